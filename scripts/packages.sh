@@ -1,0 +1,26 @@
+# Debian packages Quorvan needs, sourced by the build and test scripts.
+# Keep each list complete for a fresh Debian 12 machine.
+QUORVAN_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins fonts-dejavu-core"
+QUORVAN_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool"
+
+# quorvan_ensure_packages <package>...: installs what is missing with apt-get
+# when run as root; otherwise prints the exact command and fails.
+quorvan_ensure_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  else
+    echo "Quorvan needs these Debian packages. Install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    return 1
+  fi
+}

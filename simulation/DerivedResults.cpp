@@ -1,0 +1,34 @@
+#include "simulation/DerivedResults.h"
+
+#include "simulation/ExtendedArithmetic.h"
+
+namespace quorvan {
+namespace {
+constexpr Extended kHundred = 100.0L;  // exactly the single-precision 100.0
+constexpr Extended kOneHundredth = 0.01L;  // the extended value nearest 0.01
+}  // namespace
+
+double RiskOfRuin(const TSimulationResult& result) {
+  const Extended ruined = static_cast<Extended>(result.RuinedRuns) * kHundred;
+  return StoreAsDouble(CheckedDivide(ruined, static_cast<Extended>(result.RunsCompleted)));
+}
+
+std::int32_t AverageBalance(const TSimulationResult& result) {
+  const Extended average = CheckedDivide(result.BalanceSum, static_cast<Extended>(result.RunsCompleted));
+  return Low32(TruncateToInt64(average));
+}
+
+double ReturnPercent(const TSimulationResult& result, const TSimulationParams& params) {
+  const Extended average = CheckedDivide(result.BalanceSum, static_cast<Extended>(result.RunsCompleted));
+  const Extended gain = (average - static_cast<Extended>(params.Deposit)) * kHundred;
+  return StoreAsDouble(CheckedDivide(gain, static_cast<Extended>(params.Deposit)));
+}
+
+double ProfitPerTrade(const TSimulationParams& params) {
+  const Extended wins = params.PercWins;
+  const Extended expected = wins * static_cast<Extended>(params.AvgProfit) -
+                            (kHundred - wins) * static_cast<Extended>(params.AvgLoss);
+  return StoreAsDouble(expected * kOneHundredth);
+}
+
+}  // namespace quorvan

@@ -1,0 +1,47 @@
+#pragma once
+// Every conversion between a number and a field text. The rules fix every
+// character, so the same values give the same texts on any machine and under
+// any process locale: the formatters use std::to_chars, never the C locale
+// machinery.
+//
+//   ParseFieldInteger  "007", " 12", "+12", "$1a", "0X1a" -> 32-bit integer
+//   FormatInteger      -2147483648 -> "-2147483648"
+//   FormatPercent1     0.25 -> "0.2%"   (exact value of the double, ties to even)
+//   FormatGeneral      1164.88 -> "1164.88", 1e-5 -> "1E-5"  (15 significant digits)
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvan {
+
+// Leading spaces (code 32 only), then either a decimal number with an optional
+// sign in the signed 32-bit range, or a hexadecimal one after "$", "x", "X",
+// "0x" or "0X" with at most eight significant digits read as a 32-bit pattern.
+// Anything else raises EConvertError "'<text>' is not a valid integer value".
+[[nodiscard]] std::int32_t ParseFieldInteger(std::string_view text);
+
+[[nodiscard]] std::string FormatInteger(std::int32_t value);
+
+// "%.1f" in the C locale followed by "%": "." as the mark whatever the
+// locale, "-" whenever the sign bit is set (-0.0%).
+[[nodiscard]] std::string FormatPercent1(double value);
+
+// General form with up to 15 significant digits: the magnitude rounded to 18
+// significant digits (ties to even), then to 15 by the 16th digit (5 or more
+// rounds up), trailing zeros removed; plain digits for decimal exponents from
+// -3 to 15, otherwise d.dddE<exp>. Zero of either sign gives "0".
+[[nodiscard]] std::string FormatGeneral(double value, char decimalSeparator);
+
+// The decimal symbol of the user's regional settings, used only by the profit
+// per trade. One for the program; "." until someone sets it.
+[[nodiscard]] char DecimalSeparator();
+void SetDecimalSeparator(char separator);
+// The separator for a regional decimal symbol: the symbol itself when it is
+// exactly one character, "." otherwise.
+[[nodiscard]] char DecimalSeparatorFromSymbol(std::string_view symbol);
+
+// FormatGeneral with the program's DecimalSeparator as it is at the call.
+[[nodiscard]] inline std::string FormatGeneral(double value) { return FormatGeneral(value, DecimalSeparator()); }
+
+}  // namespace quorvan

@@ -1,0 +1,23 @@
+#pragma once
+// The four result texts of a simulation, in the order the window fills them.
+
+#include <string>
+
+#include "simulation/SimulationParams.h"
+
+namespace quorvan {
+
+struct TResultTexts {
+  std::string RiskOfRuinText;
+  std::string BalanceText;
+  std::string ReturnText;
+  std::string ProfitPerTradeText;
+};
+
+// All four at once, for callers that show them together. A fault in a later
+// value propagates; the window, which shows each text before it computes the
+// next, uses the functions of DerivedResults.h one at a time instead.
+[[nodiscard]] TResultTexts MakeResultTexts(const TSimulationResult& result, const TSimulationParams& params,
+                                           char decimalSeparator);
+
+}  // namespace quorvan

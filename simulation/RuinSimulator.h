@@ -1,0 +1,29 @@
+#pragma once
+// The Monte Carlo engine. Each run replays the strategy from the deposit,
+// trade by trade: a lot count from the sizing mode, one draw below 100
+// against the win percentage, the balance and its running peak updated, and
+// the ruin test against the drawdown limit. The engine reaches its caller only
+// through TSimulationHost and keeps no state between simulations.
+
+#include "simulation/SeedClock.h"
+#include "simulation/SimulationHost.h"
+#include "simulation/SimulationParams.h"
+#include "simulation/TradeRandom.h"
+
+namespace quorvan {
+
+class TRuinSimulator {
+public:
+  // The clock must outlive the simulator.
+  explicit TRuinSimulator(const TSeedClock& clock) : clock_(clock) {}
+
+  // Seeds `random` from the clock, then plays up to params.NumRuns runs,
+  // stopping early when the host asks. Raises EZeroDivide or EInvalidOp when
+  // a lot count divides by a zero per-lot balance.
+  TSimulationResult Run(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random) const;
+
+private:
+  const TSeedClock& clock_;
+};
+
+}  // namespace quorvan

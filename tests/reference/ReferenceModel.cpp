@@ -1,0 +1,109 @@
+#include "tests/reference/ReferenceModel.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "simulation/Exception.h"
+
+namespace quorvan::reference {
+namespace {
+
+// Floating-point faults as a trapping FPU would raise them.
+long double Divide(long double a, long double b) {
+  if (b == 0.0L) {
+    if (a == 0.0L) throw EInvalidOp();
+    throw EZeroDivide();
+  }
+  return a / b;
+}
+
+double ToDouble(long double x) {
+  if (std::fabs(x) > static_cast<long double>(std::numeric_limits<double>::max())) {
+    // Values between DBL_MAX and DBL_MAX + half an ulp still round to DBL_MAX.
+    if (std::isinf(static_cast<double>(x))) throw EOverflow();
+  }
+  return static_cast<double>(x);
+}
+
+// Truncate toward zero to 64 bits (out of range: -2^63), keep the low 32 bits.
+std::int32_t TruncLow32(long double q) {
+  std::int64_t wide = std::numeric_limits<std::int64_t>::min();
+  if (q > -9223372036854775809.0L && q < 9223372036854775808.0L) wide = static_cast<std::int64_t>(q);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(wide & 0xFFFFFFFF));
+}
+
+std::int32_t Mul32(std::int32_t a, std::int32_t b) {
+  const std::uint64_t product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) * static_cast<std::uint32_t>(b);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(product & 0xFFFFFFFF));
+}
+
+}  // namespace
+
+TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
+                                    std::uint32_t seed) {
+  random.Seed(seed);
+  std::int32_t ruinedRuns = 0;
+  double balanceSum = 0.0;
+  std::int32_t runs = 0;
+
+  for (std::int32_t i = 0; i < params.NumRuns; ++i) {
+    if (host.StopRequested()) break;
+    double balance = params.Deposit;
+    double peak = balance;
+    const TSizingMode mode = host.SizingMode();
+    bool miniLotFlag = true;
+
+    for (std::int32_t t = 0; t < params.NumTrades; ++t) {
+      if (!(params.Switch > balance)) miniLotFlag = false;
+
+      std::int32_t lots = 0;
+      if (mode == TSizingMode::smNone) {
+        lots = 1;
+      } else if (mode == TSizingMode::smSimple) {
+        lots = TruncLow32(Divide(balance, params.PerLot));
+      } else if (miniLotFlag) {
+        lots = TruncLow32(Divide(balance, params.PerLot));
+      } else {
+        lots = TruncLow32(Divide(balance, Mul32(params.PerLot, 10)));
+      }
+      if (lots > params.MaxLots) lots = params.MaxLots;
+      if (lots < 1) lots = 1;
+
+      const std::int32_t d = random.Below(100);
+      const bool win = d < params.PercWins;
+
+      std::int32_t amount = win ? Mul32(lots, params.AvgProfit) : Mul32(lots, params.AvgLoss);
+      if (mode == TSizingMode::smAutomatic && !miniLotFlag) amount = Mul32(amount, 10);
+
+      if (win) {
+        balance = ToDouble(static_cast<long double>(balance) + static_cast<long double>(amount));
+      } else {
+        balance = ToDouble(static_cast<long double>(balance) - static_cast<long double>(amount));
+      }
+
+      if (balance > peak) peak = balance;
+
+      const long double lhs = static_cast<long double>(peak) - static_cast<long double>(balance);
+      long double rhs = static_cast<long double>(params.MaxDrawdown);
+      rhs = rhs * static_cast<long double>(peak);
+      rhs = rhs * 0.01L;
+      if (lhs > rhs) {
+        ruinedRuns += 1;
+        break;
+      }
+    }
+
+    balanceSum = ToDouble(static_cast<long double>(balanceSum) + static_cast<long double>(balance));
+    runs += 1;
+    host.RunFinished(i);
+  }
+
+  TSimulationResult result;
+  result.RuinedRuns = ruinedRuns;
+  result.BalanceSum = balanceSum;
+  result.RunsCompleted = runs;
+  return result;
+}
+
+}  // namespace quorvan::reference

@@ -1,0 +1,17 @@
+#pragma once
+// A plain model of the engine, written straight from its rules and
+// deliberately slow: every trade in extended arithmetic, one branch per rule.
+// The library engine is checked against it bit for bit, and the benchmarks
+// measure the engine beside it. Keep it simple rather than fast.
+
+#include "simulation/SimulationHost.h"
+#include "simulation/SimulationParams.h"
+#include "simulation/TradeRandom.h"
+
+namespace quorvan::reference {
+
+// Plays the simulation with `random` seeded by `seed`.
+TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
+                                    std::uint32_t seed);
+
+}  // namespace quorvan::reference

@@ -9,8 +9,12 @@ namespace quorvan {
 
 class Exception : public std::runtime_error {
 public:
-  explicit Exception(const std::string& message) : std::runtime_error(message) {}
-  [[nodiscard]] std::string Message() const { return what(); }
+  explicit Exception(const std::string& message) : std::runtime_error(message), message_(message) {}
+  // The whole text, also when it holds a NUL (what() would stop there).
+  [[nodiscard]] const std::string& Message() const { return message_; }
+
+private:
+  std::string message_;
 };
 
 // A field text that is not a signed 32-bit integer.

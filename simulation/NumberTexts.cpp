@@ -48,9 +48,10 @@ std::int32_t ParseFieldInteger(std::string_view text) {
   }
 
   std::string_view number = rest;
-  if (number[0] == '+') number.remove_prefix(1);
-  // A sign must be followed by a digit: this also rejects "+-5" and "- 5".
-  const std::size_t firstDigit = (!number.empty() && number[0] == '-') ? 1 : 0;
+  const bool plus = number[0] == '+';
+  if (plus) number.remove_prefix(1);
+  // One sign at most, and a digit right after it: this rejects "+-5" and "- 5".
+  const std::size_t firstDigit = (!plus && !number.empty() && number[0] == '-') ? 1 : 0;
   if (number.size() <= firstDigit || !IsDecimalDigit(number[firstDigit])) ThrowNotAnInteger(text);
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value, 10);

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "simulation/DerivedResults.h"
+#include "simulation/ErrorText.h"
+#include "simulation/Exception.h"
+#include "simulation/ResultTexts.h"
+
+namespace quorvan {
+namespace {
+
+TSimulationResult Outcome(std::int32_t ruined, double balanceSum, std::int32_t runs) {
+  TSimulationResult result;
+  result.RuinedRuns = ruined;
+  result.BalanceSum = balanceSum;
+  result.RunsCompleted = runs;
+  return result;
+}
+
+TEST(RunCount, IsClampedToOneHundredThroughOneMillion) {
+  EXPECT_EQ(ClampRunCount(99), 100);
+  EXPECT_EQ(ClampRunCount(100), 100);
+  EXPECT_EQ(ClampRunCount(-5), 100);
+  EXPECT_EQ(ClampRunCount(std::numeric_limits<std::int32_t>::min()), 100);
+  EXPECT_EQ(ClampRunCount(10000), 10000);
+  EXPECT_EQ(ClampRunCount(1000000), 1000000);
+  EXPECT_EQ(ClampRunCount(1000001), 1000000);
+  EXPECT_EQ(ClampRunCount(std::numeric_limits<std::int32_t>::max()), 1000000);
+}
+
+TEST(ProfitPerTrade, IsTheExpectedProfitOfOneLot) {
+  TSimulationParams params;  // the window's defaults
+  EXPECT_EQ(ProfitPerTrade(params), 15.0);
+  params.PercWins = 0;
+  EXPECT_EQ(ProfitPerTrade(params), -25.0);
+  params.PercWins = 100;
+  EXPECT_EQ(ProfitPerTrade(params), 55.0);
+  params.PercWins = 150;  // used as it is
+  EXPECT_EQ(ProfitPerTrade(params), 150 * 55 * 0.01 + 50 * 25 * 0.01);
+  // Extreme operands do not overflow: they are converted before the products.
+  params.PercWins = std::numeric_limits<std::int32_t>::max();
+  params.AvgProfit = std::numeric_limits<std::int32_t>::max();
+  params.AvgLoss = 0;
+  const long double largest = std::numeric_limits<std::int32_t>::max();
+  EXPECT_EQ(ProfitPerTrade(params), static_cast<double>(largest * largest * 0.01L));
+}
+
+TEST(DerivedResults, DivideByTheRunsCarriedOut) {
+  TSimulationParams params;
+  const TSimulationResult stopped = Outcome(1, 3600.0, 1);  // stopped after the first run
+  EXPECT_EQ(RiskOfRuin(stopped), 100.0);
+  EXPECT_EQ(AverageBalance(stopped), 3600);
+  EXPECT_EQ(ReturnPercent(stopped, params), 20.0);
+
+  const TSimulationResult full = Outcome(3, 400 * 3000.0 + 399.0, 400);
+  EXPECT_EQ(RiskOfRuin(full), 0.75);
+  EXPECT_EQ(AverageBalance(full), 3000);  // 3000.9975 truncates
+}
+
+TEST(DerivedResults, AverageBalanceTruncatesTowardZeroToTheLow32Bits) {
+  EXPECT_EQ(AverageBalance(Outcome(0, -2999.0 * 2 - 1, 2)), -2999);  // -2999.5 goes up
+  EXPECT_EQ(AverageBalance(Outcome(0, 2147483648.0, 1)), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(AverageBalance(Outcome(0, 4294967296.0 + 5, 1)), 5);
+  EXPECT_EQ(AverageBalance(Outcome(0, 1e20, 1)), 0);  // outside 64 bits
+}
+
+TEST(DerivedResults, ZeroDepositMakesTheReturnAFault) {
+  TSimulationParams params;
+  params.Deposit = 0;
+  EXPECT_THROW((void)ReturnPercent(Outcome(0, 500.0, 1), params), EZeroDivide);
+  EXPECT_THROW((void)ReturnPercent(Outcome(0, 0.0, 100), params), EInvalidOp);  // 0 ÷ 0
+}
+
+TEST(DerivedResults, NoRunsIsAFaultNotANaN) {
+  EXPECT_THROW((void)RiskOfRuin(Outcome(0, 0.0, 0)), EInvalidOp);
+  EXPECT_THROW((void)RiskOfRuin(Outcome(2, 0.0, 0)), EZeroDivide);
+}
+
+TEST(ResultTexts, EachValueGoesThroughItsOwnFormatter) {
+  TSimulationParams params;
+  params.PercWins = 45;
+  params.AvgLoss = 26;  // (45 × 55 − 55 × 26) × 0.01 = 10.45
+  const TResultTexts texts = MakeResultTexts(Outcome(3, 2000 * 3150.0, 2000), params, ',');
+  EXPECT_EQ(texts.RiskOfRuinText, "0.1%");  // 0.15 lies below the tie
+  EXPECT_EQ(texts.BalanceText, "3150");
+  EXPECT_EQ(texts.ReturnText, "5.0%");
+  EXPECT_EQ(texts.ProfitPerTradeText, "10,45");
+}
+
+TEST(ErrorReportText, AppendsAPeriodUnlessTheMessageEndsInPunctuationOrBelow) {
+  const std::pair<std::string, std::string> cases[] = {
+      {EZeroDivide().Message(), "Floating point division by zero."},
+      {EInvalidOp().Message(), "Invalid floating point operation."},
+      {EOverflow().Message(), "Floating point overflow."},
+      {"'abc' is not a valid integer value", "'abc' is not a valid integer value."},
+      {"Already ended.", "Already ended."},
+      {"ends in a parenthesis)", "ends in a parenthesis)"},
+      {"ends in percent%", "ends in percent%"},
+      {"ends in a hyphen-", "ends in a hyphen-"},
+      {"ends in a slash/", "ends in a slash/."},  // '/' is 0x2F, above the period
+      {"''", "''"},                               // the empty-field message's own quote
+      {"", ""},
+  };
+  for (const auto& [message, shown] : cases) EXPECT_EQ(ErrorReportText(message), shown) << message;
+}
+
+}  // namespace
+}  // namespace quorvan

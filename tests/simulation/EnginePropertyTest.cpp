@@ -1,0 +1,189 @@
+// The library engine against the plain reference model on many parameter
+// sets, with fixed seeds: every field of the result, the host calls and the
+// error raised must agree bit for bit.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "simulation/Exception.h"
+#include "simulation/RuinSimulator.h"
+#include "tests/reference/ReferenceModel.h"
+#include "tests/simulation/ScriptedHost.h"
+
+namespace quorvan {
+namespace {
+
+using testing::TScriptedHost;
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+struct TOutcome {
+  std::optional<TSimulationResult> Result;
+  std::string Error;  // the type of what was raised, empty when none
+  std::string HostLog;
+};
+
+struct TScenario {
+  TSimulationParams Params;
+  std::vector<TSizingMode> Modes;
+  std::int32_t StopAfterRuns = -1;
+  std::uint32_t Seed = 0;
+};
+
+std::string Describe(const TScenario& s) {
+  const TSimulationParams& p = s.Params;
+  std::ostringstream out;
+  out << "seed " << s.Seed << " deposit " << p.Deposit << " profit " << p.AvgProfit << " wins " << p.PercWins
+      << " dd " << p.MaxDrawdown << " loss " << p.AvgLoss << " trades " << p.NumTrades << " runs " << p.NumRuns
+      << " perLot " << p.PerLot << " switch " << p.Switch << " maxLots " << p.MaxLots << " stop "
+      << s.StopAfterRuns << " modes";
+  for (const TSizingMode mode : s.Modes) out << ' ' << static_cast<int>(mode);
+  return out.str();
+}
+
+template <typename Play>
+TOutcome Capture(const TScenario& s, Play play) {
+  TScriptedHost host(s.Modes, s.StopAfterRuns);
+  TOutcome outcome;
+  try {
+    outcome.Result = play(host);
+  } catch (const Exception& error) {
+    outcome.Error = typeid(error).name();
+  }
+  outcome.HostLog = host.Log();
+  return outcome;
+}
+
+void ExpectSameOutcome(const TScenario& s) {
+  const TOutcome engine = Capture(s, [&](TSimulationHost& host) {
+    const TFixedSeedClock clock(s.Seed);
+    TTradeRandom random;
+    return TRuinSimulator(clock).Run(s.Params, host, random);
+  });
+  const TOutcome model = Capture(s, [&](TSimulationHost& host) {
+    TTradeRandom random;
+    return reference::RunReferenceModel(s.Params, host, random, s.Seed);
+  });
+  SCOPED_TRACE(Describe(s));
+  ASSERT_EQ(engine.Error, model.Error);
+  ASSERT_EQ(engine.HostLog, model.HostLog);
+  ASSERT_EQ(engine.Result.has_value(), model.Result.has_value());
+  if (!model.Result) return;
+  EXPECT_EQ(engine.Result->RuinedRuns, model.Result->RuinedRuns);
+  EXPECT_EQ(engine.Result->RunsCompleted, model.Result->RunsCompleted);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.Result->BalanceSum),
+            std::bit_cast<std::uint64_t>(model.Result->BalanceSum));
+}
+
+// Parameter sets drawn from pools of ordinary values and extremes. The
+// generator's raw output is fixed by the standard, so the cases are the same
+// on every machine.
+class TScenarioSource {
+public:
+  explicit TScenarioSource(std::uint64_t seed) : bits_(seed) {}
+
+  std::int32_t Pick(std::initializer_list<std::int32_t> pool) {
+    return *(pool.begin() + static_cast<std::ptrdiff_t>(bits_() % pool.size()));
+  }
+  std::int32_t Between(std::int32_t low, std::int32_t high) {
+    const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(high) - low) + 1;
+    return static_cast<std::int32_t>(low + static_cast<std::int64_t>(bits_() % span));
+  }
+  bool OneIn(unsigned n) { return bits_() % n == 0; }
+
+  TScenario Next() {
+    TScenario s;
+    TSimulationParams& p = s.Params;
+    const bool wild = OneIn(3);
+    p.Deposit = wild ? Pick({0, 1, -3000, 999, kMax, kMin, 1 << 30, 2000000000})
+                     : Between(100, 20000);
+    p.AvgProfit = wild ? Pick({0, -55, 1, kMax, kMin, 214748365, 1 << 20}) : Between(0, 400);
+    p.AvgLoss = wild ? Pick({0, -25, 1, kMax, kMin, 214748365, 1 << 20}) : Between(0, 400);
+    p.PercWins = OneIn(4) ? Pick({0, 100, 101, -1, kMax, kMin, 1, 99}) : Between(20, 80);
+    p.MaxDrawdown = OneIn(4) ? Pick({0, -1, -30, 100, 101, 250, kMax, kMin}) : Between(5, 60);
+    p.PerLot = OneIn(4) ? Pick({0, 1, -1, -1000, kMin, kMax, 214748365, 429496730, 10}) : Between(100, 5000);
+    p.Switch = OneIn(3) ? Pick({0, kMin, kMax, -1, 3000, 1}) : Between(1000, 50000);
+    p.MaxLots = OneIn(3) ? Pick({0, -5, 1, kMax, kMin, 100000}) : Between(1, 500);
+    p.NumTrades = OneIn(5) ? Pick({0, -1, kMin, 1, 2}) : Between(1, 600);
+    p.NumRuns = OneIn(5) ? Pick({0, 1, 2, -7}) : Between(1, 60);
+
+    const TSizingMode modes[] = {TSizingMode::smNone, TSizingMode::smSimple, TSizingMode::smAutomatic};
+    const int changes = Between(1, 3);
+    for (int i = 0; i < changes; ++i) s.Modes.push_back(modes[Between(0, 2)]);
+    s.StopAfterRuns = OneIn(4) ? Between(0, 5) : -1;
+    s.Seed = OneIn(5) ? static_cast<std::uint32_t>(Pick({0, -1, 1})) : static_cast<std::uint32_t>(bits_());
+    return s;
+  }
+
+private:
+  std::mt19937_64 bits_;
+};
+
+TEST(EngineProperty, AgreesWithTheReferenceModelOnRandomStrategies) {
+  TScenarioSource source(20261222);
+  for (int i = 0; i < 3000; ++i) {
+    ExpectSameOutcome(source.Next());
+    if (HasFailure()) return;
+  }
+}
+
+TEST(EngineProperty, AgreesOnHugeTradeCountsWithFewRuns) {
+  // Runs this long only end early by ruin, so these strategies are ruined
+  // fast: a zero or negative drawdown limit, a positive loss, bounded lots.
+  TScenarioSource source(7);
+  for (int i = 0; i < 60; ++i) {
+    TScenario s = source.Next();
+    s.Params.NumTrades = source.Pick({kMax, 1000000000, 123456789});
+    s.Params.NumRuns = source.Between(1, 4);
+    s.Params.MaxDrawdown = source.Pick({0, -1, kMin});
+    s.Params.Deposit = source.Between(1, 100000);
+    s.Params.PercWins = source.Between(0, 99);
+    s.Params.AvgLoss = source.Between(1, 1000);
+    s.Params.MaxLots = source.Between(1, 100);
+    ExpectSameOutcome(s);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(EngineProperty, AgreesAtTheArithmeticEdges) {
+  // Hand-picked strategies at the edges of the lot quotient and the products.
+  struct Edge {
+    std::int32_t deposit, profit, loss, wins, drawdown, perLot, sw, maxLots, trades;
+  };
+  const Edge edges[] = {
+      {kMax, kMax, kMax, 50, 1000, 1, kMin, kMax, 300},           // quotients of 2^31 and more wrap
+      {kMax, 1, 1, 50, 1000, -1, kMin, kMax, 300},                // negative quotient of a huge balance
+      {kMin, 1000, 1000, 50, kMax, 1, kMax, kMax, 300},            // a negative peak
+      {2000000000, 214748365, 214748365, 60, 500, 1, 0, kMax, 300},  // ×10 wraps in standard lots
+      {3000, 55, 25, 50, 30, kMin, 3000, 100, 300},                // standard divisor wraps to 0
+      {3000, 55, 25, 50, 30, 429496730, 0, 100, 300},              // standard divisor wraps to 4
+      {3000, 55, 25, 50, 30, 1, 0, kMax, 300},                     // divisor 1
+      {1, kMax, kMin, 50, kMax, 1, 2, kMax, 300},                  // amounts of either sign at the extremes
+      {0, 0, 0, 50, 0, 1000, 10000, 100, 300},                     // nothing ever moves
+      {kMax, kMax, 1, 100, 100, kMax, kMax, kMax, 20000},          // balances climb far past 2^53
+  };
+  const TSizingMode modes[] = {TSizingMode::smNone, TSizingMode::smSimple, TSizingMode::smAutomatic};
+  for (const Edge& e : edges) {
+    for (const TSizingMode mode : modes) {
+      TScenario s;
+      s.Params = {e.deposit, e.profit, e.wins, e.drawdown, e.loss, e.trades, 20, e.perLot, e.sw, e.maxLots};
+      s.Modes = {mode};
+      s.Seed = 99;
+      ExpectSameOutcome(s);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvan

@@ -1,0 +1,118 @@
+#include "settings/AtomicFileReplace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+
+namespace quorvan {
+namespace {
+
+constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr int kTemporaryNameAttempts = 100;
+
+// The file a save must replace: the target itself, or what a link points to.
+std::filesystem::path ResolveTarget(const std::filesystem::path& target) {
+  std::error_code error;
+  if (std::filesystem::is_symlink(target, error)) {
+    std::filesystem::path resolved = std::filesystem::canonical(target, error);
+    // A dangling link is replaced by the file itself.
+    if (!error) return resolved;
+  }
+  return target;
+}
+
+std::filesystem::path DirectoryOf(const std::filesystem::path& file) {
+  std::filesystem::path directory = file.parent_path();
+  return directory.empty() ? std::filesystem::path(".") : directory;
+}
+
+std::string RandomSuffix(std::mt19937& generator) {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+  std::string suffix(8, '\0');
+  for (char& c : suffix) c = kAlphabet[pick(generator)];
+  return suffix;
+}
+
+struct TTemporaryFile {
+  std::filesystem::path Path;
+  int Descriptor = -1;
+};
+
+std::optional<TTemporaryFile> CreateTemporaryBeside(const std::filesystem::path& target) {
+  std::random_device entropy;
+  std::mt19937 generator(entropy());
+  const std::filesystem::path directory = DirectoryOf(target);
+  const std::string stem = "." + target.filename().string() + ".";
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    std::filesystem::path candidate = directory / (stem + RandomSuffix(generator) + ".tmp");
+    // 0666 so that the umask decides, as for any newly created file.
+    const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0) return TTemporaryFile{std::move(candidate), descriptor};
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+bool WriteAll(int descriptor, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t written = ::write(descriptor, content.data(), content.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+void SyncDirectory(const std::filesystem::path& directory) {
+  const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  // Only makes the rename itself durable; the content is already on disk.
+  static_cast<void>(::fsync(descriptor));
+  ::close(descriptor);
+}
+
+}  // namespace
+
+bool ReplaceFileContent(const std::filesystem::path& target, std::string_view content) {
+  const std::filesystem::path file = ResolveTarget(target);
+
+  std::optional<mode_t> keptMode;
+  struct stat existing {};
+  if (::stat(file.c_str(), &existing) == 0) {
+    if (!S_ISREG(existing.st_mode)) return false;
+    // The mode bits are tested as well as access(): root may write anything,
+    // yet a file marked read-only must still keep its content.
+    if ((existing.st_mode & kAnyWriteBit) == 0) return false;
+    if (::access(file.c_str(), W_OK) != 0) return false;
+    keptMode = existing.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+
+  std::optional<TTemporaryFile> temporary = CreateTemporaryBeside(file);
+  if (!temporary) return false;
+
+  bool written = true;
+  if (keptMode && ::fchmod(temporary->Descriptor, *keptMode) != 0) written = false;
+  written = written && WriteAll(temporary->Descriptor, content);
+  written = written && ::fsync(temporary->Descriptor) == 0;
+  written = (::close(temporary->Descriptor) == 0) && written;
+  if (!written || ::rename(temporary->Path.c_str(), file.c_str()) != 0) {
+    ::unlink(temporary->Path.c_str());
+    return false;
+  }
+  SyncDirectory(DirectoryOf(file));
+  return true;
+}
+
+}  // namespace quorvan

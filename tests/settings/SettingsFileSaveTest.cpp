@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "settings/SettingsFile.h"
+#include "tests/settings/TemporaryDirectory.h"
+#include "window/TextFieldStore.h"
+
+namespace quorvan {
+namespace {
+
+using testing::ReadBytes;
+using testing::TTemporaryDirectory;
+using testing::WriteBytes;
+namespace fs = std::filesystem;
+
+const std::string kDefaultContent = "3000\r\n55\r\n50\r\n30\r\n25\r\n350\r\n10000\r\n";
+
+mode_t ModeOf(const fs::path& file) {
+  struct stat status {};
+  EXPECT_EQ(::stat(file.c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
+TEST(SettingsFileSave, DefaultsGiveSevenCrLfLinesOf34Bytes) {
+  const TTemporaryDirectory directory;
+  const TTextFieldStore view;
+  TSettingsFile(directory / "Quorvan.cfg").SaveFromFields(view);
+  EXPECT_EQ(ReadBytes(directory / "Quorvan.cfg"), kDefaultContent);
+  EXPECT_EQ(kDefaultContent.size(), 34U);
+  EXPECT_EQ(directory.Entries(), std::vector<std::string>{"Quorvan.cfg"}) << "no temporary file is left";
+}
+
+TEST(SettingsFileSave, WritesTheTextsByteForByteAndReplacesLongerContent) {
+  const TTemporaryDirectory directory;
+  const fs::path file = directory / "Quorvan.cfg";
+  WriteBytes(file, "1\n2\n3\n4\n5\n6\n7\n8\n9\n" + std::string(500, 'x'));
+  TTextFieldStore view;
+  view.SetText(TControl::DepositEdit, " 12 \xe9\t");
+  view.SetText(TControl::NumRunsEdit, "");
+  TSettingsFile(file).SaveFromFields(view);
+  EXPECT_EQ(ReadBytes(file), " 12 \xe9\t\r\n55\r\n50\r\n30\r\n25\r\n350\r\n\r\n");
+}
+
+TEST(SettingsFileSave, EmptyRunCountComesBackAsTheTradesText) {
+  const TTemporaryDirectory directory;
+  const TSettingsFile settings(directory / "Quorvan.cfg");
+  TTextFieldStore saved;
+  saved.SetText(TControl::NumTradesEdit, "420");
+  saved.SetText(TControl::NumRunsEdit, "");
+  settings.SaveFromFields(saved);
+  TTextFieldStore loaded;
+  settings.LoadIntoFields(loaded);
+  EXPECT_EQ(loaded.GetText(TControl::NumRunsEdit), "420");
+}
+
+TEST(SettingsFileSave, ReadOnlyFileIsNotReplacedEvenForRoot) {
+  const TTemporaryDirectory directory;
+  const fs::path file = directory / "Quorvan.cfg";
+  WriteBytes(file, "old\r\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  TTextFieldStore view;
+  TSettingsFile(file).SaveFromFields(view);
+  EXPECT_EQ(ReadBytes(file), "old\r\n");
+  EXPECT_EQ(ModeOf(file), 0444U);
+  EXPECT_EQ(directory.Entries(), std::vector<std::string>{"Quorvan.cfg"});
+}
+
+TEST(SettingsFileSave, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+  const TTemporaryDirectory directory;
+  const fs::path file = directory / "Quorvan.cfg";
+  WriteBytes(file, "old\r\n");
+
+  // A file-size limit below the 34 bytes makes the write itself fail (EFBIG),
+  // as a full disk would.
+  rlimit previous {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = previous;
+  small.rlim_cur = 10;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  TSettingsFile(file).SaveFromFields(TTextFieldStore());
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &previous), 0);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(ReadBytes(file), "old\r\n");
+  EXPECT_EQ(directory.Entries(), std::vector<std::string>{"Quorvan.cfg"});
+}
+
+TEST(SettingsFileSave, UnusableTargetsAreLeftAlone) {
+  const TTemporaryDirectory directory;
+  // A folder where the file should be, and a file in a folder that is missing.
+  fs::create_directory(directory / "Quorvan.cfg");
+  TSettingsFile(directory / "Quorvan.cfg").SaveFromFields(TTextFieldStore());
+  TSettingsFile(directory / "missing" / "Quorvan.cfg").SaveFromFields(TTextFieldStore());
+  EXPECT_TRUE(fs::is_directory(directory / "Quorvan.cfg"));
+  EXPECT_TRUE(fs::is_empty(directory / "Quorvan.cfg"));
+  EXPECT_EQ(directory.Entries(), std::vector<std::string>{"Quorvan.cfg"});
+}
+
+TEST(SettingsFileSave, KeepsTheFilesPermissionsAndFollowsALink) {
+  const TTemporaryDirectory directory;
+  const fs::path real = directory / "real.cfg";
+  WriteBytes(real, "old\r\n");
+  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  fs::create_symlink("real.cfg", directory / "Quorvan.cfg");
+  TSettingsFile(directory / "Quorvan.cfg").SaveFromFields(TTextFieldStore());
+  EXPECT_TRUE(fs::is_symlink(directory / "Quorvan.cfg"));
+  EXPECT_EQ(ReadBytes(real), kDefaultContent);
+  EXPECT_EQ(ModeOf(real), 0640U);
+  EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"Quorvan.cfg", "real.cfg"}));
+}
+
+TEST(SettingsFileSave, DefaultNameIsResolvedInTheWorkingDirectory) {
+  const TTemporaryDirectory directory;
+  const fs::path previous = fs::current_path();
+  fs::current_path(directory.Path());
+  TSettingsFile().SaveFromFields(TTextFieldStore());
+  fs::current_path(previous);
+  EXPECT_EQ(ReadBytes(directory / "Quorvan.cfg"), kDefaultContent);
+}
+
+}  // namespace
+}  // namespace quorvan

@@ -1,0 +1,206 @@
+#include "window/MainFormLogic.h"
+
+#include <array>
+#include <exception>
+#include <string>
+
+#include "simulation/DerivedResults.h"
+#include "simulation/NumberTexts.h"
+#include "simulation/RuinSimulator.h"
+#include "simulation/SimulationHost.h"
+#include "window/InputFields.h"
+
+namespace quorvan {
+namespace {
+
+// Starting needs these non-empty; MaxLotsEdit and SwitchEdit are not looked
+// at here.
+constexpr std::array kRequiredForStart = {
+    TControl::DepositEdit,   TControl::AvgProfitEdit, TControl::PercWinsEdit, TControl::MaxDrawdownEdit,
+    TControl::AvgLossEdit,   TControl::NumTradesEdit, TControl::NumRunsEdit,  TControl::PerLotEdit,
+};
+
+// The strategy inputs that every sizing mode needs before StartButton is
+// enabled.
+constexpr std::array kRequiredInEveryMode = {
+    TControl::DepositEdit, TControl::AvgProfitEdit, TControl::PercWinsEdit, TControl::MaxDrawdownEdit,
+    TControl::AvgLossEdit, TControl::NumTradesEdit, TControl::NumRunsEdit,
+};
+
+constexpr std::int32_t kShortCaptionLimit = 450;
+constexpr std::int32_t kLongCaptionFrom = 400;
+
+template <std::size_t N>
+bool AllNonEmpty(const TMainWindowView& view, const std::array<TControl, N>& controls) {
+  for (const TControl control : controls) {
+    if (view.GetText(control).empty()) return false;
+  }
+  return true;
+}
+
+// The window as the engine's host: the sizing mode from the radio buttons,
+// the stop flag, and after each run the progress bar and the waiting events.
+class TWindowHost final : public TSimulationHost {
+public:
+  TWindowHost(TMainWindowView& view, TEventPump& pump) : view_(view), pump_(pump) {}
+
+  TSizingMode SizingMode() override {
+    if (view_.IsChecked(TControl::NoneRadioButton)) return TSizingMode::smNone;
+    if (view_.IsChecked(TControl::SimpleRadioButton)) return TSizingMode::smSimple;
+    if (view_.IsChecked(TControl::AutoRadioButton)) return TSizingMode::smAutomatic;
+    return TSizingMode::smNone;
+  }
+
+  bool StopRequested() override { return quorvan::StopRequested; }
+
+  void RunFinished(std::int32_t index) override {
+    view_.SetProgressPosition(index);
+    pump_.PumpPendingEvents();
+  }
+
+private:
+  TMainWindowView& view_;
+  TEventPump& pump_;
+};
+
+// Puts StartButton back to idle when a press ends by an error, so that the
+// next press starts a simulation instead of only asking for a stop.
+class TIdleCaptionOnError {
+public:
+  explicit TIdleCaptionOnError(TMainWindowView& view) : view_(view) {}
+  TIdleCaptionOnError(const TIdleCaptionOnError&) = delete;
+  TIdleCaptionOnError& operator=(const TIdleCaptionOnError&) = delete;
+  ~TIdleCaptionOnError() {
+    if (std::uncaught_exceptions() > exceptionsAtStart_) {
+      view_.SetText(TControl::StartButton, std::string(kStartCaption));
+    }
+  }
+
+private:
+  TMainWindowView& view_;
+  int exceptionsAtStart_ = std::uncaught_exceptions();
+};
+
+// Queues the quit of a close even when saving the inputs failed.
+class TQuitOnExit {
+public:
+  explicit TQuitOnExit(TEventPump& pump) : pump_(pump) {}
+  TQuitOnExit(const TQuitOnExit&) = delete;
+  TQuitOnExit& operator=(const TQuitOnExit&) = delete;
+  ~TQuitOnExit() { pump_.RequestQuit(); }
+
+private:
+  TEventPump& pump_;
+};
+
+}  // namespace
+
+TMainFormLogic::TMainFormLogic(TMainWindowView& view, TEventPump& pump, const TSettingsFile& settings,
+                               const TSeedClock& seedClock)
+    : view_(view), pump_(pump), settings_(settings), seedClock_(seedClock) {}
+
+bool TMainFormLogic::SimulationRunning() const { return view_.GetText(TControl::StartButton) == kStopCaption; }
+
+void TMainFormLogic::Button1Click() {
+  // A press while running always stops, whatever the fields hold: a stop
+  // that an emptied field could block would leave the user stuck.
+  if (SimulationRunning()) {
+    StopRequested = true;
+    return;
+  }
+  if (!AllNonEmpty(view_, kRequiredForStart)) return;
+
+  view_.SetText(TControl::StartButton, std::string(kStopCaption));
+  StopRequested = false;
+  const TIdleCaptionOnError idleOnError(view_);
+
+  for (const TControl result : {TControl::RiskOfRuinEdit, TControl::BalanceEdit, TControl::ReturnEdit,
+                                TControl::ProfitPerTradeEdit}) {
+    view_.SetText(result, std::string());
+  }
+
+  TSimulationParams params = ConvertInputFields(view_);
+  const std::int32_t requestedRuns = params.NumRuns;
+  params.NumRuns = ClampRunCount(requestedRuns);
+  if (requestedRuns < kMinRuns) view_.SetText(TControl::NumRunsEdit, FormatInteger(kMinRuns));
+  if (requestedRuns > kMaxRuns) view_.SetText(TControl::NumRunsEdit, FormatInteger(kMaxRuns));
+  view_.SetProgressMax(params.NumRuns);
+
+  TWindowHost host(view_, pump_);
+  const TSimulationResult result = TRuinSimulator(seedClock_).Run(params, host, random_);
+
+  // Each text is shown before the next value is computed, so a fault in a
+  // later one leaves the earlier ones on screen.
+  view_.SetText(TControl::RiskOfRuinEdit, FormatPercent1(RiskOfRuin(result)));
+  view_.SetText(TControl::BalanceEdit, FormatInteger(AverageBalance(result)));
+  view_.SetText(TControl::ReturnEdit, FormatPercent1(ReturnPercent(result, params)));
+  view_.SetText(TControl::ProfitPerTradeEdit, FormatGeneral(ProfitPerTrade(params)));
+
+  view_.SetText(TControl::StartButton, std::string(kStartCaption));
+}
+
+void TMainFormLogic::FormShow() {
+  view_.SetText(TControl::MainForm, std::string(kShortCaption));
+  settings_.LoadIntoFields(view_);
+}
+
+void TMainFormLogic::FormClose() {
+  const TQuitOnExit quit(pump_);
+  settings_.SaveFromFields(view_);
+}
+
+void TMainFormLogic::NumRunsEditKeyPress(char& key) {
+  constexpr char kBackspace = '\b';
+  if ((key < '0' || key > '9') && key != kBackspace) key = '\0';
+}
+
+void TMainFormLogic::Timer1Timer() {
+  if (SimulationRunning()) {
+    // Stop must stay at hand whatever the fields hold; the rule below only
+    // decides whether a simulation can be started.
+    view_.SetEnabled(TControl::StartButton, true);
+  } else {
+    bool startable = false;
+    if (AllNonEmpty(view_, kRequiredInEveryMode)) {
+      const auto filled = [this](TControl control) { return !view_.GetText(control).empty(); };
+      if (view_.IsChecked(TControl::NoneRadioButton)) {
+        startable = true;
+      } else if (view_.IsChecked(TControl::SimpleRadioButton)) {
+        startable = filled(TControl::MaxLotsEdit) && filled(TControl::PerLotEdit);
+      } else if (view_.IsChecked(TControl::AutoRadioButton)) {
+        startable = filled(TControl::MaxLotsEdit) && filled(TControl::PerLotEdit) && filled(TControl::SwitchEdit);
+      }
+    }
+    view_.SetEnabled(TControl::StartButton, startable);
+  }
+
+  CaptionTicks += 1;
+  if (CaptionTicks > kShortCaptionLimit) {
+    view_.SetText(TControl::MainForm, std::string(kShortCaption));
+    CaptionTicks = 0;
+  }
+  CaptionTicks += 1;
+  if (CaptionTicks > kLongCaptionFrom) view_.SetText(TControl::MainForm, std::string(kLongCaption));
+}
+
+void TMainFormLogic::NoneRadioButtonClick() {
+  if (view_.IsChecked(TControl::NoneRadioButton)) {
+    view_.SetEnabled(TControl::MaxLotsEdit, false);
+    view_.SetEnabled(TControl::PerLotEdit, false);
+  }
+  if (view_.IsChecked(TControl::SimpleRadioButton)) {
+    view_.SetEnabled(TControl::MaxLotsEdit, true);
+    view_.SetEnabled(TControl::PerLotEdit, true);
+  }
+  if (view_.IsChecked(TControl::AutoRadioButton)) {
+    view_.SetEnabled(TControl::MaxLotsEdit, true);
+    view_.SetEnabled(TControl::PerLotEdit, true);
+  }
+}
+
+void TMainFormLogic::SessionEnding() {
+  settings_.SaveFromFields(view_);
+  StopRequested = true;
+}
+
+}  // namespace quorvan

@@ -1,0 +1,72 @@
+#pragma once
+// The six handlers of the main window, written against TMainWindowView and
+// TEventPump so that they build and run without the GUI toolkit. The Qt
+// window forwards its events here and does nothing else of its own.
+//
+// Window texts are in the window's 8-bit code page (Latin-1): every byte of a
+// field text maps to one character and back.
+
+#include <cstdint>
+#include <string_view>
+
+#include "settings/SettingsFile.h"
+#include "simulation/SeedClock.h"
+#include "simulation/TradeRandom.h"
+#include "window/EventPump.h"
+#include "window/MainWindowView.h"
+
+namespace quorvan {
+
+// Set by a press of StartButton that finds a simulation running, cleared when
+// a simulation starts, read by the engine before each run. One for the
+// program, like the window.
+inline bool StopRequested = false;
+// Advanced by two on every timer tick; drives the caption rotation.
+inline std::int32_t CaptionTicks = 0;
+
+inline constexpr std::string_view kShortCaption = "Quorvan 0.1";
+inline constexpr std::string_view kLongCaption = "Quorvan 0.1 - \xA9 2026 the Quorvan developers";
+// The button's caption is the only record of whether a simulation runs.
+inline constexpr std::string_view kStartCaption = "Start simulation";
+inline constexpr std::string_view kStopCaption = "Stop simulation";
+
+class TMainFormLogic {
+public:
+  // Every reference must outlive the logic.
+  TMainFormLogic(TMainWindowView& view, TEventPump& pump, const TSettingsFile& settings,
+                 const TSeedClock& seedClock);
+
+  // StartButton: starts a simulation, or stops the one that runs.
+  void Button1Click();
+  // Before the window is first shown: the short caption, then the stored
+  // inputs.
+  void FormShow();
+  // The window is being closed: the inputs are saved and a quit is queued.
+  // The window itself stays; the program ends once the event loop sees the
+  // quit, which is after a running simulation has finished.
+  void FormClose();
+  // Every typed character of the ten input fields passes through here; a key
+  // set to 0 is dropped.
+  void NumRunsEditKeyPress(char& key);
+  // Every 100 ms: StartButton's enabled state and the caption rotation.
+  void Timer1Timer();
+  // A sizing radio button has become checked.
+  void NoneRadioButtonClick();
+
+  // Log-off, shutdown or a termination signal: the inputs are saved as at a
+  // close and a running simulation stops after its current run, so the
+  // program can end promptly.
+  void SessionEnding();
+
+  [[nodiscard]] bool SimulationRunning() const;
+
+private:
+  TMainWindowView& view_;
+  TEventPump& pump_;
+  const TSettingsFile& settings_;
+  const TSeedClock& seedClock_;
+  // One generator for the program; each simulation reseeds it from the clock.
+  TTradeRandom random_;
+};
+
+}  // namespace quorvan

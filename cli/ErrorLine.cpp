@@ -1,0 +1,26 @@
+#include "cli/ErrorLine.h"
+
+#include <array>
+#include <cstdio>
+
+#include "simulation/ErrorText.h"
+
+namespace quorvan {
+
+std::string ErrorLine(std::string_view message) {
+  std::string line;
+  for (const char c : ErrorReportText(std::string(message))) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      std::array<char, 8> escape{};
+      std::snprintf(escape.data(), escape.size(), "\\x%02X", static_cast<unsigned>(byte));
+      line += escape.data();
+    } else {
+      line += c;
+    }
+  }
+  line += '\n';
+  return line;
+}
+
+}  // namespace quorvan

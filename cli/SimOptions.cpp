@@ -1,0 +1,181 @@
+#include "cli/SimOptions.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace quorvan {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, TSizingMode>, 3> kSizingNames = {{
+    {"none", TSizingMode::smNone},
+    {"simple", TSizingMode::smSimple},
+    {"automatic", TSizingMode::smAutomatic},
+}};
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+TSizingMode ParseSizing(std::string_view text) {
+  for (const auto& [name, mode] : kSizingNames) {
+    if (name == text) return mode;
+  }
+  throw EUsageError("--sizing takes none, simple or automatic, not " + Quoted(text));
+}
+
+// Plain decimal digits only: no sign, no blanks, no hexadecimal.
+std::uint32_t ParseSeed(std::string_view text) {
+  std::uint32_t seed = 0;
+  const bool digitsOnly =
+      !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+  if (!digitsOnly || error != std::errc() || end != text.data() + text.size()) {
+    throw EUsageError("--seed takes a whole number from 0 to 4294967295, not " + Quoted(text));
+  }
+  return seed;
+}
+
+char ParseSeparator(std::string_view text) {
+  if (text.size() != 1) throw EUsageError("--decimal-separator takes exactly one character, not " + Quoted(text));
+  return text.front();
+}
+
+enum class TOptionKind { okValue, okFlag };
+
+struct TOptionSpec {
+  std::string_view Name;
+  TOptionKind Kind;
+};
+
+constexpr std::array<TOptionSpec, 10> kOtherOptions = {{
+    {"sizing", TOptionKind::okValue},
+    {"settings", TOptionKind::okValue},
+    {"seed", TOptionKind::okValue},
+    {"decimal-separator", TOptionKind::okValue},
+    {"json", TOptionKind::okFlag},
+    {"progress", TOptionKind::okFlag},
+    {"no-progress", TOptionKind::okFlag},
+    {"dry-run", TOptionKind::okFlag},
+    {"help", TOptionKind::okFlag},
+    {"version", TOptionKind::okFlag},
+}};
+
+std::optional<TControl> InputField(std::string_view name) {
+  for (const TInputOption& option : kInputOptions) {
+    if (option.Name == name) return option.Field;
+  }
+  return std::nullopt;
+}
+
+std::optional<TOptionKind> OtherOptionKind(std::string_view name) {
+  for (const TOptionSpec& spec : kOtherOptions) {
+    if (spec.Name == name) return spec.Kind;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
+  TSimOptions options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument.substr(0, 2) != "--" || argument.size() == 2) {
+      throw EUsageError("unexpected argument " + Quoted(argument));
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(2, equals == std::string_view::npos ? argument.npos : equals - 2);
+    const std::optional<TControl> field = InputField(name);
+    const std::optional<TOptionKind> kind = field ? TOptionKind::okValue : OtherOptionKind(name);
+    if (!kind) throw EUsageError("unknown option " + Quoted("--" + std::string(name)));
+
+    if (*kind == TOptionKind::okFlag) {
+      if (equals != std::string_view::npos) throw EUsageError("--" + std::string(name) + " takes no value");
+      if (name == "help") {
+        options.Action = TSimAction::saHelp;
+        return options;
+      }
+      if (name == "version") {
+        options.Action = TSimAction::saVersion;
+        return options;
+      }
+      if (name == "json") options.Json = true;
+      if (name == "progress") options.Progress = true;
+      if (name == "no-progress") options.Progress = false;
+      if (name == "dry-run") options.DryRun = true;
+      continue;
+    }
+
+    std::string value;
+    if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      throw EUsageError("--" + std::string(name) + " needs a value");
+    }
+
+    if (field) {
+      options.FieldTexts.emplace_back(*field, std::move(value));
+    } else if (name == "sizing") {
+      options.Sizing = ParseSizing(value);
+    } else if (name == "settings") {
+      options.SettingsFile = std::filesystem::path(value);
+    } else if (name == "seed") {
+      options.Seed = ParseSeed(value);
+    } else if (name == "decimal-separator") {
+      options.DecimalSeparator = ParseSeparator(value);
+    }
+  }
+  return options;
+}
+
+std::string_view SizingName(TSizingMode mode) {
+  for (const auto& [name, sizing] : kSizingNames) {
+    if (sizing == mode) return name;
+  }
+  return "none";
+}
+
+std::string SimUsageLine() { return "usage: quorvan-sim [--deposit T] [--runs T] ... [--json] (see --help)\n"; }
+
+std::string SimHelpText() {
+  return R"(usage: quorvan-sim [OPTION]...
+Estimates the risk of ruin of a trading strategy by Monte Carlo simulation,
+with the same engine and the same texts as the Quorvan window.
+
+Inputs are field texts, exactly as typed into the window (a value may be
+empty or begin with "-"); the window's defaults are used for those not given.
+Each option takes "--name value" or "--name=value".
+  --deposit T        starting deposit                      (3000)
+  --avg-profit T     average profit of a winning trade     (55)
+  --perc-wins T      percentage of winning trades          (50)
+  --max-drawdown T   drawdown percentage that is ruin      (30)
+  --avg-loss T       average loss of a losing trade        (25)
+  --trades T         trades per run                        (350)
+  --runs T           runs, clamped to 100..1000000         (10000)
+  --per-lot T        balance per mini lot                  (1000)
+  --switch T         balance that switches to standard lots (10000)
+  --max-lots T       most lots in one trade                (100)
+  --sizing MODE      none, simple or automatic             (none)
+  --settings FILE    start from the seven strategy fields stored in FILE,
+                     read as the window reads Quorvan.cfg; options given on
+                     the command line override them
+
+  --seed N           seed of the random source, 0..4294967295
+                     (default: the clock's seconds, as the window)
+  --decimal-separator C
+                     decimal mark of the profit per trade (default: the
+                     locale's, "." unless it is exactly one character)
+  --json             print one JSON object instead of four lines
+  --progress         draw a progress bar on standard error (the default when
+                     it is a terminal); --no-progress never draws one
+  --dry-run          print the ten input texts as name=text and exit
+  --help, --version
+
+The first Ctrl-C lets the current run finish, starts no further run and
+prints the results of the runs carried out; a second one ends at once.
+Exit status: 0 done, 1 an input that does not convert or a floating-point
+fault (the message is printed on standard error), 2 a usage error.
+)";
+}
+
+}  // namespace quorvan

@@ -1,0 +1,73 @@
+#pragma once
+// quorvan-sim's command line. Options take the forms "--name value" and
+// "--name=value"; a value is taken as it stands, so it may be empty or begin
+// with "-". The ten input options carry field texts exactly as they would be
+// typed into the window; nothing is converted here.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "simulation/Exception.h"
+#include "simulation/SimulationParams.h"
+#include "window/MainWindowView.h"
+
+namespace quorvan {
+
+// A command line that cannot be acted on; quorvan-sim exits with status 2.
+class EUsageError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+struct TInputOption {
+  std::string_view Name;
+  TControl Field;
+};
+
+// The ten input options in the order --dry-run prints them.
+inline constexpr std::array<TInputOption, 10> kInputOptions = {{
+    {"deposit", TControl::DepositEdit},
+    {"avg-profit", TControl::AvgProfitEdit},
+    {"perc-wins", TControl::PercWinsEdit},
+    {"max-drawdown", TControl::MaxDrawdownEdit},
+    {"avg-loss", TControl::AvgLossEdit},
+    {"trades", TControl::NumTradesEdit},
+    {"runs", TControl::NumRunsEdit},
+    {"per-lot", TControl::PerLotEdit},
+    {"switch", TControl::SwitchEdit},
+    {"max-lots", TControl::MaxLotsEdit},
+}};
+
+enum class TSimAction { saRun, saHelp, saVersion };
+
+struct TSimOptions {
+  TSimAction Action = TSimAction::saRun;
+  // Field texts given on the command line, in the order given; a later one
+  // for the same field wins.
+  std::vector<std::pair<TControl, std::string>> FieldTexts;
+  TSizingMode Sizing = TSizingMode::smNone;
+  std::optional<std::filesystem::path> SettingsFile;
+  std::optional<std::uint32_t> Seed;
+  std::optional<char> DecimalSeparator;
+  bool Json = false;
+  // Unset: a progress bar exactly when standard error is a terminal.
+  std::optional<bool> Progress;
+  bool DryRun = false;
+};
+
+// Raises EUsageError for an unknown option, a missing or malformed value, or
+// a stray argument. --help and --version end the parsing where they stand.
+[[nodiscard]] TSimOptions ParseSimOptions(const std::vector<std::string>& arguments);
+
+[[nodiscard]] std::string_view SizingName(TSizingMode mode);
+
+[[nodiscard]] std::string SimHelpText();
+[[nodiscard]] std::string SimUsageLine();
+
+}  // namespace quorvan

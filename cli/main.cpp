@@ -1,0 +1,148 @@
+// quorvan-sim: the window's simulation from the command line, for scripts,
+// batch studies and reproducible results. Field texts go through the same
+// conversion, clamp, engine and result texts as a press of Start.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/CommandLineHost.h"
+#include "cli/ErrorLine.h"
+#include "cli/InterruptSignal.h"
+#include "cli/LocaleSeparator.h"
+#include "cli/ProgressBar.h"
+#include "cli/SimOptions.h"
+#include "cli/SimReport.h"
+#include "settings/SettingsFile.h"
+#include "simulation/ExtendedArithmetic.h"
+#include "simulation/ResultTexts.h"
+#include "simulation/RuinSimulator.h"
+#include "simulation/SeedClock.h"
+#include "window/InputFields.h"
+#include "window/TextFieldStore.h"
+
+namespace quorvan {
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+bool WriteOut(std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+// Everything printed must have reached its destination: a full disk or a
+// closed pipe is a failure, not a success.
+int FinishOutput() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fputs("quorvan-sim: cannot write to standard output\n", stderr);
+    return kExitFailure;
+  }
+  return 0;
+}
+
+// The settings store is silent about a file it cannot read; a file named on
+// the command line that cannot be read is the caller's mistake.
+void RequireReadableFile(const std::filesystem::path& file) {
+  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  const bool readable = descriptor >= 0 && ::fstat(descriptor, &status) == 0 && !S_ISDIR(status.st_mode);
+  if (descriptor >= 0) ::close(descriptor);
+  if (!readable) throw EUsageError("cannot read the settings file '" + file.string() + "'");
+}
+
+TTextFieldStore InputTexts(const TSimOptions& options) {
+  TTextFieldStore fields;
+  if (options.SettingsFile) {
+    RequireReadableFile(*options.SettingsFile);
+    TSettingsFile(*options.SettingsFile).LoadIntoFields(fields);
+  }
+  for (const auto& [field, text] : options.FieldTexts) fields.SetText(field, text);
+  return fields;
+}
+
+int PrintDryRun(const TMainWindowView& fields) {
+  std::string listing;
+  for (const TInputOption& option : kInputOptions) {
+    listing += std::string(option.Name) + "=" + fields.GetText(option.Field) + "\n";
+  }
+  WriteOut(listing);
+  return FinishOutput();
+}
+
+int Simulate(const TSimOptions& options, const TMainWindowView& fields) {
+  std::optional<TProgressBar> progress;
+  try {
+    TSimulationParams params = ConvertInputFields(fields);
+    params.NumRuns = ClampRunCount(params.NumRuns);
+    const char separator = options.DecimalSeparator ? *options.DecimalSeparator : UserDecimalSeparator();
+
+    TSimReport report;
+    report.Seed = options.Seed ? *options.Seed : TSystemSeedClock().Seconds();
+    report.Sizing = options.Sizing;
+    report.RunsRequested = params.NumRuns;
+
+    // Caught before the bar is first drawn: once anything shows on the
+    // terminal, Ctrl-C means "stop after this run".
+    CatchFirstInterrupt();
+    if (options.Progress.value_or(::isatty(STDERR_FILENO) == 1)) {
+      progress.emplace(stderr, params.NumRuns);
+      progress->Start();
+    }
+    TCommandLineHost host(options.Sizing, InterruptFlag(), progress ? &*progress : nullptr);
+    const TFixedSeedClock clock(report.Seed);
+    TTradeRandom random;
+    report.Result = TRuinSimulator(clock).Run(params, host, random);
+    RestoreDefaultInterrupt();
+    if (progress) progress->Finish(report.Result.RunsCompleted);
+
+    report.Texts = MakeResultTexts(report.Result, params, separator);
+    WriteOut(options.Json ? JsonReport(report) : TextReport(report.Texts));
+    return FinishOutput();
+  } catch (const Exception& error) {
+    RestoreDefaultInterrupt();
+    if (progress) progress->Abandon();
+    std::fputs(ErrorLine(error.Message()).c_str(), stderr);
+    return kExitFailure;
+  }
+}
+
+int Main(const std::vector<std::string>& arguments) {
+  SetUpFloatingPointEnvironment();
+  try {
+    const TSimOptions options = ParseSimOptions(arguments);
+    if (options.Action == TSimAction::saHelp) {
+      WriteOut(SimHelpText());
+      return FinishOutput();
+    }
+    if (options.Action == TSimAction::saVersion) {
+      WriteOut("quorvan-sim " QUORVAN_VERSION "\n");
+      return FinishOutput();
+    }
+    const TTextFieldStore fields = InputTexts(options);
+    if (options.DryRun) return PrintDryRun(fields);
+    return Simulate(options, fields);
+  } catch (const EUsageError& error) {
+    std::fputs(ErrorLine("quorvan-sim: " + error.Message()).c_str(), stderr);
+    std::fputs(SimUsageLine().c_str(), stderr);
+    return kExitUsage;
+  } catch (const std::exception& error) {
+    std::fputs(ErrorLine(error.what()).c_str(), stderr);
+    return kExitFailure;
+  }
+}
+
+}  // namespace
+}  // namespace quorvan
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  return quorvan::Main(arguments);
+}

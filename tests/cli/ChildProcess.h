@@ -1,0 +1,59 @@
+#pragma once
+// Runs a program as a child process with its standard output and error
+// captured, for end-to-end tests of a real binary.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvan::testing {
+
+struct TProcessOutcome {
+  std::string Out;
+  std::string Err;
+  // Set when the child exited; otherwise it was ended by TermSignal.
+  std::optional<int> ExitCode;
+  int TermSignal = 0;
+  bool TimedOut = false;
+};
+
+struct TProcessSetup {
+  std::vector<std::string> Arguments;
+  // NAME=value entries added to (or replacing those of) this environment.
+  std::vector<std::string> Environment;
+  // Where standard output goes instead of the capture pipe, if set.
+  std::optional<std::string> StdoutFile;
+};
+
+class TChildProcess {
+public:
+  TChildProcess(const std::string& program, const TProcessSetup& setup);
+  ~TChildProcess();
+  TChildProcess(const TChildProcess&) = delete;
+  TChildProcess& operator=(const TChildProcess&) = delete;
+
+  // Collects output until standard error holds at least `bytes` bytes;
+  // false if the child closed its streams or the time ran out first.
+  bool WaitForStderr(std::size_t bytes, std::chrono::milliseconds timeout);
+  void Signal(int signal);
+  [[nodiscard]] pid_t Pid() const { return pid_; }
+  // Collects everything and reaps the child; past the timeout it is killed.
+  TProcessOutcome Finish(std::chrono::milliseconds timeout);
+
+private:
+  bool Pump(std::chrono::steady_clock::time_point deadline, std::size_t stderrBytes);
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  TProcessOutcome outcome_;
+};
+
+// Starts the program, waits for it and returns what it printed.
+TProcessOutcome RunProcess(const std::string& program, const TProcessSetup& setup,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+}  // namespace quorvan::testing

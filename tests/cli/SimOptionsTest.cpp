@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/SimOptions.h"
+
+namespace quorvan {
+namespace {
+
+using TTexts = std::vector<std::pair<TControl, std::string>>;
+
+TEST(SimOptions, ValuesTakeBothFormsAndAreKeptAsTheyStand) {
+  const TSimOptions options = ParseSimOptions({"--deposit", "3000", "--avg-profit=55", "--perc-wins", "-5",
+                                               "--max-drawdown=", "--avg-loss", "", "--trades", "--runs",
+                                               "--runs=a=b", "--per-lot= 1 ", "--switch", "$10", "--max-lots=x"});
+  const TTexts expected = {
+      {TControl::DepositEdit, "3000"}, {TControl::AvgProfitEdit, "55"},  {TControl::PercWinsEdit, "-5"},
+      {TControl::MaxDrawdownEdit, ""}, {TControl::AvgLossEdit, ""},      {TControl::NumTradesEdit, "--runs"},
+      {TControl::NumRunsEdit, "a=b"},  {TControl::PerLotEdit, " 1 "},   {TControl::SwitchEdit, "$10"},
+      {TControl::MaxLotsEdit, "x"},
+  };
+  EXPECT_EQ(options.FieldTexts, expected);
+  EXPECT_EQ(options.Action, TSimAction::saRun);
+}
+
+TEST(SimOptions, OtherOptions) {
+  const TSimOptions defaults = ParseSimOptions({});
+  EXPECT_EQ(defaults.Sizing, TSizingMode::smNone);
+  EXPECT_FALSE(defaults.Seed);
+  EXPECT_FALSE(defaults.Progress);
+  EXPECT_FALSE(defaults.DecimalSeparator);
+  EXPECT_FALSE(defaults.Json || defaults.DryRun || defaults.SettingsFile);
+
+  const TSimOptions options =
+      ParseSimOptions({"--sizing=automatic", "--seed", "4294967295", "--decimal-separator=,", "--json", "--progress",
+                       "--no-progress", "--dry-run", "--settings", "a b.cfg"});
+  EXPECT_EQ(options.Sizing, TSizingMode::smAutomatic);
+  EXPECT_EQ(options.Seed, 4294967295U);
+  EXPECT_EQ(options.DecimalSeparator, ',');
+  EXPECT_TRUE(options.Json);
+  EXPECT_EQ(options.Progress, false) << "the later of --progress and --no-progress wins";
+  EXPECT_TRUE(options.DryRun);
+  EXPECT_EQ(options.SettingsFile, std::filesystem::path("a b.cfg"));
+
+  EXPECT_EQ(ParseSimOptions({"--sizing", "simple", "--seed=0"}).Sizing, TSizingMode::smSimple);
+  EXPECT_EQ(ParseSimOptions({"--seed=0"}).Seed, 0U);
+}
+
+TEST(SimOptions, HelpAndVersionEndTheParsing) {
+  EXPECT_EQ(ParseSimOptions({"--deposit", "1", "--help", "--bogus"}).Action, TSimAction::saHelp);
+  EXPECT_EQ(ParseSimOptions({"--version", "--bogus"}).Action, TSimAction::saVersion);
+}
+
+TEST(SimOptions, UsageErrors) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--bogus"},          {"--deposit"},        {"deposit=1"},       {"-d"},
+      {"--"},               {"--json=yes"},       {"--dry-run="},      {"--sizing", "Simple"},
+      {"--sizing="},        {"--seed", "-1"},     {"--seed", "+1"},    {"--seed", "4294967296"},
+      {"--seed", " 1"},     {"--seed", "0x10"},   {"--seed="},         {"--decimal-separator", ""},
+      {"--decimal-separator", ".."}, {"--runs", "1", "extra"},
+  };
+  for (const auto& arguments : bad) {
+    EXPECT_THROW(static_cast<void>(ParseSimOptions(arguments)), EUsageError) << arguments.front();
+  }
+}
+
+}  // namespace
+}  // namespace quorvan

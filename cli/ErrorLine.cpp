@@ -7,9 +7,9 @@
 
 namespace quorvan {
 
-std::string ErrorLine(std::string_view message) {
+std::string PrintableLine(std::string_view text) {
   std::string line;
-  for (const char c : ErrorReportText(std::string(message))) {
+  for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
       std::array<char, 8> escape{};
@@ -22,5 +22,7 @@ std::string ErrorLine(std::string_view message) {
   line += '\n';
   return line;
 }
+
+std::string ErrorLine(std::string_view message) { return PrintableLine(ErrorReportText(std::string(message))); }
 
 }  // namespace quorvan

@@ -6,10 +6,12 @@
 
 namespace quorvan {
 
-// The error box's text for `message` (with its "." rule), as one line: a
-// control character, which a field text from the command line or a settings
-// file may hold, is written as \xHH so that it can neither break the line
-// nor drive the terminal. Ends with a line feed.
+// `text` as one line: a control character, which a field text from the
+// command line or a settings file may hold, is written as \xHH so that it can
+// neither break the line nor drive the terminal. Ends with a line feed.
+[[nodiscard]] std::string PrintableLine(std::string_view text);
+
+// The error box's text for `message`, with its "." rule, as a printable line.
 [[nodiscard]] std::string ErrorLine(std::string_view message);
 
 }  // namespace quorvan

@@ -130,11 +130,11 @@ int Main(const std::vector<std::string>& arguments) {
     if (options.DryRun) return PrintDryRun(fields);
     return Simulate(options, fields);
   } catch (const EUsageError& error) {
-    std::fputs(ErrorLine("quorvan-sim: " + error.Message()).c_str(), stderr);
+    std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
     std::fputs(SimUsageLine().c_str(), stderr);
     return kExitUsage;
   } catch (const std::exception& error) {
-    std::fputs(ErrorLine(error.what()).c_str(), stderr);
+    std::fputs(PrintableLine(std::string("quorvan-sim: ") + error.what()).c_str(), stderr);
     return kExitFailure;
   }
 }

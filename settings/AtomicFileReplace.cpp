@@ -88,6 +88,7 @@ bool ReplaceFileContent(const std::filesystem::path& target, std::string_view co
 
   std::optional<mode_t> keptMode;
   struct stat existing {};
+  bool replacing = false;
   if (::stat(file.c_str(), &existing) == 0) {
     if (!S_ISREG(existing.st_mode)) return false;
     // The mode bits are tested as well as access(): root may write anything,
@@ -95,6 +96,7 @@ bool ReplaceFileContent(const std::filesystem::path& target, std::string_view co
     if ((existing.st_mode & kAnyWriteBit) == 0) return false;
     if (::access(file.c_str(), W_OK) != 0) return false;
     keptMode = existing.st_mode & 07777;
+    replacing = true;
   } else if (errno != ENOENT) {
     return false;
   }
@@ -103,7 +105,13 @@ bool ReplaceFileContent(const std::filesystem::path& target, std::string_view co
   if (!temporary) return false;
 
   bool written = true;
-  if (keptMode && ::fchmod(temporary->Descriptor, *keptMode) != 0) written = false;
+  if (replacing) {
+    // The owner carries over where the process may set it (as root); for
+    // anyone else it already is the owner, or the call fails harmlessly.
+    // Owner first: changing it may clear set-id bits that the mode restores.
+    static_cast<void>(::fchown(temporary->Descriptor, existing.st_uid, existing.st_gid));
+    if (::fchmod(temporary->Descriptor, *keptMode) != 0) written = false;
+  }
   written = written && WriteAll(temporary->Descriptor, content);
   written = written && ::fsync(temporary->Descriptor) == 0;
   written = (::close(temporary->Descriptor) == 0) && written;

@@ -14,7 +14,8 @@ namespace quorvan {
 // permission bit at all, or not writable by this process) is not replaced,
 // even by a user such as root whom permission bits do not stop. A symbolic
 // link is followed: the file it points to is replaced, the link stays. An
-// existing target's permission bits carry over to the new file.
+// existing target's permission bits, and its owner where the process may set
+// it, carry over to the new file.
 bool ReplaceFileContent(const std::filesystem::path& target, std::string_view content);
 
 }  // namespace quorvan

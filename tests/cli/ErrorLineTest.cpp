@@ -16,5 +16,10 @@ TEST(ErrorLine, ErrorBoxTextOnOneLine) {
   EXPECT_EQ(ErrorLine("'\x7f\xe9'"), "'\\x7F\xe9'\n");
 }
 
+TEST(ErrorLine, PrintableLineAddsNoPoint) {
+  EXPECT_EQ(PrintableLine("quorvan-sim: --deposit needs a value"), "quorvan-sim: --deposit needs a value\n");
+  EXPECT_EQ(PrintableLine("bad '\x1b[2J'"), "bad '\\x1B[2J'\n");
+}
+
 }  // namespace
 }  // namespace quorvan

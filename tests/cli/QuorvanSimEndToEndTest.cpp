@@ -12,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,9 +71,11 @@ TCoreRun Core(const TSimulationParams& params, TSizingMode mode, std::uint32_t s
 }
 
 double RawBalanceSum(const std::string& json) {
-  std::smatch match;
-  EXPECT_TRUE(std::regex_search(json, match, std::regex("\"balance_sum\":([^,}]+)")));
-  const std::string text = match[1];
+  const std::string key = "\"balance_sum\":";
+  const std::size_t begin = json.find(key);
+  EXPECT_NE(begin, std::string::npos) << json;
+  const std::size_t start = begin == std::string::npos ? json.size() : begin + key.size();
+  const std::string text = json.substr(start, json.find_first_of(",}", start) - start);
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
@@ -226,6 +227,8 @@ TEST(QuorvanSim, UsageErrorsExit2WithAShortMessage) {
     EXPECT_TRUE(outcome.Err.starts_with("quorvan-sim: ")) << outcome.Err;
     EXPECT_NE(outcome.Err.find("usage: quorvan-sim"), std::string::npos) << outcome.Err;
   }
+  EXPECT_TRUE(Sim({"--sizing", "\x1b[2J"}).Err.starts_with(
+      "quorvan-sim: --sizing takes none, simple or automatic, not '\\x1B[2J'\nusage: "));
 }
 
 TEST(QuorvanSim, DryRunPrintsTheTenTextsByteForByteWithoutConverting) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/SettingsFile.h"
@@ -102,16 +104,26 @@ TEST(SettingsFileSave, UnusableTargetsAreLeftAlone) {
   EXPECT_EQ(directory.Entries(), std::vector<std::string>{"Quorvan.cfg"});
 }
 
-TEST(SettingsFileSave, KeepsTheFilesPermissionsAndFollowsALink) {
+TEST(SettingsFileSave, KeepsTheFilesPermissionsAndOwnerAndFollowsALink) {
   const TTemporaryDirectory directory;
   const fs::path real = directory / "real.cfg";
   WriteBytes(real, "old\r\n");
   ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  // Root saving another user's file must not take it over.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(real.c_str(), 4321, 4322), 0);
+  }
   fs::create_symlink("real.cfg", directory / "Quorvan.cfg");
   TSettingsFile(directory / "Quorvan.cfg").SaveFromFields(TTextFieldStore());
   EXPECT_TRUE(fs::is_symlink(directory / "Quorvan.cfg"));
   EXPECT_EQ(ReadBytes(real), kDefaultContent);
   EXPECT_EQ(ModeOf(real), 0640U);
+  struct stat status {};
+  ASSERT_EQ(::stat(real.c_str(), &status), 0);
+  if (root) {
+    EXPECT_EQ(std::pair(status.st_uid, status.st_gid), std::pair(uid_t{4321}, gid_t{4322}));
+  }
   EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"Quorvan.cfg", "real.cfg"}));
 }
 

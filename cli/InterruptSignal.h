@@ -2,7 +2,8 @@
 // Ctrl-C during a simulation: the first SIGINT only raises a flag, which the
 // host hands to the engine as a stop request between runs; the handler then
 // gives the signal back its default action, so a second Ctrl-C ends the
-// program at once.
+// program at once. A SIGINT that was ignored when the program started stays
+// ignored.
 
 #include <csignal>
 

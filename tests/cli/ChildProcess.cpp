@@ -55,14 +55,21 @@ TChildProcess::TChildProcess(const std::string& program, const TProcessSetup& se
   }
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
 
-  // The child starts with SIGINT at its default action, whatever ours is.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  struct sigaction ours {};
+  if (setup.InterruptIgnored) {
+    // An ignored signal stays ignored across exec.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGINT, &ignore, &ours);
+  } else {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  }
 
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), setup.Arguments.begin(), setup.Arguments.end());
@@ -71,6 +78,7 @@ TChildProcess::TChildProcess(const std::string& program, const TProcessSetup& se
   std::vector<char*> envpPointers = Pointers(envp);
   const int spawned =
       ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argvPointers.data(), envpPointers.data());
+  if (setup.InterruptIgnored) ::sigaction(SIGINT, &ours, nullptr);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(outPipe[1]);

@@ -26,6 +26,9 @@ struct TProcessSetup {
   std::vector<std::string> Environment;
   // Where standard output goes instead of the capture pipe, if set.
   std::optional<std::string> StdoutFile;
+  // Starts the child with SIGINT ignored, as a shell starts a background job;
+  // otherwise it starts at its default action.
+  bool InterruptIgnored = false;
 };
 
 class TChildProcess {

@@ -390,6 +390,20 @@ TEST(QuorvanSim, SecondInterruptEndsTheProgramAtOnce) {
   EXPECT_EQ(outcome.Out, "");
 }
 
+TEST(QuorvanSim, InterruptIgnoredAtStartStaysIgnored) {
+  TProcessSetup setup{{"--progress", "--json", "--runs", "100", "--trades", "200000", "--max-drawdown", "100",
+                       "--seed", "11"},
+                      kPlainLocale,
+                      std::nullopt};
+  setup.InterruptIgnored = true;
+  TChildProcess child(kSim, setup);
+  ASSERT_TRUE(child.WaitForStderr(1, 30s));
+  child.Signal(SIGINT);
+  const TProcessOutcome outcome = child.Finish(60s);
+  ASSERT_EQ(outcome.ExitCode, 0);
+  EXPECT_EQ(nlohmann::json::parse(outcome.Out)["runs_completed"], 100);
+}
+
 TEST(QuorvanSim, OutputThatCannotBeWrittenIsAFailure) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const TProcessOutcome outcome =

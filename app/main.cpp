@@ -1,0 +1,45 @@
+// The entry point: the floating-point environment, the application object,
+// the main window, the event loop; exit code 0 on every path.
+
+#include <memory>
+
+#include <QSessionManager>
+
+#include "CalcUnit/MainForm.h"
+#include "app/Application.h"
+#include "app/TerminationNotice.h"
+#include "simulation/ExtendedArithmetic.h"
+
+int main(int argc, char** argv) {
+  quorvan::SetUpFloatingPointEnvironment();
+
+  // The program takes no options: Qt sees the program name alone.
+  char defaultName[] = "quorvan";
+  char* qtArguments[] = {argc > 0 && argv[0] != nullptr ? argv[0] : defaultName, nullptr};
+  int qtArgumentCount = 1;
+  quorvan::TApplication application(qtArgumentCount, qtArguments);
+
+  std::unique_ptr<quorvan::TMainForm> mainForm;
+  const auto endSession = [&application, &mainForm] {
+    application.RunGuarded([&application, &mainForm] {
+      // The inputs are saved as at a close before the program ends.
+      if (mainForm) mainForm->SessionEnding();
+      application.EndSession();
+    });
+  };
+  std::unique_ptr<quorvan::TTerminationNotice> terminationNotice;
+
+  const bool started = application.RunGuarded([&] {
+    terminationNotice = std::make_unique<quorvan::TTerminationNotice>(endSession);
+#ifndef QT_NO_SESSIONMANAGER
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
+                     [&endSession](QSessionManager&) { endSession(); });
+#endif
+    mainForm = std::make_unique<quorvan::TMainForm>(application);
+    // Runs FormShow before the window becomes visible; an error there is
+    // reported and the start goes on.
+    mainForm->show();
+  });
+  if (started && !application.QuitRequested()) application.exec();
+  return 0;
+}

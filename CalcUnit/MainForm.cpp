@@ -382,8 +382,26 @@ void TMainForm::SetEnabled(TControl control, bool enabled) {
   if (QWidget* widget = Control(control)) widget->setEnabled(enabled);
 }
 
-void TMainForm::SetProgressMax(std::int32_t maximum) { ProgressBar->setMaximum(maximum); }
+std::int64_t TMainForm::ProgressFill(std::int32_t position) const {
+  const std::int64_t maximum = ProgressBar->maximum();
+  if (maximum <= 0 || position < 0) return -1;
+  return std::int64_t{position} * ProgressBar->width() / maximum;
+}
 
-void TMainForm::SetProgressPosition(std::int32_t position) { ProgressBar->setValue(position); }
+void TMainForm::SetProgressMax(std::int32_t maximum) {
+  ProgressBar->setMaximum(maximum);
+  // A bar whose position lies beyond the new maximum has been reset.
+  drawnFill_ = ProgressFill(ProgressBar->value());
+}
+
+void TMainForm::SetProgressPosition(std::int32_t position) {
+  // Telling the bar costs about a microsecond even when nothing changes on
+  // screen, so it hears only of positions that fill another pixel of its
+  // width; the fill it shows never trails the position by a whole pixel.
+  const std::int64_t fill = ProgressFill(position);
+  if (fill == drawnFill_ && fill >= 0) return;
+  ProgressBar->setValue(position);
+  drawnFill_ = fill;
+}
 
 }  // namespace quorvan

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -121,11 +122,15 @@ private:
   void UpdateRadioTabStops();
   [[nodiscard]] QWidget* Control(TControl control) const;
   [[nodiscard]] QLineEdit* Edit(TControl control) const;
+  // The pixels of the progress bar's width that `position` fills; -1 for no
+  // fill at all.
+  [[nodiscard]] std::int64_t ProgressFill(std::int32_t position) const;
 
   TApplication& application_;
   double layoutScale_ = 1.0;
   bool shown_ = false;
   bool activatedOnce_ = false;
+  std::int64_t drawnFill_ = 0;
   TSettingsFile settings_;
   std::unique_ptr<TMainFormLogic> logic_;
 };

@@ -39,10 +39,12 @@ bool AllNonEmpty(const TMainWindowView& view, const std::array<TControl, N>& con
 }
 
 // The window as the engine's host: the sizing mode from the radio buttons,
-// the stop flag, and after each run the progress bar and the waiting events.
+// the stop flag, and after each run the progress bar and, when due, the
+// waiting events.
 class TWindowHost final : public TSimulationHost {
 public:
-  TWindowHost(TMainWindowView& view, TEventPump& pump) : view_(view), pump_(pump) {}
+  TWindowHost(TMainWindowView& view, TEventPump& pump, const TMonotonicClock& clock)
+      : view_(view), pump_(pump), clock_(clock), lastDrain_(clock.Now()) {}
 
   TSizingMode SizingMode() override {
     if (view_.IsChecked(TControl::NoneRadioButton)) return TSizingMode::smNone;
@@ -53,14 +55,23 @@ public:
 
   bool StopRequested() override { return quorvan::StopRequested; }
 
+  // The view redraws the bar only when its fill changes, so the position
+  // goes to it after every run. Draining the events costs about a
+  // microsecond even when none is waiting, more than a short run, so it
+  // waits until the interval has passed since the end of the last drain;
+  // the events keep their order meanwhile.
   void RunFinished(std::int32_t index) override {
     view_.SetProgressPosition(index);
+    if (clock_.Now() - lastDrain_ < kEventDrainInterval) return;
     pump_.PumpPendingEvents();
+    lastDrain_ = clock_.Now();
   }
 
 private:
   TMainWindowView& view_;
   TEventPump& pump_;
+  const TMonotonicClock& clock_;
+  std::chrono::nanoseconds lastDrain_;
 };
 
 // Puts StartButton back to idle when a press ends by an error, so that the
@@ -96,8 +107,8 @@ private:
 }  // namespace
 
 TMainFormLogic::TMainFormLogic(TMainWindowView& view, TEventPump& pump, const TSettingsFile& settings,
-                               const TSeedClock& seedClock)
-    : view_(view), pump_(pump), settings_(settings), seedClock_(seedClock) {}
+                               const TSeedClock& seedClock, const TMonotonicClock& clock)
+    : view_(view), pump_(pump), settings_(settings), seedClock_(seedClock), clock_(clock) {}
 
 bool TMainFormLogic::SimulationRunning() const { return view_.GetText(TControl::StartButton) == kStopCaption; }
 
@@ -126,7 +137,7 @@ void TMainFormLogic::Button1Click() {
   if (requestedRuns > kMaxRuns) view_.SetText(TControl::NumRunsEdit, FormatInteger(kMaxRuns));
   view_.SetProgressMax(params.NumRuns);
 
-  TWindowHost host(view_, pump_);
+  TWindowHost host(view_, pump_, clock_);
   const TSimulationResult result = TRuinSimulator(seedClock_).Run(params, host, random_);
 
   // Each text is shown before the next value is computed, so a fault in a

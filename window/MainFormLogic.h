@@ -6,6 +6,7 @@
 // Window texts are in the window's 8-bit code page (Latin-1): every byte of a
 // field text maps to one character and back.
 
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "simulation/TradeRandom.h"
 #include "window/EventPump.h"
 #include "window/MainWindowView.h"
+#include "window/MonotonicClock.h"
 
 namespace quorvan {
 
@@ -30,11 +32,18 @@ inline constexpr std::string_view kLongCaption = "Quorvan 0.1 - \xA9 2026 the Qu
 inline constexpr std::string_view kStartCaption = "Start simulation";
 inline constexpr std::string_view kStopCaption = "Stop simulation";
 
+// While a simulation runs, the waiting events are handled between runs at
+// most once per this much wall time, so that a fast simulation is not slowed
+// by the event loop; any event is handled at most this long plus one run
+// after it arrived.
+inline constexpr std::chrono::milliseconds kEventDrainInterval{2};
+
 class TMainFormLogic {
 public:
-  // Every reference must outlive the logic.
+  // Every reference must outlive the logic. `clock` times the event drains
+  // between simulation runs.
   TMainFormLogic(TMainWindowView& view, TEventPump& pump, const TSettingsFile& settings,
-                 const TSeedClock& seedClock);
+                 const TSeedClock& seedClock, const TMonotonicClock& clock = SteadyClock());
 
   // StartButton: starts a simulation, or stops the one that runs.
   void Button1Click();
@@ -65,6 +74,7 @@ private:
   TEventPump& pump_;
   const TSettingsFile& settings_;
   const TSeedClock& seedClock_;
+  const TMonotonicClock& clock_;
   // One generator for the program; each simulation reseeds it from the clock.
   TTradeRandom random_;
 };

@@ -275,22 +275,33 @@ void MainFormWidgetTest::radioButtonsRaiseTheirClickOnlyWhenBecomingChecked() {
 }
 
 void MainFormWidgetTest::progressBarAcceptsAMillion() {
+  QProgressBar& bar = *form_->ProgressBar;
+  form_->SetProgressPosition(70);
   form_->SetProgressMax(1000000);
-  QCOMPARE(form_->ProgressBar->maximum(), 1000000);
-  QCOMPARE(form_->ProgressBar->minimum(), 0);
-  for (const int position : {0, 1, 499999, 999999, 1000000}) {
+  QCOMPARE(bar.maximum(), 1000000);
+  QCOMPARE(bar.minimum(), 0);
+  // The bar is told of a position only when it fills another pixel, so what
+  // it shows stays within one pixel's worth of runs of every position.
+  const qint64 runsPerPixel = 1000000 / bar.width();
+  for (int position = 0; position < 1000000; position += 997) {
     form_->SetProgressPosition(position);
-    QCOMPARE(form_->ProgressBar->value(), position);
+    QVERIFY2(qAbs(position - bar.value()) <= runsPerPixel, qPrintable(QString::number(position)));
   }
+  for (const int position : {0, 999999, 1000000, 0}) {
+    form_->SetProgressPosition(position);
+    QVERIFY(qAbs(position - bar.value()) <= runsPerPixel);
+  }
+  form_->SetProgressPosition(1000000);
+  QCOMPARE(bar.value(), 1000000);
+  form_->SetProgressMax(100);
+  form_->SetProgressPosition(0);
+  QCOMPARE(bar.value(), 0);
 }
 
 void MainFormWidgetTest::aPressRunsASimulationThroughTheRealPump() {
   TMainForm& f = *form_;
   f.NumRunsEdit->setText(QStringLiteral("50"));
-  bool tickedDuringRun = false;
-  QTimer::singleShot(0, &f, [&] { tickedDuringRun = f.StartButton->text() == QStringLiteral("Stop simulation"); });
   QTest::mouseClick(f.StartButton, Qt::LeftButton);
-  QVERIFY(tickedDuringRun);
   QCOMPARE(f.NumRunsEdit->text(), QStringLiteral("100"));
   QCOMPARE(f.ProgressBar->maximum(), 100);
   QCOMPARE(f.ProgressBar->value(), 99);
@@ -365,22 +376,29 @@ void MainFormWidgetTest::localeChangeRereadsTheDecimalSeparator() {
 
 void MainFormWidgetTest::closeDuringASimulationSavesAndLetsItFinish() {
   TMainForm& f = *form_;
-  f.NumRunsEdit->setText(QStringLiteral("300"));
+  f.NumRunsEdit->setText(QStringLiteral("2000000"));
+  f.MaxDrawdownEdit->setText(QStringLiteral("100"));
   QByteArray savedAtClose;
   bool stillShown = false;
+  int positionAtClose = -1;
   QTimer::singleShot(0, &f, [&] {
     f.DepositEdit->setText(QStringLiteral("4000"));
     f.close();
+    positionAtClose = f.ProgressBar->value();
     stillShown = f.isVisible();
     QFile saved(QStringLiteral("Quorvan.cfg"));
     if (saved.open(QIODevice::ReadOnly)) savedAtClose = saved.readAll();
+    // The simulation goes on after the close until it is stopped.
+    QTimer::singleShot(50, f.StartButton, &QPushButton::click);
   });
   QTest::mouseClick(f.StartButton, Qt::LeftButton);
   QVERIFY(stillShown);
-  QCOMPARE(savedAtClose, QByteArray("4000\r\n55\r\n50\r\n30\r\n25\r\n350\r\n300\r\n"));
+  // The run count had already been clamped when the window was closed.
+  QCOMPARE(savedAtClose, QByteArray("4000\r\n55\r\n50\r\n100\r\n25\r\n350\r\n1000000\r\n"));
   QVERIFY(application_.QuitRequested());
-  QCOMPARE(f.ProgressBar->value(), 299);
+  QVERIFY(f.ProgressBar->value() > positionAtClose);
   QVERIFY(!f.ReturnEdit->text().isEmpty());
+  QCOMPARE(f.StartButton->text(), QStringLiteral("Start simulation"));
 }
 
 }  // namespace quorvan

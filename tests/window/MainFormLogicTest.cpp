@@ -14,6 +14,7 @@
 #include "simulation/RuinSimulator.h"
 #include "tests/settings/TemporaryDirectory.h"
 #include "tests/window/ScriptedPump.h"
+#include "tests/window/SteppingClock.h"
 #include "window/TextFieldStore.h"
 
 namespace quorvan {
@@ -21,6 +22,8 @@ namespace {
 
 using testing::ReadBytes;
 using testing::TScriptedPump;
+using testing::TSteppingClock;
+using namespace std::chrono_literals;
 using testing::TTemporaryDirectory;
 using testing::WriteBytes;
 
@@ -77,7 +80,10 @@ protected:
   TTextFieldStore view;
   TScriptedPump pump;
   TFixedSeedClock seedClock{kSeed};
-  TMainFormLogic logic{view, pump, settings, seedClock};
+  // Every read of the clock is the drain interval later, so each run ends
+  // with a drain of the waiting events.
+  TSteppingClock clock{kEventDrainInterval};
+  TMainFormLogic logic{view, pump, settings, seedClock, clock};
 };
 
 void ExpectSameTexts(const TResultTexts& shown, const TResultTexts& expected) {
@@ -420,6 +426,33 @@ TEST_F(MainFormLogicTest, TheEndOfTheSessionSavesAndStopsTheSimulation) {
   EXPECT_EQ(pump.Calls(), 4);
   EXPECT_EQ(ReadBytes(directory / "Quorvan.cfg"), "3000\r\n55\r\n50\r\n30\r\n26\r\n350\r\n200\r\n");
   EXPECT_FALSE(pump.QuitWaiting());
+}
+
+TEST_F(MainFormLogicTest, FastRunsDrainTheEventsOnlyOnceTheIntervalHasPassed) {
+  // A quarter of the interval per clock read: the first drain comes after the
+  // fourth run, and then one every four runs.
+  TSteppingClock fastClock(std::chrono::nanoseconds(kEventDrainInterval) / 4);
+  TMainFormLogic fastLogic(view, pump, settings, seedClock, fastClock);
+  fastLogic.Button1Click();
+  EXPECT_EQ(pump.Calls(), 50);
+  // The bar still hears of every run; the view decides what to redraw.
+  EXPECT_EQ(view.ProgressPosition(), 199);
+
+  // A stop waiting since the first run is seen at the first drain: the run
+  // in progress and the ones within the interval still take place.
+  pump.At(51, [&fastLogic] { fastLogic.Button1Click(); });
+  fastLogic.Button1Click();
+  EXPECT_EQ(pump.Calls(), 51);
+  TSimulationParams params;
+  params.NumRuns = 200;
+  ExpectSameTexts(ShownTexts(), ExpectedTexts(params, TSizingMode::smNone, 4));
+}
+
+TEST_F(MainFormLogicTest, RunsLongerThanTheIntervalDrainAfterEachRun) {
+  TSteppingClock slowClock(5ms);
+  TMainFormLogic slowLogic(view, pump, settings, seedClock, slowClock);
+  slowLogic.Button1Click();
+  EXPECT_EQ(pump.Calls(), 200);
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ void TApplication::RequestQuit() { QCoreApplication::postEvent(this, new QEvent(
 
 void TApplication::EndSession() {
   quitRequested_ = true;
+  // An error box still waiting for OK would hold the program open past the
+  // end of the session; it is dismissed as if OK had been pressed.
+  if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
   QuitOutsideHandlers();
 }
 

@@ -34,8 +34,9 @@ public:
   void RequestQuit() override;
   [[nodiscard]] bool QuitRequested() const override { return quitRequested_; }
 
-  // Log-off, shutdown or a termination signal: the program ends as soon as
-  // the handler in progress has returned, without a close of the window.
+  // Log-off, shutdown or a termination signal: an open error box is
+  // dismissed and the program ends as soon as the handler in progress has
+  // returned, without a close of the window.
   void EndSession();
 
   // Shows the error box and returns once the user has dismissed it; the

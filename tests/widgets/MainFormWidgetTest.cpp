@@ -52,7 +52,9 @@ private slots:
   void aSecondPressStopsTheSimulation();
   void errorBoxShowsTheMessageAsPlainText();
   void localeChangeRereadsTheDecimalSeparator();
-  // Leaves a quit request behind, so it runs last.
+  // These end the application's event loop, after which no modal loop
+  // runs any more: they come last, the one that needs none at the end.
+  void theEndOfTheSessionSavesAndDismissesAnErrorBox();
   void closeDuringASimulationSavesAndLetsItFinish();
 
 private:
@@ -399,6 +401,34 @@ void MainFormWidgetTest::closeDuringASimulationSavesAndLetsItFinish() {
   QVERIFY(f.ProgressBar->value() > positionAtClose);
   QVERIFY(!f.ReturnEdit->text().isEmpty());
   QCOMPARE(f.StartButton->text(), QStringLiteral("Start simulation"));
+}
+
+void MainFormWidgetTest::theEndOfTheSessionSavesAndDismissesAnErrorBox() {
+  TMainForm& f = *form_;
+  f.DepositEdit->setText(QStringLiteral("x"));
+  bool boxWasOpen = false;
+  bool dismissedByTheTest = false;
+  QTimer::singleShot(0, &f, [&] {
+    boxWasOpen = QApplication::activeModalWidget() != nullptr;
+    application_.RunGuarded([&] {
+      f.SessionEnding();
+      application_.EndSession();
+    });
+  });
+  // Should the box stay up, the test closes it itself and fails.
+  QTimer::singleShot(2000, &f, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      dismissedByTheTest = true;
+      modal->close();
+    }
+  });
+  QTest::mouseClick(f.StartButton, Qt::LeftButton);
+  QVERIFY(boxWasOpen);
+  QVERIFY(!dismissedByTheTest);
+  QVERIFY(application_.QuitRequested());
+  QFile saved(QStringLiteral("Quorvan.cfg"));
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  QCOMPARE(saved.readAll(), QByteArray("x\r\n55\r\n50\r\n30\r\n25\r\n350\r\n10000\r\n"));
 }
 
 }  // namespace quorvan

@@ -15,6 +15,8 @@
 
 #include "CalcUnit/MainForm.h"
 #include "app/Application.h"
+#include "simulation/NumberTexts.h"
+#include "simulation/ResultTexts.h"
 #include "simulation/RuinSimulator.h"
 #include "simulation/SeedClock.h"
 #include "simulation/SimulationHost.h"
@@ -51,9 +53,19 @@ void EngineAlone(benchmark::State& state) {
 
 void ThroughWindow(benchmark::State& state) {
   window->NumRunsEdit->setText(QString::number(state.range(0)));
-  for (auto _ : state) {
-    window->StartButton->click();
-    if (window->RiskOfRuinEdit->text().isEmpty()) state.SkipWithError("the simulation showed no results");
+  for (auto _ : state) window->StartButton->click();
+
+  // The window must have done the very work the engine alone does.
+  TSimulationParams params;
+  params.NumRuns = static_cast<std::int32_t>(state.range(0));
+  const TFixedSeedClock clock(kSeed);
+  TSilentHost host;
+  TTradeRandom random;
+  const TResultTexts expected =
+      MakeResultTexts(TRuinSimulator(clock).Run(params, host, random), params, DecimalSeparator());
+  if (window->GetText(TControl::BalanceEdit) != expected.BalanceText ||
+      window->GetText(TControl::RiskOfRuinEdit) != expected.RiskOfRuinText) {
+    state.SkipWithError("the window's results differ from the engine's");
   }
   state.counters["ns_per_run"] = benchmark::Counter(
       static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

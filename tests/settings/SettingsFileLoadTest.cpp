@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 
 #include "settings/SettingsFile.h"
@@ -29,6 +30,9 @@ struct TLoadCase {
   std::string Content;
   TSevenTexts Expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TLoadCase& c, std::ostream* out) { *out << c.Name; }
 
 std::string Repeat(char c, std::size_t count) { return std::string(count, c); }
 std::string Digits(std::size_t count) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,9 @@ struct TErrorCase {
   // Result fields holding a text after the failed press.
   std::vector<TControl> Shown;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TErrorCase& c, std::ostream* out) { *out << c.Name; }
 
 class MainFormLogicErrorTest : public MainFormLogicTest, public ::testing::WithParamInterface<TErrorCase> {};
 

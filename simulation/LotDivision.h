@@ -1,0 +1,85 @@
+#pragma once
+// The lot count of proportional sizing in 64-bit integers, equal to the
+// general rule for every whole-number balance b with |b| <= 2^53 and
+// |b| < 2^31·|d|, d the divisor (the per-lot balance, or ten times it
+// wrapped to 32 bits).
+//
+// The general rule: lots = the low 32 bits of trunc(fl(b / d)), the quotient
+// rounded to the 64-bit significand; then lots > MaxLots gives MaxLots and
+// lots < 1 gives 1. Why the integer form below gives the same count:
+//
+// 1. trunc(fl(b / d)) = trunc(b / d). Let Q = |b| / |d| and q = floor(Q).
+//    q and q + 1 are integers below 2^64, so rounding, being monotone, puts
+//    fl(Q) in [q, q + 1]. If Q > q, then q + 1 - Q >= 1/|d|, while half the
+//    spacing of the doubles-extended just below q + 1 is at most
+//    (q + 1)·2^-64 < 1/|d|, because (q + 1)·|d| <= |b| + |d| < 2^64. So
+//    fl(Q) < q + 1, and rounding is symmetric in the sign.
+// 2. |b| < 2^31·|d| gives |trunc(b / d)| < 2^31: the low 32 bits are the
+//    quotient itself.
+// 3. The two bounds in their order are the clamp to [1, Lmax] with
+//    Lmax = max(1, MaxLots): a count of 1 or more is cut to MaxLots (or
+//    raised back to 1 when MaxLots < 1); a count below 1 ends at 1 either
+//    way.
+// 4. With D = |d| and x = b (d > 0) or -b (d < 0), trunc(b / d) = trunc(x / D),
+//    and clamp(trunc(x / D), 1, Lmax) = floor(clamp(x, D, Lmax·D) / D):
+//    below D both sides are 1, from Lmax·D on both are Lmax, and in between
+//    the quotient is positive, so truncation is the floor.
+// 5. floor(y / D) for 0 <= y < 2^63 (here y <= Lmax·D < 2^62): y itself for
+//    D = 1. For D >= 2 take l with 2^l < D <= 2^(l+1) and
+//    m = ceil(2^(64+l) / D); m < 2^64 (m = 2^63 for a power of two, and
+//    2^(64+l) / D <= 2^64 - 2^33 otherwise). With e = m·D - 2^(64+l),
+//    0 <= e < D, and y = qD + r,
+//      y·m / 2^(64+l) = q + (r + y·e / 2^(64+l)) / D,
+//    where y·e / 2^(64+l) < 2^63·D / 2^(64+l) <= 1, so r + y·e / 2^(64+l) < D
+//    and floor(y·m / 2^(64+l)) = q: the high word of the 128-bit product
+//    y·m shifted right by l.
+
+#include <cstdint>
+
+namespace quorvan {
+
+__extension__ using TUint128 = unsigned __int128;
+
+struct TLotDivision {
+  std::uint64_t Magnitude = 1;   // D = |divisor|
+  bool Negative = false;         // the divisor is below zero
+  std::uint64_t Multiplier = 0;  // m, for D >= 2
+  unsigned Shift = 0;            // l, for D >= 2
+  std::int64_t Low = 1;          // D
+  std::int64_t High = 1;         // Lmax·D
+
+  // `divisor` must not be 0.
+  static TLotDivision For(std::int32_t divisor, std::int32_t maxLots) {
+    TLotDivision division;
+    const auto signedDivisor = static_cast<std::int64_t>(divisor);
+    division.Negative = divisor < 0;
+    division.Magnitude = static_cast<std::uint64_t>(division.Negative ? -signedDivisor : signedDivisor);
+    const std::int64_t lotBound = maxLots < 1 ? 1 : maxLots;
+    division.Low = static_cast<std::int64_t>(division.Magnitude);
+    division.High = lotBound * division.Low;
+    if (division.Magnitude >= 2) {
+      unsigned l = 0;
+      while ((std::uint64_t{2} << l) < division.Magnitude) ++l;
+      division.Shift = l;
+      const TUint128 scale = static_cast<TUint128>(1) << (64U + l);
+      division.Multiplier = static_cast<std::uint64_t>((scale + division.Magnitude - 1U) / division.Magnitude);
+    }
+    return division;
+  }
+
+  // The lot count for `balance`, in the range described above.
+  template <bool kNegative, bool kByOne>
+  [[nodiscard]] std::int64_t Lots(std::int64_t balance) const {
+    std::int64_t x = kNegative ? -balance : balance;
+    x = x < Low ? Low : x;
+    x = x > High ? High : x;
+    if constexpr (kByOne) {
+      return x;
+    } else {
+      const auto high = static_cast<std::uint64_t>((static_cast<TUint128>(static_cast<std::uint64_t>(x)) * Multiplier) >> 64U);
+      return static_cast<std::int64_t>(high >> Shift);
+    }
+  }
+};
+
+}  // namespace quorvan

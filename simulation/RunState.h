@@ -1,0 +1,15 @@
+#pragma once
+// Where one run stands between two stretches of trades, so that the exact
+// integer trades and the general extended-precision trades can take turns
+// within a run.
+
+namespace quorvan {
+
+struct TRunState {
+  double Balance;
+  double Peak;
+  bool MiniLots = true;  // cleared for the rest of the run by the switch rule
+  bool Ruined = false;
+};
+
+}  // namespace quorvan

@@ -1,6 +1,11 @@
 #include "simulation/RuinSimulator.h"
 
+#include <algorithm>
+
 #include "simulation/ExtendedArithmetic.h"
+#include "simulation/IntegerTrades.h"
+#include "simulation/RunState.h"
+#include "simulation/TradeOutcomes.h"
 
 namespace quorvan {
 namespace {
@@ -11,18 +16,19 @@ std::int32_t LotsFromQuotient(double balance, std::int32_t perLot) {
   return Low32(TruncateToInt64(CheckedDivide(balance, static_cast<Extended>(perLot))));
 }
 
-struct TRunOutcome {
-  double Balance;
-  bool Ruined;
-};
-
-TRunOutcome PlayRun(const TSimulationParams& p, TSizingMode mode, TTradeRandom& random) {
-  double balance = p.Deposit;
-  double peak = balance;
-  // Every run starts in mini lots.
-  bool miniLots = true;
-  for (std::int32_t trade = 0; trade < p.NumTrades; ++trade) {
+// The trade rules as they stand, in doubles with extended intermediates:
+// plays up to `count` trades of `run`, taking one outcome per trade, and
+// returns how many it played (fewer after a ruin). A faulting lot quotient
+// raises before its trade takes an outcome.
+std::int32_t PlayGeneralTrades(const TSimulationParams& p, TSizingMode mode, TRunState& run,
+                               TTradeOutcomes& outcomes, const std::uint8_t* wins, std::int32_t count) {
+  double balance = run.Balance;
+  double peak = run.Peak;
+  bool miniLots = run.MiniLots;
+  std::int32_t trade = 0;
+  for (; trade < count && !run.Ruined; ++trade) {
     if (balance >= p.Switch) miniLots = false;
+    run.MiniLots = miniLots;
     const bool standardLots = mode == TSizingMode::smAutomatic && !miniLots;
 
     std::int32_t lots = 1;
@@ -34,29 +40,70 @@ TRunOutcome PlayRun(const TSimulationParams& p, TSizingMode mode, TTradeRandom& 
     if (lots > p.MaxLots) lots = p.MaxLots;
     if (lots < 1) lots = 1;
 
-    const bool win = random.Below(100) < p.PercWins;
+    const bool win = wins[trade] != 0;
+    outcomes.Take(1);
     std::int32_t amount = WrappingMultiply(lots, win ? p.AvgProfit : p.AvgLoss);
     if (standardLots) amount = WrappingMultiply(amount, 10);
 
     const Extended moved = win ? static_cast<Extended>(balance) + amount : static_cast<Extended>(balance) - amount;
     balance = StoreAsDouble(moved);
     if (balance > peak) peak = balance;
+    run.Balance = balance;
+    run.Peak = peak;
 
     const Extended drop = static_cast<Extended>(peak) - static_cast<Extended>(balance);
     const Extended limit = static_cast<Extended>(p.MaxDrawdown) * static_cast<Extended>(peak) * kOneHundredth;
-    if (drop > limit) return {balance, true};
+    run.Ruined = drop > limit;
   }
-  return {balance, false};
+  return trade;
 }
+
+// One run, in stretches of at most kMaxBlock trades: each in 64-bit integers
+// where that is proven exact, by the general rules otherwise.
+TRunState PlayRun(const TSimulationParams& p, TSizingMode mode, const TIntegerTrades& integerTrades,
+                  TTradeOutcomes& outcomes) {
+  // Every run starts in mini lots.
+  TRunState run{static_cast<double>(p.Deposit), static_cast<double>(p.Deposit)};
+  std::int32_t left = p.NumTrades;
+  while (left > 0 && !run.Ruined) {
+    const std::int32_t count = std::min(left, TTradeOutcomes::kMaxBlock);
+    const std::uint8_t* wins = outcomes.Ready(count);
+    std::int32_t played = integerTrades.Play(mode, run, wins, count);
+    if (played > 0) {
+      outcomes.Take(played);
+    } else {
+      played = PlayGeneralTrades(p, mode, run, outcomes, wins, count);
+    }
+    left -= played;
+  }
+  return run;
+}
+
+// Hands the generator state back to the caller's TTradeRandom however Run
+// ends, exactly as if every draw had been taken from it.
+class TStateHandBack {
+public:
+  TStateHandBack(TTradeRandom& random, const TTradeOutcomes& outcomes) : random_(random), outcomes_(outcomes) {}
+  TStateHandBack(const TStateHandBack&) = delete;
+  TStateHandBack& operator=(const TStateHandBack&) = delete;
+  ~TStateHandBack() { random_.SetState(outcomes_.State()); }
+
+private:
+  TTradeRandom& random_;
+  const TTradeOutcomes& outcomes_;
+};
 
 }  // namespace
 
 TSimulationResult TRuinSimulator::Run(const TSimulationParams& params, TSimulationHost& host,
                                       TTradeRandom& random) const {
   random.Seed(clock_.Seconds());
+  TTradeOutcomes outcomes(random.State(), params.PercWins);
+  const TStateHandBack handBack(random, outcomes);
+  const TIntegerTrades integerTrades(params);
   TSimulationResult result;
   for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
-    const TRunOutcome outcome = PlayRun(params, host.SizingMode(), random);
+    const TRunState outcome = PlayRun(params, host.SizingMode(), integerTrades, outcomes);
     if (outcome.Ruined) ++result.RuinedRuns;
     result.BalanceSum = StoreAsDouble(static_cast<Extended>(result.BalanceSum) + outcome.Balance);
     ++result.RunsCompleted;

@@ -32,6 +32,7 @@ struct TOutcome {
   std::optional<TSimulationResult> Result;
   std::string Error;  // the type of what was raised, empty when none
   std::string HostLog;
+  std::uint64_t RandomState = 0;  // the generator after the simulation, also after an error
 };
 
 struct TScenario {
@@ -55,29 +56,30 @@ std::string Describe(const TScenario& s) {
 template <typename Play>
 TOutcome Capture(const TScenario& s, Play play) {
   TScriptedHost host(s.Modes, s.StopAfterRuns);
+  TTradeRandom random;
   TOutcome outcome;
   try {
-    outcome.Result = play(host);
+    outcome.Result = play(host, random);
   } catch (const Exception& error) {
     outcome.Error = typeid(error).name();
   }
   outcome.HostLog = host.Log();
+  outcome.RandomState = random.State();
   return outcome;
 }
 
 void ExpectSameOutcome(const TScenario& s) {
-  const TOutcome engine = Capture(s, [&](TSimulationHost& host) {
+  const TOutcome engine = Capture(s, [&](TSimulationHost& host, TTradeRandom& random) {
     const TFixedSeedClock clock(s.Seed);
-    TTradeRandom random;
     return TRuinSimulator(clock).Run(s.Params, host, random);
   });
-  const TOutcome model = Capture(s, [&](TSimulationHost& host) {
-    TTradeRandom random;
+  const TOutcome model = Capture(s, [&](TSimulationHost& host, TTradeRandom& random) {
     return reference::RunReferenceModel(s.Params, host, random, s.Seed);
   });
   SCOPED_TRACE(Describe(s));
   ASSERT_EQ(engine.Error, model.Error);
   ASSERT_EQ(engine.HostLog, model.HostLog);
+  ASSERT_EQ(engine.RandomState, model.RandomState);
   ASSERT_EQ(engine.Result.has_value(), model.Result.has_value());
   if (!model.Result) return;
   EXPECT_EQ(engine.Result->RuinedRuns, model.Result->RuinedRuns);
@@ -180,6 +182,49 @@ TEST(EngineProperty, AgreesAtTheArithmeticEdges) {
       s.Params = {e.deposit, e.profit, e.wins, e.drawdown, e.loss, e.trades, 20, e.perLot, e.sw, e.maxLots};
       s.Modes = {mode};
       s.Seed = 99;
+      ExpectSameOutcome(s);
+    }
+  }
+}
+
+TEST(EngineProperty, AgreesAcrossTheBoundsOfTheIntegerTrades) {
+  // The engine plays trades in 64-bit integers only while balances stay
+  // within 2^53, MaxDrawdown × peak within 2^63 and the lot quotient within
+  // 31 bits, and by the general rules beyond. Each strategy here crosses one
+  // of those bounds in the middle of a run.
+  struct Edge {
+    TSizingMode mode;
+    std::int32_t deposit, profit, loss, wins, drawdown, perLot, sw, maxLots, trades, runs;
+    const char* what;
+  };
+  const TSizingMode none = TSizingMode::smNone;
+  const TSizingMode simple = TSizingMode::smSimple;
+  const TSizingMode automatic = TSizingMode::smAutomatic;
+  const Edge edges[] = {
+      {none, kMax, kMax, kMax, 100, 100, 1000, 0, 1, 4195000, 1, "every win climbs past 2^53"},
+      {none, kMax, kMax, 1, 99, 100, 1000, 0, 1, 4260000, 1, "past 2^53 with losses, odd sums rounded"},
+      {simple, kMax, 2047, 2047, 100, 100, 1 << 23, 0, (1 << 20) - 1, 4240000, 1, "proportional lots past 2^53"},
+      {none, kMax, 1 << 20, 1 << 20, 90, kMax, 1000, 0, 1, 6000, 4, "MaxDrawdown × peak passes 2^63"},
+      {none, kMin, 1 << 20, 1 << 20, 10, kMin, 1000, 0, 1, 6000, 4, "the same with a negative peak"},
+      {simple, kMax, 1 << 10, 1 << 10, 90, kMax, 1 << 20, 0, 1 << 10, 6000, 4, "and with proportional lots"},
+      {simple, 1000000000, 1000, 1000, 60, 30, 1, 0, 1000, 6000, 4, "divisor 1: the quotient passes 2^31"},
+      {simple, -1000000000, 1000, 1000, 40, -300, -1, 0, 1000, 6000, 4, "divisor -1: the same below zero"},
+      {simple, kMin, 1 << 24, 1 << 24, 20, -300, kMin, 0, 100, 600, 20, "divisor -2^31, up to four lots"},
+      {automatic, kMin, 1 << 20, 1 << 20, 20, -300, 1 << 30, kMin, 100, 600, 20, "standard divisor -2^31"},
+      {automatic, kMin, 1 << 20, 1 << 20, 20, -300, -(1 << 30), kMin + 1, 100, 600, 20, "both divisors negative"},
+      {automatic, 3000, 55, 25, 60, 30, kMin, 10000, 100, 600, 20, "standard divisor 0: a fault at the switch"},
+      {automatic, 3000, 1000, 25, 60, 30, 1000, 10000, 100, 600, 20, "the switch reached within a stretch"},
+      {automatic, 2047483648, 1000, 1000, 60, 30, 1, 2047483648, 1000, 600, 20, "the switch at the first trade"},
+  };
+  for (const Edge& e : edges) {
+    // The long runs once, the others with two seeds.
+    for (const std::uint32_t seed : {3U, 1700000000U}) {
+      if (e.trades > 1000000 && seed != 3U) continue;
+      TScenario s;
+      s.Params = {e.deposit, e.profit, e.wins, e.drawdown, e.loss, e.trades, e.runs, e.perLot, e.sw, e.maxLots};
+      s.Modes = {e.mode};
+      s.Seed = seed;
+      SCOPED_TRACE(e.what);
       ExpectSameOutcome(s);
     }
   }

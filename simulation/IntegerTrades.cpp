@@ -59,11 +59,11 @@ struct TOneLot {
   [[nodiscard]] static std::int64_t Lots(std::int64_t /*balance*/) { return 1; }
 };
 
-template <bool kNegative, bool kByOne>
+template <bool kNegative, TQuotient kQuotient>
 struct TDividedLots {
   const TLotDivision& Division;
   [[nodiscard]] std::int64_t Lots(std::int64_t balance) const {
-    return Division.Lots<kNegative, kByOne>(balance);
+    return Division.Lots<kNegative, kQuotient>(balance);
   }
 };
 
@@ -98,17 +98,31 @@ std::int32_t PlayTrades(const TLots& lots, const TLotPhase& phase, std::int64_t 
   return t;
 }
 
+template <bool kStopAtSwitch, bool kNegative>
+std::int32_t PlayDividedBy(const TLotPhase& phase, std::int64_t maxDrawdown, std::int64_t switchAt,
+                           TLoopState& state, const std::uint8_t* wins, std::int32_t count) {
+  const TLotDivision& d = phase.Division;
+  switch (d.Quotient) {
+    case TQuotient::kItself:
+      return PlayTrades<kStopAtSwitch>(TDividedLots<kNegative, TQuotient::kItself>{d}, phase, maxDrawdown,
+                                       switchAt, state, wins, count);
+    case TQuotient::kHighWord:
+      return PlayTrades<kStopAtSwitch>(TDividedLots<kNegative, TQuotient::kHighWord>{d}, phase, maxDrawdown,
+                                       switchAt, state, wins, count);
+    case TQuotient::kShiftedHighWord:
+      break;
+  }
+  return PlayTrades<kStopAtSwitch>(TDividedLots<kNegative, TQuotient::kShiftedHighWord>{d}, phase, maxDrawdown,
+                                   switchAt, state, wins, count);
+}
+
 template <bool kStopAtSwitch>
 std::int32_t PlayDivided(const TLotPhase& phase, std::int64_t maxDrawdown, std::int64_t switchAt, TLoopState& state,
                          const std::uint8_t* wins, std::int32_t count) {
-  const TLotDivision& d = phase.Division;
-  const bool byOne = d.Magnitude == 1;
-  if (d.Negative) {
-    if (byOne) return PlayTrades<kStopAtSwitch>(TDividedLots<true, true>{d}, phase, maxDrawdown, switchAt, state, wins, count);
-    return PlayTrades<kStopAtSwitch>(TDividedLots<true, false>{d}, phase, maxDrawdown, switchAt, state, wins, count);
+  if (phase.Division.Negative) {
+    return PlayDividedBy<kStopAtSwitch, true>(phase, maxDrawdown, switchAt, state, wins, count);
   }
-  if (byOne) return PlayTrades<kStopAtSwitch>(TDividedLots<false, true>{d}, phase, maxDrawdown, switchAt, state, wins, count);
-  return PlayTrades<kStopAtSwitch>(TDividedLots<false, false>{d}, phase, maxDrawdown, switchAt, state, wins, count);
+  return PlayDividedBy<kStopAtSwitch, false>(phase, maxDrawdown, switchAt, state, wins, count);
 }
 
 }  // namespace

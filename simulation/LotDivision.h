@@ -24,15 +24,17 @@
 //    and clamp(trunc(x / D), 1, Lmax) = floor(clamp(x, D, Lmax·D) / D):
 //    below D both sides are 1, from Lmax·D on both are Lmax, and in between
 //    the quotient is positive, so truncation is the floor.
-// 5. floor(y / D) for 0 <= y < 2^63 (here y <= Lmax·D < 2^62): y itself for
-//    D = 1. For D >= 2 take l with 2^l < D <= 2^(l+1) and
-//    m = ceil(2^(64+l) / D); m < 2^64 (m = 2^63 for a power of two, and
-//    2^(64+l) / D <= 2^64 - 2^33 otherwise). With e = m·D - 2^(64+l),
-//    0 <= e < D, and y = qD + r,
+// 5. floor(y / D) for 0 <= y <= Lmax·D (< 2^62): y itself for D = 1. For
+//    D >= 2 let m = ceil(2^(64+l) / D) and e = m·D - 2^(64+l), 0 <= e < D.
+//    For y = qD + r,
 //      y·m / 2^(64+l) = q + (r + y·e / 2^(64+l)) / D,
-//    where y·e / 2^(64+l) < 2^63·D / 2^(64+l) <= 1, so r + y·e / 2^(64+l) < D
-//    and floor(y·m / 2^(64+l)) = q: the high word of the 128-bit product
-//    y·m shifted right by l.
+//    so floor(y·m / 2^(64+l)) = q whenever y·e < 2^(64+l). That holds for
+//    every y in range
+//    - with l = 0 when Lmax·D·D <= 2^64 (y·e < Lmax·D·D); then m <= 2^63
+//      and q is the high word of the 128-bit product y·m;
+//    - with 2^l < D <= 2^(l+1) otherwise (y·e < 2^63·D <= 2^(64+l)); then
+//      m < 2^64 (m = 2^63 for a power of two, and 2^(64+l) / D <= 2^64 - 2^33
+//      otherwise), and q is that high word shifted right by l.
 
 #include <cstdint>
 
@@ -40,9 +42,13 @@ namespace quorvan {
 
 __extension__ using TUint128 = unsigned __int128;
 
+// How the clamped balance becomes the quotient (item 5 above).
+enum class TQuotient { kItself, kHighWord, kShiftedHighWord };
+
 struct TLotDivision {
   std::uint64_t Magnitude = 1;   // D = |divisor|
   bool Negative = false;         // the divisor is below zero
+  TQuotient Quotient = TQuotient::kItself;
   std::uint64_t Multiplier = 0;  // m, for D >= 2
   unsigned Shift = 0;            // l, for D >= 2
   std::int64_t Low = 1;          // D
@@ -57,26 +63,33 @@ struct TLotDivision {
     const std::int64_t lotBound = maxLots < 1 ? 1 : maxLots;
     division.Low = static_cast<std::int64_t>(division.Magnitude);
     division.High = lotBound * division.Low;
-    if (division.Magnitude >= 2) {
-      unsigned l = 0;
-      while ((std::uint64_t{2} << l) < division.Magnitude) ++l;
-      division.Shift = l;
-      const TUint128 scale = static_cast<TUint128>(1) << (64U + l);
-      division.Multiplier = static_cast<std::uint64_t>((scale + division.Magnitude - 1U) / division.Magnitude);
+    if (division.Magnitude == 1) return division;
+    const TUint128 highTimesDivisor = static_cast<TUint128>(division.High) * division.Magnitude;
+    if (highTimesDivisor <= static_cast<TUint128>(1) << 64U) {
+      division.Quotient = TQuotient::kHighWord;
+    } else {
+      division.Quotient = TQuotient::kShiftedHighWord;
+      while ((std::uint64_t{2} << division.Shift) < division.Magnitude) ++division.Shift;
     }
+    const TUint128 scale = static_cast<TUint128>(1) << (64U + division.Shift);
+    division.Multiplier = static_cast<std::uint64_t>((scale + division.Magnitude - 1U) / division.Magnitude);
     return division;
   }
 
   // The lot count for `balance`, in the range described above.
-  template <bool kNegative, bool kByOne>
+  template <bool kNegative, TQuotient kQuotient>
   [[nodiscard]] std::int64_t Lots(std::int64_t balance) const {
-    std::int64_t x = kNegative ? -balance : balance;
-    x = x < Low ? Low : x;
-    x = x > High ? High : x;
-    if constexpr (kByOne) {
-      return x;
+    const std::int64_t x = kNegative ? -balance : balance;
+    // Both bounds compared with x itself, which keeps the chain from one
+    // balance to the next short.
+    const std::int64_t atLeastLow = x < Low ? Low : x;
+    const std::int64_t clamped = x > High ? High : atLeastLow;
+    if constexpr (kQuotient == TQuotient::kItself) {
+      return clamped;
     } else {
-      const auto high = static_cast<std::uint64_t>((static_cast<TUint128>(static_cast<std::uint64_t>(x)) * Multiplier) >> 64U);
+      const auto high =
+          static_cast<std::uint64_t>((static_cast<TUint128>(static_cast<std::uint64_t>(clamped)) * Multiplier) >> 64U);
+      if constexpr (kQuotient == TQuotient::kHighWord) return static_cast<std::int64_t>(high);
       return static_cast<std::int64_t>(high >> Shift);
     }
   }

@@ -1,15 +1,14 @@
 #include "simulation/TradeOutcomes.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "simulation/TradeRandom.h"
 
 namespace quorvan {
 namespace {
-
-__extension__ using TUint128 = unsigned __int128;
 
 constexpr std::uint64_t kStep = TTradeRandom::kStepMultiplier;
 
@@ -33,16 +32,19 @@ constexpr TAffineStep Power(std::uint64_t steps) {
   return result;
 }
 
-// Draw < PercWins without a division. For the 31-bit output x of a draw
-// write x = 100q + r (0 <= r < 100) and let c = ceil(2^64 / 100), so
-// 100c = 2^64 + e with e = 100 - (2^64 mod 100) = 84. Then
-//   c·x = 2^64·q + e·q + c·r,  and e·q + c·r <= 84·2^31/100 + 99c < 2^64,
-// so the low 64 bits of c·x are exactly L = e·q + c·r, and
-//   100·L / 2^64 = r + e·x / 2^64  with 0 <= e·x / 2^64 < 84·2^31 / 2^64 < 1.
-// Hence r < PercWins  <=>  100·L < PercWins·2^64  <=>  L < ceil(PercWins·2^64 / 100)
-// for 0 < PercWins < 100 (r and PercWins are integers); every x wins for
-// PercWins >= 100 and none for PercWins <= 0.
-constexpr std::uint64_t kFractionOfHundred = std::numeric_limits<std::uint64_t>::max() / 100U + 1U;
+// Draw < PercWins without a division, in 64-bit lanes of 32 × 32 bit
+// products. For the 31-bit output x of a draw write x = 100q + r
+// (0 <= r < 100) and let c = ceil(2^38 / 100) = 2748779070 (below 2^32), so
+// 100c = 2^38 + e with e = 56. Then
+//   c·x = 2^38·q + e·q + c·r,  with e·q + c·r <= 56·21474836 + 99c < 2^38,
+// so the low 38 bits of c·x are exactly F = e·q + c·r, and
+//   100·F / 2^38 = r + e·x / 2^38,  with 0 <= e·x < 56·2^31 < 2^38.
+// Hence r < PercWins  <=>  100·F < PercWins·2^38  <=>  F < ceil(PercWins·2^38 / 100)
+// for 0 < PercWins < 100 (r and PercWins being integers); every draw wins for
+// PercWins >= 100 and none does for PercWins <= 0. F and the bound are below
+// 2^38, so F − bound is negative, its bit 63 set, exactly when the trade wins.
+constexpr std::uint64_t kFractionOfHundred = ((std::uint64_t{1} << 38U) + 99U) / 100U;
+constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 38U) - 1U;
 
 }  // namespace
 
@@ -58,7 +60,7 @@ TTradeOutcomes::TTradeOutcomes(std::uint64_t seededState, std::int32_t percWins)
     kind_ = TKind::kAllLose;
   } else {
     kind_ = TKind::kDrawn;
-    winBelow_ = static_cast<std::uint64_t>(((static_cast<TUint128>(percWins) << 64U) + 99U) / 100U);
+    winBelow_ = ((static_cast<std::uint64_t>(percWins) << 38U) + 99U) / 100U;
   }
   std::uint64_t state = seededState;
   for (std::uint64_t& lane : lanes_) {
@@ -83,21 +85,43 @@ void TTradeOutcomes::Refill() {
     tail_ = kCapacity;
     return;
   }
+  // Two lanes per SSE2 register. The 64-bit product s·A modulo 2^64 is
+  // lo(s)·lo(A) + 2^32·(hi(s)·lo(A) + lo(s)·hi(A)), each a 32 × 32 bit product.
   constexpr TAffineStep kLaneJump = Power(kLanes);
-  std::array<std::uint64_t, kLanes> lanes = lanes_;
-  const std::uint64_t winBelow = winBelow_;
+  const __m128i jumpLow = _mm_set1_epi64x(static_cast<long long>(kLaneJump.Multiplier & 0xFFFFFFFFU));
+  const __m128i jumpHigh = _mm_set1_epi64x(static_cast<long long>(kLaneJump.Multiplier >> 32U));
+  const __m128i jumpIncrement = _mm_set1_epi64x(static_cast<long long>(kLaneJump.Increment));
+  const __m128i outputMask = _mm_set1_epi64x(0x7FFFFFFF);
+  const __m128i fraction = _mm_set1_epi64x(static_cast<long long>(kFractionOfHundred));
+  const __m128i fractionMask = _mm_set1_epi64x(static_cast<long long>(kFractionMask));
+  const __m128i winBelow = _mm_set1_epi64x(static_cast<long long>(winBelow_));
+  constexpr unsigned kRegisters = kLanes / 2;
+  __m128i lanes[kRegisters];
+  std::memcpy(lanes, lanes_.data(), sizeof lanes);
   std::uint8_t* out = wins_.data() + tail_;
   std::uint8_t* const end = wins_.data() + kCapacity - (kCapacity - tail_) % static_cast<std::int32_t>(kLanes);
   for (; out != end; out += kLanes) {
-    // Unrolled, so that the lanes stay in registers.
+    __m128i wins[kRegisters];
 #pragma GCC unroll 8
-    for (unsigned i = 0; i < kLanes; ++i) {
-      const std::uint64_t draw = (lanes[i] >> 32U) & 0x7FFFFFFFU;
-      out[i] = draw * kFractionOfHundred < winBelow ? 1 : 0;
-      lanes[i] = lanes[i] * kLaneJump.Multiplier + kLaneJump.Increment;
+    for (unsigned i = 0; i < kRegisters; ++i) {
+      const __m128i state = lanes[i];
+      const __m128i high = _mm_srli_epi64(state, 32);
+      const __m128i draw = _mm_and_si128(high, outputMask);
+      const __m128i part = _mm_and_si128(_mm_mul_epu32(draw, fraction), fractionMask);
+      wins[i] = _mm_srli_epi64(_mm_sub_epi64(part, winBelow), 63);
+      const __m128i cross = _mm_add_epi64(_mm_mul_epu32(high, jumpLow), _mm_mul_epu32(state, jumpHigh));
+      lanes[i] = _mm_add_epi64(_mm_add_epi64(_mm_mul_epu32(state, jumpLow), _mm_slli_epi64(cross, 32)), jumpIncrement);
+    }
+    // Each flag is 0 or 1 in the low word of its 64-bit lane; pack 8 to 8 bytes.
+#pragma GCC unroll 2
+    for (unsigned g = 0; g < kRegisters / 4; ++g) {
+      const __m128i first = _mm_packs_epi32(wins[4 * g], wins[4 * g + 1]);
+      const __m128i second = _mm_packs_epi32(wins[4 * g + 2], wins[4 * g + 3]);
+      const __m128i words = _mm_packs_epi32(first, second);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8 * g), _mm_packus_epi16(words, words));
     }
   }
-  lanes_ = lanes;
+  std::memcpy(lanes_.data(), lanes, sizeof lanes);
   tail_ = static_cast<std::int32_t>(end - wins_.data());
 }
 

@@ -43,7 +43,7 @@ public:
   [[nodiscard]] std::uint64_t State() const { return AdvanceTradeRandom(seededState_, taken_); }
 
 private:
-  static constexpr unsigned kLanes = 8;
+  static constexpr unsigned kLanes = 16;  // a multiple of 8, two per SSE2 register
   static constexpr int kCapacity = 4096;  // a multiple of kLanes, at least kMaxBlock + kLanes
 
   enum class TKind { kDrawn, kAllWin, kAllLose };
@@ -53,8 +53,8 @@ private:
   std::uint64_t seededState_;
   std::uint64_t taken_ = 0;
   TKind kind_;
-  std::uint64_t winBelow_ = 0;
-  std::array<std::uint64_t, kLanes> lanes_{};  // the states of the next kLanes draws to be filled in
+  std::uint64_t winBelow_ = 0;  // see TradeOutcomes.cpp
+  alignas(16) std::array<std::uint64_t, kLanes> lanes_{};  // the states of the next kLanes draws to fill in
   std::int32_t head_ = 0;                       // the next outcome to be taken
   std::int32_t tail_ = 0;                       // one past the last outcome filled in
   alignas(64) std::array<std::uint8_t, kCapacity> wins_{};

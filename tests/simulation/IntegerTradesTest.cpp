@@ -84,16 +84,31 @@ std::int32_t GeneralLots(std::int64_t balance, std::int32_t divisor, std::int32_
   return lots;
 }
 
+template <bool kNegative>
+std::int64_t IntegerLotsBy(const TLotDivision& d, std::int64_t balance) {
+  switch (d.Quotient) {
+    case TQuotient::kItself:
+      return d.Lots<kNegative, TQuotient::kItself>(balance);
+    case TQuotient::kHighWord:
+      return d.Lots<kNegative, TQuotient::kHighWord>(balance);
+    case TQuotient::kShiftedHighWord:
+      break;
+  }
+  return d.Lots<kNegative, TQuotient::kShiftedHighWord>(balance);
+}
+
 std::int64_t IntegerLots(const TLotDivision& d, std::int64_t balance) {
-  if (d.Negative) return d.Magnitude == 1 ? d.Lots<true, true>(balance) : d.Lots<true, false>(balance);
-  return d.Magnitude == 1 ? d.Lots<false, true>(balance) : d.Lots<false, false>(balance);
+  return d.Negative ? IntegerLotsBy<true>(d, balance) : IntegerLotsBy<false>(d, balance);
 }
 
 TEST(IntegerTrades, LotCountAgreesWithTheExtendedQuotientInItsRange) {
   const std::int32_t divisors[] = {1,      -1,         2,          -2,      3,          7,         10,
                                    1000,   -1000,      10000,      65536,   999999937,  1 << 30,   (1 << 30) + 1,
-                                   kMax,   -kMax,      kMin,       -20,     429496730,  -214748364};
-  const std::int32_t maxLotsValues[] = {kMin, -5, 0, 1, 2, 100, 1 << 20, kMax};
+                                   kMax,   -kMax,      kMin,       -20,     429496730,  -214748364,
+                                   1 << 20, 1048577,   -1048577};
+  // 16777184 and 16777185 sit either side of Lmax·D·D = 2^64 for D = 1048577,
+  // where the quotient needs a shift.
+  const std::int32_t maxLotsValues[] = {kMin, -5, 0, 1, 2, 100, 1 << 20, 16777184, 16777185, 1 << 24, kMax};
   std::mt19937_64 bits(11);
   for (const std::int32_t divisor : divisors) {
     const std::int64_t magnitude = std::abs(std::int64_t{divisor});

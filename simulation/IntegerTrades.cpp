@@ -125,10 +125,137 @@ std::int32_t PlayDivided(const TLotPhase& phase, std::int64_t maxDrawdown, std::
   return PlayDividedBy<kStopAtSwitch, false>(phase, maxDrawdown, switchAt, state, wins, count);
 }
 
+// One run of a pair: its balance and peak, and the lot rule of the phase it
+// is in, held as data so that both runs of a pair share one loop. The
+// divisor is positive and 2 or more; the quotient is the high word shifted
+// right by Shift, which is 0 where no shift is needed.
+struct TChain {
+  std::int64_t Balance;
+  std::int64_t Peak;
+  std::int64_t Low = 0;
+  std::int64_t High = 0;
+  std::uint64_t Multiplier = 0;
+  unsigned Shift = 0;
+  std::int64_t WinAmount = 0;
+  std::int64_t LossAmount = 0;
+  bool MiniLots = true;
+
+  TChain(std::int64_t deposit, const TLotPhase& phase) : Balance(deposit), Peak(deposit) { Enter(phase); }
+
+  void Enter(const TLotPhase& phase) {
+    Low = phase.Division.Low;
+    High = phase.Division.High;
+    Multiplier = phase.Division.Multiplier;
+    Shift = phase.Division.Shift;
+    WinAmount = phase.WinAmount;
+    LossAmount = phase.LossAmount;
+  }
+
+  // One trade by the same steps as PlayTrades and TLotDivision::Lots;
+  // true when it ruins the run.
+  bool Trade(bool win, std::int64_t maxDrawdown) {
+    const std::int64_t atLeastLow = Balance < Low ? Low : Balance;
+    const std::int64_t clamped = Balance > High ? High : atLeastLow;
+    const auto lots = static_cast<std::int64_t>(
+        static_cast<std::uint64_t>((static_cast<TUint128>(static_cast<std::uint64_t>(clamped)) * Multiplier) >> 64U) >>
+        Shift);
+    Balance += lots * (win ? WinAmount : LossAmount);
+    Peak = std::max(Peak, Balance);
+    return RuinedByDrawdown(Peak - Balance, maxDrawdown, Peak);
+  }
+};
+
+struct TPairRules {
+  std::int64_t MaxDrawdown;
+  std::int64_t SwitchAt;
+  const TLotPhase& StandardLots;
+};
+
+template <bool kAutomatic>
+void ApplySwitchRule(TChain& chain, const TPairRules& rules) {
+  if constexpr (kAutomatic) {
+    if (chain.MiniLots && chain.Balance >= rules.SwitchAt) {
+      chain.MiniLots = false;
+      chain.Enter(rules.StandardLots);
+    }
+  }
+}
+
+// Both runs in step until either is ruined; returns the trades played by
+// each (the same number) and which were ruined.
+template <bool kAutomatic>
+std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, const std::uint8_t* firstWins,
+                        const std::uint8_t* secondWins, std::int32_t count, bool& firstRuined, bool& secondRuined) {
+  TChain a = first;
+  TChain b = second;
+  std::int32_t t = 0;
+  for (; t < count; ++t) {
+    ApplySwitchRule<kAutomatic>(a, rules);
+    ApplySwitchRule<kAutomatic>(b, rules);
+    const bool endsFirst = a.Trade(firstWins[t] != 0, rules.MaxDrawdown);
+    const bool endsSecond = b.Trade(secondWins[t] != 0, rules.MaxDrawdown);
+    if (endsFirst || endsSecond) {
+      firstRuined = endsFirst;
+      secondRuined = endsSecond;
+      ++t;
+      break;
+    }
+  }
+  first = a;
+  second = b;
+  return t;
+}
+
+template <bool kAutomatic>
+std::int32_t PlayAlone(const TPairRules& rules, TChain& chain, const std::uint8_t* wins, std::int32_t count,
+                       bool& ruined) {
+  TChain a = chain;
+  std::int32_t t = 0;
+  for (; t < count; ++t) {
+    ApplySwitchRule<kAutomatic>(a, rules);
+    if (a.Trade(wins[t] != 0, rules.MaxDrawdown)) {
+      ruined = true;
+      ++t;
+      break;
+    }
+  }
+  chain = a;
+  return t;
+}
+
+template <bool kAutomatic>
+TRunPair PlayPairOf(const TPairRules& rules, const TLotPhase& firstPhase, std::int64_t deposit, std::int32_t trades,
+                    const std::uint8_t* wins) {
+  TChain first(deposit, firstPhase);
+  TChain second(deposit, firstPhase);
+  TRunPair pair;
+  const std::int32_t inStep = PlayInStep<kAutomatic>(rules, first, second, wins, wins + trades, trades,
+                                                     pair.First.Ruined, pair.Second.Ruined);
+  pair.FirstTrades = inStep;
+  pair.SecondTrades = inStep;
+  if (pair.Second.Ruined && !pair.First.Ruined) {
+    pair.FirstTrades += PlayAlone<kAutomatic>(rules, first, wins + inStep, trades - inStep, pair.First.Ruined);
+  }
+  const auto stateOf = [](const TChain& chain, TRunState& run) {
+    run.Balance = static_cast<double>(chain.Balance);
+    run.Peak = static_cast<double>(chain.Peak);
+    run.MiniLots = chain.MiniLots;
+  };
+  stateOf(first, pair.First);
+  stateOf(second, pair.Second);
+  return pair;
+}
+
 }  // namespace
 
+TRunPair TIntegerTrades::PlayPair(TSizingMode mode, const std::uint8_t* wins) const {
+  const TPairRules rules{maxDrawdown_, switch_, standardLots_};
+  if (mode == TSizingMode::smAutomatic) return PlayPairOf<true>(rules, miniLots_, deposit_, trades_, wins);
+  return PlayPairOf<false>(rules, miniLots_, deposit_, trades_, wins);
+}
+
 TIntegerTrades::TIntegerTrades(const TSimulationParams& params)
-    : maxDrawdown_(params.MaxDrawdown), switch_(params.Switch) {
+    : deposit_(params.Deposit), trades_(params.NumTrades), maxDrawdown_(params.MaxDrawdown), switch_(params.Switch) {
   oneLot_.Usable = true;
   oneLot_.OneLot = true;
   oneLot_.WinAmount = params.AvgProfit;
@@ -136,6 +263,26 @@ TIntegerTrades::TIntegerTrades(const TSimulationParams& params)
   oneLot_.MaxAmount = std::max(Magnitude(params.AvgProfit), Magnitude(params.AvgLoss));
   miniLots_ = ProportionalPhase(params.PerLot, 1, params);
   standardLots_ = ProportionalPhase(WrappingMultiply(params.PerLot, 10), 10, params);
+  pairsSimple_ = PairsFit({&miniLots_});
+  pairsAutomatic_ = PairsFit({&miniLots_, &standardLots_});
+}
+
+bool TIntegerTrades::PairsFit(std::initializer_list<const TLotPhase*> phases) const {
+  if (trades_ < 1 || trades_ > kMaxPairedTrades) return false;
+  // The run may trade in any of the phases at any trade, so the range must
+  // hold for the largest amount with each divisor.
+  TLotPhase widest;
+  for (const TLotPhase* phase : phases) {
+    if (!phase->Usable || phase->Division.Negative || phase->Division.Quotient == TQuotient::kItself) return false;
+    if (phase->MaxAmount >= widest.MaxAmount) widest = *phase;
+  }
+  const TRunState start{static_cast<double>(deposit_), static_cast<double>(deposit_)};
+  for (const TLotPhase* phase : phases) {
+    TLotPhase check = *phase;
+    check.MaxAmount = widest.MaxAmount;
+    if (!InProvenRange(check, start, trades_)) return false;
+  }
+  return true;
 }
 
 bool TIntegerTrades::InProvenRange(const TLotPhase& phase, const TRunState& run, std::int32_t count) const {

@@ -5,6 +5,7 @@
 // range the caller plays the trades by the general rules.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "simulation/LotDivision.h"
 #include "simulation/RunState.h"
@@ -45,8 +46,19 @@ struct TLotPhase {
   std::uint64_t MaxAmount = 0;     // the largest |amount| of one trade
 };
 
+// Two whole runs played side by side (see TIntegerTrades::PlayPair).
+struct TRunPair {
+  TRunState First;
+  TRunState Second;
+  std::int32_t FirstTrades = 0;
+  std::int32_t SecondTrades = 0;
+};
+
 class TIntegerTrades {
 public:
+  // Two runs side by side need twice their trades' outcomes at once.
+  static constexpr std::int32_t kMaxPairedTrades = 512;
+
   explicit TIntegerTrades(const TSimulationParams& params);
 
   // Plays up to `count` trades of `run`, trade t winning when wins[t] is 1,
@@ -62,12 +74,33 @@ public:
   // from `run` is sure to stay in the proven range.
   [[nodiscard]] bool InProvenRange(const TLotPhase& phase, const TRunState& run, std::int32_t count) const;
 
+  // Whether PlayPair can play whole runs in this sizing mode: proportional
+  // lots by a divisor of 2 or more, NumTrades from 1 to kMaxPairedTrades,
+  // and every run in the proven range from the deposit to its last trade.
+  [[nodiscard]] bool CanPlayPairs(TSizingMode mode) const {
+    return mode == TSizingMode::smSimple ? pairsSimple_ : mode == TSizingMode::smAutomatic && pairsAutomatic_;
+  }
+
+  // Plays two whole runs from the deposit at once, so that the chains of
+  // arithmetic from one trade to the next of the two overlap: the first from
+  // wins[0] on, the second from wins[NumTrades] on, where it starts when the
+  // first run plays all its trades (FirstTrades == NumTrades; otherwise the
+  // second run is left unfinished and means nothing). Requires
+  // CanPlayPairs(mode) and 2 × NumTrades outcomes.
+  [[nodiscard]] TRunPair PlayPair(TSizingMode mode, const std::uint8_t* wins) const;
+
 private:
+  [[nodiscard]] bool PairsFit(std::initializer_list<const TLotPhase*> phases) const;
+
+  std::int64_t deposit_;
+  std::int32_t trades_;
   std::int64_t maxDrawdown_;
   std::int64_t switch_;
   TLotPhase oneLot_;
   TLotPhase miniLots_;
   TLotPhase standardLots_;
+  bool pairsSimple_ = false;
+  bool pairsAutomatic_ = false;
 };
 
 }  // namespace quorvan

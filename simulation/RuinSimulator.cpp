@@ -79,6 +79,20 @@ TRunState PlayRun(const TSimulationParams& p, TSizingMode mode, const TIntegerTr
   return run;
 }
 
+// The next run, played ahead beside the current one. It counts only if the
+// current run played all its trades, so that the next one starts where it
+// was played from, and the host asks for the same mode before it; otherwise
+// it is played again. The host sees the same calls in the same order either
+// way, and its outcomes are taken only when it counts.
+struct TRunAhead {
+  bool Ready = false;
+  TSizingMode Mode = TSizingMode::smNone;
+  TRunState Run{0.0, 0.0};
+  std::int32_t Trades = 0;
+};
+
+static_assert(2 * TIntegerTrades::kMaxPairedTrades <= TTradeOutcomes::kMaxBlock);
+
 // Hands the generator state back to the caller's TTradeRandom however Run
 // ends, exactly as if every draw had been taken from it.
 class TStateHandBack {
@@ -102,8 +116,23 @@ TSimulationResult TRuinSimulator::Run(const TSimulationParams& params, TSimulati
   const TStateHandBack handBack(random, outcomes);
   const TIntegerTrades integerTrades(params);
   TSimulationResult result;
+  TRunAhead ahead;
   for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
-    const TRunState outcome = PlayRun(params, host.SizingMode(), integerTrades, outcomes);
+    const TSizingMode mode = host.SizingMode();
+    TRunState outcome{0.0, 0.0};
+    if (ahead.Ready && ahead.Mode == mode) {
+      outcome = ahead.Run;
+      outcomes.Take(ahead.Trades);
+      ahead.Ready = false;
+    } else if (run + 1 < params.NumRuns && integerTrades.CanPlayPairs(mode)) {
+      const TRunPair pair = integerTrades.PlayPair(mode, outcomes.Ready(2 * params.NumTrades));
+      outcome = pair.First;
+      outcomes.Take(pair.FirstTrades);
+      ahead = {pair.FirstTrades == params.NumTrades, mode, pair.Second, pair.SecondTrades};
+    } else {
+      ahead.Ready = false;
+      outcome = PlayRun(params, mode, integerTrades, outcomes);
+    }
     if (outcome.Ruined) ++result.RuinedRuns;
     result.BalanceSum = StoreAsDouble(static_cast<Extended>(result.BalanceSum) + outcome.Balance);
     ++result.RunsCompleted;

@@ -230,5 +230,35 @@ TEST(EngineProperty, AgreesAcrossTheBoundsOfTheIntegerTrades) {
   }
 }
 
+TEST(EngineProperty, AgreesWhenTheNextRunIsPlayedAhead) {
+  // Proportional runs are played two at a time, the second ahead of its
+  // turn; it must be played again when the first is ruined early or the host
+  // asks for another mode, and dropped when the host stops.
+  const TSizingMode none = TSizingMode::smNone;
+  const TSizingMode simple = TSizingMode::smSimple;
+  const TSizingMode automatic = TSizingMode::smAutomatic;
+  const std::vector<std::vector<TSizingMode>> scripts = {
+      {simple},         {automatic},        {simple, automatic}, {automatic, simple, simple},
+      {simple, none, simple}, {simple, simple, automatic, automatic, none},
+  };
+  for (const std::int32_t trades : {1, 2, 350, 512, 513}) {
+    for (const std::int32_t runs : {1, 2, 3, 7}) {
+      for (const auto& modes : scripts) {
+        for (const std::int32_t stopAfter : {-1, 0, 1, 2, 5}) {
+          TScenario s;
+          s.Params.NumTrades = trades;
+          s.Params.NumRuns = runs;
+          s.Params.MaxDrawdown = 12;  // ruins some runs early, some late
+          s.Modes = modes;
+          s.StopAfterRuns = stopAfter;
+          s.Seed = static_cast<std::uint32_t>(trades * 31 + runs);
+          ExpectSameOutcome(s);
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvan

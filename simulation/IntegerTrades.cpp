@@ -77,6 +77,7 @@ std::int32_t PlayTrades(const TLots& lots, const TLotPhase& phase, std::int64_t 
   const std::int64_t winAmount = phase.WinAmount;
   const std::int64_t lossAmount = phase.LossAmount;
   std::int32_t t = 0;
+#pragma GCC unroll 4
   for (; t < count; ++t) {
     if constexpr (kStopAtSwitch) {
       if (balance >= switchAt) {
@@ -189,6 +190,7 @@ std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, 
   TChain a = first;
   TChain b = second;
   std::int32_t t = 0;
+#pragma GCC unroll 2
   for (; t < count; ++t) {
     ApplySwitchRule<kAutomatic>(a, rules);
     ApplySwitchRule<kAutomatic>(b, rules);
@@ -271,15 +273,15 @@ bool TIntegerTrades::PairsFit(std::initializer_list<const TLotPhase*> phases) co
   if (trades_ < 1 || trades_ > kMaxPairedTrades) return false;
   // The run may trade in any of the phases at any trade, so the range must
   // hold for the largest amount with each divisor.
-  TLotPhase widest;
+  std::uint64_t largestAmount = 0;
   for (const TLotPhase* phase : phases) {
     if (!phase->Usable || phase->Division.Negative || phase->Division.Quotient == TQuotient::kItself) return false;
-    if (phase->MaxAmount >= widest.MaxAmount) widest = *phase;
+    largestAmount = std::max(largestAmount, phase->MaxAmount);
   }
   const TRunState start{static_cast<double>(deposit_), static_cast<double>(deposit_)};
   for (const TLotPhase* phase : phases) {
     TLotPhase check = *phase;
-    check.MaxAmount = widest.MaxAmount;
+    check.MaxAmount = largestAmount;
     if (!InProvenRange(check, start, trades_)) return false;
   }
   return true;

@@ -87,7 +87,7 @@ TRunState PlayRun(const TSimulationParams& p, TSizingMode mode, const TIntegerTr
 struct TRunAhead {
   bool Ready = false;
   TSizingMode Mode = TSizingMode::smNone;
-  TRunState Run{0.0, 0.0};
+  TRunState Run;
   std::int32_t Trades = 0;
 };
 
@@ -119,7 +119,7 @@ TSimulationResult TRuinSimulator::Run(const TSimulationParams& params, TSimulati
   TRunAhead ahead;
   for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
     const TSizingMode mode = host.SizingMode();
-    TRunState outcome{0.0, 0.0};
+    TRunState outcome;
     if (ahead.Ready && ahead.Mode == mode) {
       outcome = ahead.Run;
       outcomes.Take(ahead.Trades);

@@ -6,8 +6,8 @@
 namespace quorvan {
 
 struct TRunState {
-  double Balance;
-  double Peak;
+  double Balance = 0.0;
+  double Peak = 0.0;
   bool MiniLots = true;  // cleared for the rest of the run by the switch rule
   bool Ruined = false;
 };

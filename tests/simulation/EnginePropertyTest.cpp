@@ -173,7 +173,7 @@ TEST(EngineProperty, AgreesAtTheArithmeticEdges) {
       {3000, 55, 25, 50, 30, 1, 0, kMax, 300},                     // divisor 1
       {1, kMax, kMin, 50, kMax, 1, 2, kMax, 300},                  // amounts of either sign at the extremes
       {0, 0, 0, 50, 0, 1000, 10000, 100, 300},                     // nothing ever moves
-      {kMax, kMax, 1, 100, 100, kMax, kMax, kMax, 20000},          // balances climb far past 2^53
+      {kMax, kMax, 1, 100, 100, kMax, kMax, kMax, 20000},          // balances climb to about 2^45
   };
   const TSizingMode modes[] = {TSizingMode::smNone, TSizingMode::smSimple, TSizingMode::smAutomatic};
   for (const Edge& e : edges) {

@@ -40,12 +40,12 @@ char ParseSeparator(std::string_view text) {
 
 enum class TOptionKind { okValue, okFlag };
 
-struct TOptionSpec {
+struct TOtherOption {
   std::string_view Name;
   TOptionKind Kind;
 };
 
-constexpr std::array<TOptionSpec, 10> kOtherOptions = {{
+constexpr std::array<TOtherOption, 10> kOtherOptions = {{
     {"sizing", TOptionKind::okValue},
     {"settings", TOptionKind::okValue},
     {"seed", TOptionKind::okValue},
@@ -66,8 +66,8 @@ std::optional<TControl> InputField(std::string_view name) {
 }
 
 std::optional<TOptionKind> OtherOptionKind(std::string_view name) {
-  for (const TOptionSpec& spec : kOtherOptions) {
-    if (spec.Name == name) return spec.Kind;
+  for (const TOtherOption& option : kOtherOptions) {
+    if (option.Name == name) return option.Kind;
   }
   return std::nullopt;
 }

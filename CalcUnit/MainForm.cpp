@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 
+#include "CalcUnit/InsetCaptionStyle.h"
 #include "app/Application.h"
 #include "app/MainIcon.h"
 #include "simulation/NumberTexts.h"
@@ -136,6 +137,10 @@ void TMainForm::BuildControls() {
   GroupBox2 = MakeGroupBox("Money management", 120, 81);
   GroupBox3 = MakeGroupBox("Simulation", 208, 81);
   GroupBox4 = MakeGroupBox("Results", 296, 81);
+  // The style only draws the four frames; the form owns it.
+  auto* captionStyle = new TInsetCaptionStyle;
+  captionStyle->setParent(this);
+  for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3, GroupBox4}) box->setStyle(captionStyle);
 
   ProgressBar = new QProgressBar(GroupBox3);
   ProgressBar->setGeometry(Scaled(16), Scaled(60), Scaled(289), Scaled(9));

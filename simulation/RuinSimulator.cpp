@@ -16,10 +16,16 @@ std::int32_t LotsFromQuotient(double balance, std::int32_t perLot) {
   return Low32(TruncateToInt64(CheckedDivide(balance, static_cast<Extended>(perLot))));
 }
 
+// The share of the peak that the balance has dropped below it: where the
+// peak is above zero, fl(drop ÷ peak); else 0. A drop of whole numbers up to
+// 2^53 is exact in the double subtraction and in an int64 alike.
+inline double DrawdownShare(double drop, double peak) { return peak > 0.0 ? drop / peak : 0.0; }
+
 // The trade rules as they stand, in doubles with extended intermediates:
 // plays up to `count` trades of `run`, taking one outcome per trade, and
 // returns how many it played (fewer after a ruin). A faulting lot quotient
 // raises before its trade takes an outcome.
+template <bool kRecord>
 std::int32_t PlayGeneralTrades(const TSimulationParams& p, TSizingMode mode, TRunState& run,
                                TTradeOutcomes& outcomes, const std::uint8_t* wins, std::int32_t count) {
   double balance = run.Balance;
@@ -54,28 +60,31 @@ std::int32_t PlayGeneralTrades(const TSimulationParams& p, TSizingMode mode, TRu
     const Extended drop = static_cast<Extended>(peak) - static_cast<Extended>(balance);
     const Extended limit = static_cast<Extended>(p.MaxDrawdown) * static_cast<Extended>(peak) * kOneHundredth;
     run.Ruined = drop > limit;
+    if constexpr (kRecord) run.MaxDrawdown = std::max(run.MaxDrawdown, DrawdownShare(peak - balance, peak));
   }
   return trade;
 }
 
 // One run, in stretches of at most kMaxBlock trades: each in 64-bit integers
 // where that is proven exact, by the general rules otherwise.
+template <bool kRecord>
 TRunState PlayRun(const TSimulationParams& p, TSizingMode mode, const TIntegerTrades& integerTrades,
-                  TTradeOutcomes& outcomes) {
+                  TTradeOutcomes& outcomes, std::int32_t& trades) {
   // Every run starts in mini lots.
   TRunState run{static_cast<double>(p.Deposit), static_cast<double>(p.Deposit)};
   std::int32_t left = p.NumTrades;
   while (left > 0 && !run.Ruined) {
     const std::int32_t count = std::min(left, TTradeOutcomes::kMaxBlock);
     const std::uint8_t* wins = outcomes.Ready(count);
-    std::int32_t played = integerTrades.Play(mode, run, wins, count);
+    std::int32_t played = kRecord ? 0 : integerTrades.Play(mode, run, wins, count);
     if (played > 0) {
       outcomes.Take(played);
     } else {
-      played = PlayGeneralTrades(p, mode, run, outcomes, wins, count);
+      played = PlayGeneralTrades<kRecord>(p, mode, run, outcomes, wins, count);
     }
     left -= played;
   }
+  trades = p.NumTrades - left;
   return run;
 }
 
@@ -107,6 +116,40 @@ private:
   const TTradeOutcomes& outcomes_;
 };
 
+template <bool kRecord>
+TSimulationResult Simulate(const TSimulationParams& params, TSimulationHost& host, TTradeOutcomes& outcomes,
+                           TRunObserver* observer) {
+  const TIntegerTrades integerTrades(params);
+  TSimulationResult result;
+  TRunAhead ahead;
+  for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
+    const TSizingMode mode = host.SizingMode();
+    TRunState outcome;
+    std::int32_t trades = 0;
+    if (ahead.Ready && ahead.Mode == mode) {
+      outcome = ahead.Run;
+      trades = ahead.Trades;
+      outcomes.Take(ahead.Trades);
+      ahead.Ready = false;
+    } else if (!kRecord && run + 1 < params.NumRuns && integerTrades.CanPlayPairs(mode)) {
+      const TRunPair pair = integerTrades.PlayPair(mode, outcomes.Ready(2 * params.NumTrades));
+      outcome = pair.First;
+      trades = pair.FirstTrades;
+      outcomes.Take(pair.FirstTrades);
+      ahead = {pair.FirstTrades == params.NumTrades, mode, pair.Second, pair.SecondTrades};
+    } else {
+      ahead.Ready = false;
+      outcome = PlayRun<kRecord>(params, mode, integerTrades, outcomes, trades);
+    }
+    if (outcome.Ruined) ++result.RuinedRuns;
+    result.BalanceSum = StoreAsDouble(static_cast<Extended>(result.BalanceSum) + outcome.Balance);
+    ++result.RunsCompleted;
+    if constexpr (kRecord) observer->RunEnded(run, {outcome.Balance, outcome.MaxDrawdown, trades, outcome.Ruined});
+    host.RunFinished(run);
+  }
+  return result;
+}
+
 }  // namespace
 
 TSimulationResult TRuinSimulator::Run(const TSimulationParams& params, TSimulationHost& host,
@@ -114,31 +157,15 @@ TSimulationResult TRuinSimulator::Run(const TSimulationParams& params, TSimulati
   random.Seed(clock_.Seconds());
   TTradeOutcomes outcomes(random.State(), params.PercWins);
   const TStateHandBack handBack(random, outcomes);
-  const TIntegerTrades integerTrades(params);
-  TSimulationResult result;
-  TRunAhead ahead;
-  for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
-    const TSizingMode mode = host.SizingMode();
-    TRunState outcome;
-    if (ahead.Ready && ahead.Mode == mode) {
-      outcome = ahead.Run;
-      outcomes.Take(ahead.Trades);
-      ahead.Ready = false;
-    } else if (run + 1 < params.NumRuns && integerTrades.CanPlayPairs(mode)) {
-      const TRunPair pair = integerTrades.PlayPair(mode, outcomes.Ready(2 * params.NumTrades));
-      outcome = pair.First;
-      outcomes.Take(pair.FirstTrades);
-      ahead = {pair.FirstTrades == params.NumTrades, mode, pair.Second, pair.SecondTrades};
-    } else {
-      ahead.Ready = false;
-      outcome = PlayRun(params, mode, integerTrades, outcomes);
-    }
-    if (outcome.Ruined) ++result.RuinedRuns;
-    result.BalanceSum = StoreAsDouble(static_cast<Extended>(result.BalanceSum) + outcome.Balance);
-    ++result.RunsCompleted;
-    host.RunFinished(run);
-  }
-  return result;
+  return Simulate<false>(params, host, outcomes, nullptr);
+}
+
+TSimulationResult TRuinSimulator::Run(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
+                                      TRunObserver& observer) const {
+  random.Seed(clock_.Seconds());
+  TTradeOutcomes outcomes(random.State(), params.PercWins);
+  const TStateHandBack handBack(random, outcomes);
+  return Simulate<true>(params, host, outcomes, &observer);
 }
 
 }  // namespace quorvan

@@ -5,6 +5,7 @@
 // the ruin test against the drawdown limit. The engine reaches its caller only
 // through TSimulationHost and keeps no state between simulations.
 
+#include "simulation/RunRecord.h"
 #include "simulation/SeedClock.h"
 #include "simulation/SimulationHost.h"
 #include "simulation/SimulationParams.h"
@@ -21,6 +22,11 @@ public:
   // stopping early when the host asks. Raises EZeroDivide or EInvalidOp when
   // a lot count divides by a zero per-lot balance.
   TSimulationResult Run(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random) const;
+
+  // The same simulation, with the same host calls and the same result, also
+  // handing each run's record to `observer` before RunFinished.
+  TSimulationResult Run(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
+                        TRunObserver& observer) const;
 
 private:
   const TSeedClock& clock_;

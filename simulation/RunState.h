@@ -10,6 +10,9 @@ struct TRunState {
   double Peak = 0.0;
   bool MiniLots = true;  // cleared for the rest of the run by the switch rule
   bool Ruined = false;
+  // The largest drop below the peak as a fraction of it, kept only when the
+  // run's record is wanted.
+  double MaxDrawdown = 0.0;
 };
 
 }  // namespace quorvan

@@ -38,10 +38,8 @@ std::int32_t Mul32(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(product & 0xFFFFFFFF));
 }
 
-}  // namespace
-
-TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
-                                    std::uint32_t seed) {
+TSimulationResult Play(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
+                       std::uint32_t seed, TRunObserver* observer) {
   random.Seed(seed);
   std::int32_t ruinedRuns = 0;
   double balanceSum = 0.0;
@@ -53,6 +51,9 @@ TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulation
     double peak = balance;
     const TSizingMode mode = host.SizingMode();
     bool miniLotFlag = true;
+    double maxDrawdown = 0.0;
+    std::int32_t trades = 0;
+    bool ruined = false;
 
     for (std::int32_t t = 0; t < params.NumTrades; ++t) {
       if (!(params.Switch > balance)) miniLotFlag = false;
@@ -83,6 +84,11 @@ TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulation
       }
 
       if (balance > peak) peak = balance;
+      trades += 1;
+      if (peak > 0.0) {
+        const double share = (peak - balance) / peak;
+        if (share > maxDrawdown) maxDrawdown = share;
+      }
 
       const long double lhs = static_cast<long double>(peak) - static_cast<long double>(balance);
       long double rhs = static_cast<long double>(params.MaxDrawdown);
@@ -90,12 +96,14 @@ TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulation
       rhs = rhs * 0.01L;
       if (lhs > rhs) {
         ruinedRuns += 1;
+        ruined = true;
         break;
       }
     }
 
     balanceSum = ToDouble(static_cast<long double>(balanceSum) + static_cast<long double>(balance));
     runs += 1;
+    if (observer != nullptr) observer->RunEnded(i, {balance, maxDrawdown, trades, ruined});
     host.RunFinished(i);
   }
 
@@ -104,6 +112,18 @@ TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulation
   result.BalanceSum = balanceSum;
   result.RunsCompleted = runs;
   return result;
+}
+
+}  // namespace
+
+TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
+                                    std::uint32_t seed) {
+  return Play(params, host, random, seed, nullptr);
+}
+
+TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
+                                    std::uint32_t seed, TRunObserver& observer) {
+  return Play(params, host, random, seed, &observer);
 }
 
 }  // namespace quorvan::reference

@@ -4,6 +4,7 @@
 // The library engine is checked against it bit for bit, and the benchmarks
 // measure the engine beside it. Keep it simple rather than fast.
 
+#include "simulation/RunRecord.h"
 #include "simulation/SimulationHost.h"
 #include "simulation/SimulationParams.h"
 #include "simulation/TradeRandom.h"
@@ -13,5 +14,9 @@ namespace quorvan::reference {
 // Plays the simulation with `random` seeded by `seed`.
 TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
                                     std::uint32_t seed);
+
+// The same, handing each run's record to `observer` before RunFinished.
+TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
+                                    std::uint32_t seed, TRunObserver& observer);
 
 }  // namespace quorvan::reference

@@ -1,0 +1,38 @@
+#pragma once
+// What one run ended with, for the statistics beyond the four results. The
+// engine hands each run's record to an observer, if one is given, just
+// before it tells the host the run has ended.
+
+#include <cstdint>
+
+namespace quorvan {
+
+struct TRunRecord {
+  // The final balance, or the balance at the moment of ruin.
+  double EndingBalance = 0.0;
+  // The largest drop below the running peak, as a fraction of that peak:
+  // the largest fl(fl(peak − balance) ÷ peak) over the run's trades, taken
+  // only at trades where the peak is above zero (a share of a peak of zero
+  // or less means nothing). 0 when no trade was made.
+  double MaxDrawdown = 0.0;
+  // Trades made: NumTrades for a run that was not ruined (0 when NumTrades
+  // is 0 or less), otherwise the 1-based number of the trade that ruined it.
+  std::int32_t Trades = 0;
+  bool Ruined = false;
+
+  friend bool operator==(const TRunRecord&, const TRunRecord&) = default;
+};
+
+class TRunObserver {
+public:
+  virtual ~TRunObserver() = default;
+  // Run `index` (0-based) has ended with `record`.
+  virtual void RunEnded(std::int32_t index, const TRunRecord& record) = 0;
+
+protected:
+  TRunObserver() = default;
+  TRunObserver(const TRunObserver&) = default;
+  TRunObserver& operator=(const TRunObserver&) = default;
+};
+
+}  // namespace quorvan

@@ -1,0 +1,20 @@
+#include "statistics/RunRecorder.h"
+
+#include <stdexcept>
+
+namespace quorvan {
+
+TRunRecorder::TRunRecorder(std::int32_t expectedRuns) {
+  if (expectedRuns > 0) records_.reserve(static_cast<std::size_t>(expectedRuns));
+}
+
+void TRunRecorder::RunEnded(std::int32_t index, const TRunRecord& record) {
+  // The engine reports runs 0, 1, 2, ... in order; anything else would put a
+  // record under the wrong run number in the runs file.
+  if (index < 0 || static_cast<std::size_t>(index) != records_.size()) {
+    throw std::logic_error("run records must arrive in run order");
+  }
+  records_.push_back(record);
+}
+
+}  // namespace quorvan

@@ -1,0 +1,62 @@
+#pragma once
+// How far to trust the four results and how widely the runs spread: the
+// confidence interval of the risk of ruin, and percentiles (by nearest rank,
+// see Percentile.h) of the ending balances, of the largest drawdowns and of
+// the trade at which ruin came.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "simulation/RunRecord.h"
+#include "simulation/SimulationParams.h"
+#include "statistics/WilsonInterval.h"
+
+namespace quorvan {
+
+struct TEndingBalanceStatistics {
+  // BalanceSum ÷ runs carried out, as the average balance is formed.
+  double Mean = 0.0;
+  double Min = 0.0;
+  double Max = 0.0;
+  double Median = 0.0;
+  double P5 = 0.0;
+  double P25 = 0.0;
+  double P75 = 0.0;
+  double P95 = 0.0;
+  // Percent of the runs that ended below the deposit.
+  double BelowDepositPercent = 0.0;
+};
+
+// Each run's largest drop below its running peak, in percent of that peak.
+struct TDrawdownStatistics {
+  double Median = 0.0;
+  double P95 = 0.0;
+  double Max = 0.0;
+};
+
+// The 1-based trade numbers at which the ruined runs were ruined.
+struct TRuinTradeStatistics {
+  std::int32_t Median = 0;
+  std::int32_t P5 = 0;
+  std::int32_t P95 = 0;
+};
+
+struct TRunStatistics {
+  // The 95% Wilson interval of the risk of ruin, in percent.
+  TPercentInterval RiskOfRuinInterval;
+  TEndingBalanceStatistics EndingBalance;
+  TDrawdownStatistics MaxDrawdown;
+  // Empty when no run was ruined.
+  std::optional<TRuinTradeStatistics> RuinTrade;
+};
+
+// From the records of the runs carried out and the simulation's result for
+// them; at least one record (std::invalid_argument otherwise). Takes a few
+// linear passes and partial selections, no sort, so it stays far below the
+// cost of the simulation itself.
+[[nodiscard]] TRunStatistics ComputeRunStatistics(std::span<const TRunRecord> records,
+                                                  const TSimulationParams& params,
+                                                  const TSimulationResult& result);
+
+}  // namespace quorvan

@@ -1,0 +1,97 @@
+#include "statistics/Percentile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace quorvan {
+namespace {
+
+constexpr std::array<int, 6> kPercents = {5, 25, 50, 75, 95, 100};
+
+struct TRankCase {
+  std::size_t Count;
+  // The 1-based rank of each of kPercents.
+  std::array<std::size_t, 6> Ranks;
+};
+
+// ceil(p × n ÷ 100), at least 1.
+const TRankCase kRankCases[] = {
+    {1, {1, 1, 1, 1, 1, 1}},
+    {2, {1, 1, 1, 2, 2, 2}},
+    {3, {1, 1, 2, 3, 3, 3}},
+    {4, {1, 1, 2, 3, 4, 4}},
+    {10, {1, 3, 5, 8, 10, 10}},
+    {20, {1, 5, 10, 15, 19, 20}},
+};
+
+class NearestRankTable : public ::testing::TestWithParam<TRankCase> {};
+
+TEST_P(NearestRankTable, RanksAndTheValuesAtThem) {
+  const TRankCase& testCase = GetParam();
+  // Distinct values 10, 20, ... in a scrambled order: the value at rank r
+  // is 10 r.
+  std::vector<double> values(testCase.Count);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = 10.0 * static_cast<double>(values.size() - i);
+  std::shuffle(values.begin(), values.end(), std::mt19937(7));
+
+  // Asked for out of order, the minimum among them, to check that each
+  // answer lands in its own place.
+  const std::vector<int> asked = {100, 0, 50, 5, 95, 25, 75};
+  const std::vector<double> picked = NearestRankValues(std::span<double>(values), std::span<const int>(asked));
+  ASSERT_EQ(picked.size(), asked.size());
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    const auto where = std::find(kPercents.begin(), kPercents.end(), asked[i]);
+    const std::size_t rank =
+        where == kPercents.end() ? 1 : testCase.Ranks[static_cast<std::size_t>(where - kPercents.begin())];
+    EXPECT_EQ(NearestRank(asked[i], testCase.Count), rank) << "p" << asked[i];
+    EXPECT_EQ(picked[i], 10.0 * static_cast<double>(rank)) << "p" << asked[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, NearestRankTable, ::testing::ValuesIn(kRankCases),
+                         [](const auto& testCase) { return "n" + std::to_string(testCase.param.Count); });
+
+TEST(NearestRank, WholeNumberArithmeticAtExactMultiples) {
+  // 0.05 × 20 and similar products are not exact in binary; the rank must
+  // still be the exact ceiling.
+  EXPECT_EQ(NearestRank(5, 20), 1U);
+  EXPECT_EQ(NearestRank(5, 40), 2U);
+  EXPECT_EQ(NearestRank(95, 1000000), 950000U);
+  EXPECT_EQ(NearestRank(95, 1000001), 950001U);
+  EXPECT_EQ(NearestRank(50, 1000000), 500000U);
+  EXPECT_EQ(NearestRank(0, 1000000), 1U);
+}
+
+TEST(NearestRank, RejectsWhatHasNoPercentile) {
+  EXPECT_THROW((void)NearestRank(-1, 10), std::invalid_argument);
+  EXPECT_THROW((void)NearestRank(101, 10), std::invalid_argument);
+  EXPECT_THROW((void)NearestRank(50, 0), std::invalid_argument);
+}
+
+TEST(NearestRankValues, AgreeWithAFullSortOnRepeatedAndNegativeValues) {
+  std::mt19937 generator(12345);
+  std::uniform_int_distribution<int> draw(-40, 40);  // many repeats
+  for (const std::size_t count : {1U, 7U, 100U, 1001U}) {
+    std::vector<std::int32_t> values(count);
+    for (std::int32_t& value : values) value = draw(generator);
+    std::vector<std::int32_t> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+
+    std::vector<int> every(101);
+    for (int p = 0; p <= 100; ++p) every[static_cast<std::size_t>(100 - p)] = p;
+    const std::vector<std::int32_t> picked =
+        NearestRankValues(std::span<std::int32_t>(values), std::span<const int>(every));
+    for (std::size_t i = 0; i < every.size(); ++i) {
+      EXPECT_EQ(picked[i], sorted[NearestRank(every[i], count) - 1]) << "n " << count << " p" << every[i];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvan

@@ -1,0 +1,107 @@
+#include "statistics/RunStatistics.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace quorvan {
+namespace {
+
+// 21 runs whose balances are 100, 200, ... 2100 and whose drawdowns are
+// 1/64, 2/64, ... 21/64 (exact in binary), each in a scrambled order, so
+// that the value at rank r is known: 100 r and r/64. With 21 runs every
+// percentile asked for has its own rank: p5 2, p25 6, median 11, p75 16,
+// p95 20, max 21.
+struct TSmallStudy {
+  std::vector<TRunRecord> Records;
+  TSimulationParams Params;
+  TSimulationResult Result;
+};
+
+TSmallStudy SmallStudy() {
+  TSmallStudy study;
+  study.Params.Deposit = 1000;
+  study.Params.NumTrades = 300;
+  const std::int32_t ruinedAt[21] = {0, 0, 40, 0, 0, 3, 0, 0, 0, 17, 0, 0, 0, 0, 250, 0, 0, 0, 0, 0, 8};
+  for (int i = 0; i < 21; ++i) {
+    TRunRecord record;
+    record.EndingBalance = 100.0 * ((i * 8) % 21 + 1);
+    record.MaxDrawdown = ((i * 5) % 21 + 1) / 64.0;
+    record.Ruined = ruinedAt[i] != 0;
+    record.Trades = record.Ruined ? ruinedAt[i] : 300;
+    study.Records.push_back(record);
+    study.Result.BalanceSum += record.EndingBalance;
+    study.Result.RuinedRuns += record.Ruined ? 1 : 0;
+  }
+  study.Result.RunsCompleted = 21;
+  return study;
+}
+
+TEST(RunStatistics, SmallStudyByHand) {
+  const TSmallStudy study = SmallStudy();
+  const TRunStatistics statistics = ComputeRunStatistics(study.Records, study.Params, study.Result);
+
+  EXPECT_EQ(statistics.RiskOfRuinInterval, WilsonInterval(5, 21));
+
+  const TEndingBalanceStatistics& balance = statistics.EndingBalance;
+  EXPECT_EQ(balance.Mean, 1100.0);  // 100 × (1 + ... + 21) ÷ 21
+  EXPECT_EQ(balance.Min, 100.0);
+  EXPECT_EQ(balance.P5, 200.0);
+  EXPECT_EQ(balance.P25, 600.0);
+  EXPECT_EQ(balance.Median, 1100.0);
+  EXPECT_EQ(balance.P75, 1600.0);
+  EXPECT_EQ(balance.P95, 2000.0);
+  EXPECT_EQ(balance.Max, 2100.0);
+  // 100 .. 900 are below a deposit of 1000; 1000 itself is not.
+  EXPECT_DOUBLE_EQ(balance.BelowDepositPercent, 900.0 / 21.0);
+
+  EXPECT_EQ(statistics.MaxDrawdown.Median, 100.0 * 11 / 64);
+  EXPECT_EQ(statistics.MaxDrawdown.P95, 100.0 * 20 / 64);
+  EXPECT_EQ(statistics.MaxDrawdown.Max, 100.0 * 21 / 64);
+
+  // Ruined at 3, 8, 17, 40, 250: p5 is rank 1, the median rank 3, p95 rank 5.
+  ASSERT_TRUE(statistics.RuinTrade.has_value());
+  EXPECT_EQ(statistics.RuinTrade->P5, 3);
+  EXPECT_EQ(statistics.RuinTrade->Median, 17);
+  EXPECT_EQ(statistics.RuinTrade->P95, 250);
+}
+
+TEST(RunStatistics, MeanIsTheResultsAverageNotARecount) {
+  // The mean is the balance sum as the engine summed it, over the runs
+  // carried out, exactly as the average balance is formed.
+  TSmallStudy study = SmallStudy();
+  study.Result.BalanceSum = 23100.5;
+  const TRunStatistics statistics = ComputeRunStatistics(study.Records, study.Params, study.Result);
+  EXPECT_EQ(statistics.EndingBalance.Mean, static_cast<double>(23100.5L / 21.0L));
+}
+
+TEST(RunStatistics, NoRuinedRunLeavesTheRuinTradeEmpty) {
+  TSmallStudy study = SmallStudy();
+  for (TRunRecord& record : study.Records) record.Ruined = false, record.Trades = 300;
+  study.Result.RuinedRuns = 0;
+  const TRunStatistics statistics = ComputeRunStatistics(study.Records, study.Params, study.Result);
+  EXPECT_FALSE(statistics.RuinTrade.has_value());
+  EXPECT_EQ(statistics.RiskOfRuinInterval.Low, 0.0);
+}
+
+TEST(RunStatistics, OneRunAndNoRun) {
+  const std::vector<TRunRecord> one = {{2500.0, 0.25, 12, true}};
+  TSimulationParams params;
+  params.Deposit = 3000;
+  const TSimulationResult result{1, 2500.0, 1};
+  const TRunStatistics statistics = ComputeRunStatistics(one, params, result);
+  EXPECT_EQ(statistics.EndingBalance.Min, 2500.0);
+  EXPECT_EQ(statistics.EndingBalance.Median, 2500.0);
+  EXPECT_EQ(statistics.EndingBalance.Max, 2500.0);
+  EXPECT_EQ(statistics.EndingBalance.BelowDepositPercent, 100.0);
+  EXPECT_EQ(statistics.MaxDrawdown.Max, 25.0);
+  ASSERT_TRUE(statistics.RuinTrade.has_value());
+  EXPECT_EQ(statistics.RuinTrade->Median, 12);
+  EXPECT_EQ(statistics.RiskOfRuinInterval.High, 100.0);
+
+  EXPECT_THROW((void)ComputeRunStatistics({}, params, TSimulationResult{}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace quorvan

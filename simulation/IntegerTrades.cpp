@@ -51,6 +51,7 @@ TLotPhase ProportionalPhase(std::int32_t divisor, std::int64_t perLotFactor, con
 struct TLoopState {
   std::int64_t Balance;
   std::int64_t Peak;
+  double MaxDrawdown = 0.0;
   bool Ruined = false;
   bool Switched = false;
 };
@@ -67,16 +68,46 @@ struct TDividedLots {
   }
 };
 
+// The drawdown share of the general rules, fl(fl(peak − balance) ÷ peak)
+// where the peak is above zero, else 0: the int64 drop converts to the same
+// double as the double subtraction gives, both being the exact difference
+// rounded once. Selects rather than a branch, and no division by zero, so
+// no floating-point flag is raised.
+inline double LargerDrawdown(double largest, std::int64_t balance, std::int64_t peak) {
+  const bool positive = peak > 0;
+  const double share = static_cast<double>(peak - balance) / (positive ? static_cast<double>(peak) : 1.0);
+  return std::max(largest, positive ? share : 0.0);
+}
+
+// The same for a peak known to be above zero (a peak never falls, so one
+// that is above zero when a stretch of trades starts stays so), with the
+// peak also kept as a double beside the int64 one: both hold the same whole
+// number, and one conversion per trade is saved.
+inline double LargerDrawdownBelowPositivePeak(double largest, std::int64_t balance, double& peakValue) {
+  const auto balanceValue = static_cast<double>(balance);
+  peakValue = std::max(peakValue, balanceValue);
+  return std::max(largest, (peakValue - balanceValue) / peakValue);
+}
+
+template <TTrack kTrack>
+double TrackDrawdown(double largest, std::int64_t balance, std::int64_t peak, double& peakValue) {
+  if constexpr (kTrack == TTrack::kAnyPeak) return LargerDrawdown(largest, balance, peak);
+  if constexpr (kTrack == TTrack::kPositivePeak) return LargerDrawdownBelowPositivePeak(largest, balance, peakValue);
+  return largest;
+}
+
 // The trade loop: a select instead of a branch for win or loss, and only the
 // rare exits (ruin, the switch) as branches.
-template <bool kStopAtSwitch, typename TLots>
+template <bool kStopAtSwitch, TTrack kTrack, typename TLots>
 std::int32_t PlayTrades(const TLots& lots, const TLotPhase& phase, std::int64_t maxDrawdown, std::int64_t switchAt,
                         TLoopState& state, const std::uint8_t* wins, std::int32_t count) {
   std::int64_t balance = state.Balance;
   std::int64_t peak = state.Peak;
+  double largestDrawdown = state.MaxDrawdown;
   const std::int64_t winAmount = phase.WinAmount;
   const std::int64_t lossAmount = phase.LossAmount;
   std::int32_t t = 0;
+  double peakValue = static_cast<double>(peak);
 #pragma GCC unroll 4
   for (; t < count; ++t) {
     if constexpr (kStopAtSwitch) {
@@ -88,6 +119,7 @@ std::int32_t PlayTrades(const TLots& lots, const TLotPhase& phase, std::int64_t 
     const std::int64_t perLot = wins[t] != 0 ? winAmount : lossAmount;
     balance += lots.Lots(balance) * perLot;
     peak = std::max(peak, balance);
+    largestDrawdown = TrackDrawdown<kTrack>(largestDrawdown, balance, peak, peakValue);
     if (RuinedByDrawdown(peak - balance, maxDrawdown, peak)) {
       state.Ruined = true;
       ++t;
@@ -96,34 +128,35 @@ std::int32_t PlayTrades(const TLots& lots, const TLotPhase& phase, std::int64_t 
   }
   state.Balance = balance;
   state.Peak = peak;
+  state.MaxDrawdown = largestDrawdown;
   return t;
 }
 
-template <bool kStopAtSwitch, bool kNegative>
+template <bool kStopAtSwitch, TTrack kTrack, bool kNegative>
 std::int32_t PlayDividedBy(const TLotPhase& phase, std::int64_t maxDrawdown, std::int64_t switchAt,
                            TLoopState& state, const std::uint8_t* wins, std::int32_t count) {
   const TLotDivision& d = phase.Division;
   switch (d.Quotient) {
     case TQuotient::kItself:
-      return PlayTrades<kStopAtSwitch>(TDividedLots<kNegative, TQuotient::kItself>{d}, phase, maxDrawdown,
+      return PlayTrades<kStopAtSwitch, kTrack>(TDividedLots<kNegative, TQuotient::kItself>{d}, phase, maxDrawdown,
                                        switchAt, state, wins, count);
     case TQuotient::kHighWord:
-      return PlayTrades<kStopAtSwitch>(TDividedLots<kNegative, TQuotient::kHighWord>{d}, phase, maxDrawdown,
+      return PlayTrades<kStopAtSwitch, kTrack>(TDividedLots<kNegative, TQuotient::kHighWord>{d}, phase, maxDrawdown,
                                        switchAt, state, wins, count);
     case TQuotient::kShiftedHighWord:
       break;
   }
-  return PlayTrades<kStopAtSwitch>(TDividedLots<kNegative, TQuotient::kShiftedHighWord>{d}, phase, maxDrawdown,
+  return PlayTrades<kStopAtSwitch, kTrack>(TDividedLots<kNegative, TQuotient::kShiftedHighWord>{d}, phase, maxDrawdown,
                                    switchAt, state, wins, count);
 }
 
-template <bool kStopAtSwitch>
+template <bool kStopAtSwitch, TTrack kTrack>
 std::int32_t PlayDivided(const TLotPhase& phase, std::int64_t maxDrawdown, std::int64_t switchAt, TLoopState& state,
                          const std::uint8_t* wins, std::int32_t count) {
   if (phase.Division.Negative) {
-    return PlayDividedBy<kStopAtSwitch, true>(phase, maxDrawdown, switchAt, state, wins, count);
+    return PlayDividedBy<kStopAtSwitch, kTrack, true>(phase, maxDrawdown, switchAt, state, wins, count);
   }
-  return PlayDividedBy<kStopAtSwitch, false>(phase, maxDrawdown, switchAt, state, wins, count);
+  return PlayDividedBy<kStopAtSwitch, kTrack, false>(phase, maxDrawdown, switchAt, state, wins, count);
 }
 
 // One run of a pair: its balance and peak, and the lot rule of the phase it
@@ -133,6 +166,8 @@ std::int32_t PlayDivided(const TLotPhase& phase, std::int64_t maxDrawdown, std::
 struct TChain {
   std::int64_t Balance;
   std::int64_t Peak;
+  double PeakValue;  // the peak as a double, when the drawdown is kept
+  double MaxDrawdown = 0.0;
   std::int64_t Low = 0;
   std::int64_t High = 0;
   std::uint64_t Multiplier = 0;
@@ -141,7 +176,10 @@ struct TChain {
   std::int64_t LossAmount = 0;
   bool MiniLots = true;
 
-  TChain(std::int64_t deposit, const TLotPhase& phase) : Balance(deposit), Peak(deposit) { Enter(phase); }
+  TChain(std::int64_t deposit, const TLotPhase& phase)
+      : Balance(deposit), Peak(deposit), PeakValue(static_cast<double>(deposit)) {
+    Enter(phase);
+  }
 
   void Enter(const TLotPhase& phase) {
     Low = phase.Division.Low;
@@ -154,6 +192,7 @@ struct TChain {
 
   // One trade by the same steps as PlayTrades and TLotDivision::Lots;
   // true when it ruins the run.
+  template <TTrack kTrack>
   bool Trade(bool win, std::int64_t maxDrawdown) {
     const std::int64_t atLeastLow = Balance < Low ? Low : Balance;
     const std::int64_t clamped = Balance > High ? High : atLeastLow;
@@ -162,6 +201,7 @@ struct TChain {
         Shift);
     Balance += lots * (win ? WinAmount : LossAmount);
     Peak = std::max(Peak, Balance);
+    MaxDrawdown = TrackDrawdown<kTrack>(MaxDrawdown, Balance, Peak, PeakValue);
     return RuinedByDrawdown(Peak - Balance, maxDrawdown, Peak);
   }
 };
@@ -184,7 +224,7 @@ void ApplySwitchRule(TChain& chain, const TPairRules& rules) {
 
 // Both runs in step until either is ruined; returns the trades played by
 // each (the same number) and which were ruined.
-template <bool kAutomatic>
+template <bool kAutomatic, TTrack kTrack>
 std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, const std::uint8_t* firstWins,
                         const std::uint8_t* secondWins, std::int32_t count, bool& firstRuined, bool& secondRuined) {
   TChain a = first;
@@ -194,8 +234,8 @@ std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, 
   for (; t < count; ++t) {
     ApplySwitchRule<kAutomatic>(a, rules);
     ApplySwitchRule<kAutomatic>(b, rules);
-    const bool endsFirst = a.Trade(firstWins[t] != 0, rules.MaxDrawdown);
-    const bool endsSecond = b.Trade(secondWins[t] != 0, rules.MaxDrawdown);
+    const bool endsFirst = a.Trade<kTrack>(firstWins[t] != 0, rules.MaxDrawdown);
+    const bool endsSecond = b.Trade<kTrack>(secondWins[t] != 0, rules.MaxDrawdown);
     if (endsFirst || endsSecond) {
       firstRuined = endsFirst;
       secondRuined = endsSecond;
@@ -208,14 +248,14 @@ std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, 
   return t;
 }
 
-template <bool kAutomatic>
+template <bool kAutomatic, TTrack kTrack>
 std::int32_t PlayAlone(const TPairRules& rules, TChain& chain, const std::uint8_t* wins, std::int32_t count,
                        bool& ruined) {
   TChain a = chain;
   std::int32_t t = 0;
   for (; t < count; ++t) {
     ApplySwitchRule<kAutomatic>(a, rules);
-    if (a.Trade(wins[t] != 0, rules.MaxDrawdown)) {
+    if (a.Trade<kTrack>(wins[t] != 0, rules.MaxDrawdown)) {
       ruined = true;
       ++t;
       break;
@@ -225,23 +265,24 @@ std::int32_t PlayAlone(const TPairRules& rules, TChain& chain, const std::uint8_
   return t;
 }
 
-template <bool kAutomatic>
+template <bool kAutomatic, TTrack kTrack>
 TRunPair PlayPairOf(const TPairRules& rules, const TLotPhase& firstPhase, std::int64_t deposit, std::int32_t trades,
                     const std::uint8_t* wins) {
   TChain first(deposit, firstPhase);
   TChain second(deposit, firstPhase);
   TRunPair pair;
-  const std::int32_t inStep = PlayInStep<kAutomatic>(rules, first, second, wins, wins + trades, trades,
+  const std::int32_t inStep = PlayInStep<kAutomatic, kTrack>(rules, first, second, wins, wins + trades, trades,
                                                      pair.First.Ruined, pair.Second.Ruined);
   pair.FirstTrades = inStep;
   pair.SecondTrades = inStep;
   if (pair.Second.Ruined && !pair.First.Ruined) {
-    pair.FirstTrades += PlayAlone<kAutomatic>(rules, first, wins + inStep, trades - inStep, pair.First.Ruined);
+    pair.FirstTrades += PlayAlone<kAutomatic, kTrack>(rules, first, wins + inStep, trades - inStep, pair.First.Ruined);
   }
   const auto stateOf = [](const TChain& chain, TRunState& run) {
     run.Balance = static_cast<double>(chain.Balance);
     run.Peak = static_cast<double>(chain.Peak);
     run.MiniLots = chain.MiniLots;
+    run.MaxDrawdown = chain.MaxDrawdown;
   };
   stateOf(first, pair.First);
   stateOf(second, pair.Second);
@@ -250,10 +291,19 @@ TRunPair PlayPairOf(const TPairRules& rules, const TLotPhase& firstPhase, std::i
 
 }  // namespace
 
-TRunPair TIntegerTrades::PlayPair(TSizingMode mode, const std::uint8_t* wins) const {
+TRunPair TIntegerTrades::PlayPair(TSizingMode mode, const std::uint8_t* wins, TDrawdownTracking tracking) const {
   const TPairRules rules{maxDrawdown_, switch_, standardLots_};
-  if (mode == TSizingMode::smAutomatic) return PlayPairOf<true>(rules, miniLots_, deposit_, trades_, wins);
-  return PlayPairOf<false>(rules, miniLots_, deposit_, trades_, wins);
+  const bool automatic = mode == TSizingMode::smAutomatic;
+  if (tracking == TDrawdownTracking::kOn && deposit_ > 0) {
+    if (automatic) return PlayPairOf<true, TTrack::kPositivePeak>(rules, miniLots_, deposit_, trades_, wins);
+    return PlayPairOf<false, TTrack::kPositivePeak>(rules, miniLots_, deposit_, trades_, wins);
+  }
+  if (tracking == TDrawdownTracking::kOn) {
+    if (automatic) return PlayPairOf<true, TTrack::kAnyPeak>(rules, miniLots_, deposit_, trades_, wins);
+    return PlayPairOf<false, TTrack::kAnyPeak>(rules, miniLots_, deposit_, trades_, wins);
+  }
+  if (automatic) return PlayPairOf<true, TTrack::kNothing>(rules, miniLots_, deposit_, trades_, wins);
+  return PlayPairOf<false, TTrack::kNothing>(rules, miniLots_, deposit_, trades_, wins);
 }
 
 TIntegerTrades::TIntegerTrades(const TSimulationParams& params)
@@ -299,8 +349,9 @@ bool TIntegerTrades::InProvenRange(const TLotPhase& phase, const TRunState& run,
   return true;
 }
 
-std::int32_t TIntegerTrades::Play(TSizingMode mode, TRunState& run, const std::uint8_t* wins,
-                                  std::int32_t count) const {
+template <TTrack kTrack>
+std::int32_t TIntegerTrades::PlayTracked(TSizingMode mode, TRunState& run, const std::uint8_t* wins,
+                                         std::int32_t count) const {
   const bool automatic = mode == TSizingMode::smAutomatic;
   // The switch rule of the first trade, which the loop below would otherwise
   // see only from the second one on.
@@ -310,20 +361,28 @@ std::int32_t TIntegerTrades::Play(TSizingMode mode, TRunState& run, const std::u
                                                                               : standardLots_;
   if (!InProvenRange(phase, run, count)) return 0;
 
-  TLoopState state{static_cast<std::int64_t>(run.Balance), static_cast<std::int64_t>(run.Peak)};
+  TLoopState state{static_cast<std::int64_t>(run.Balance), static_cast<std::int64_t>(run.Peak), run.MaxDrawdown};
   std::int32_t played = 0;
   if (phase.OneLot) {
-    played = PlayTrades<false>(TOneLot{}, phase, maxDrawdown_, switch_, state, wins, count);
+    played = PlayTrades<false, kTrack>(TOneLot{}, phase, maxDrawdown_, switch_, state, wins, count);
   } else if (automatic && run.MiniLots) {
-    played = PlayDivided<true>(phase, maxDrawdown_, switch_, state, wins, count);
+    played = PlayDivided<true, kTrack>(phase, maxDrawdown_, switch_, state, wins, count);
   } else {
-    played = PlayDivided<false>(phase, maxDrawdown_, switch_, state, wins, count);
+    played = PlayDivided<false, kTrack>(phase, maxDrawdown_, switch_, state, wins, count);
   }
   run.Balance = static_cast<double>(state.Balance);
   run.Peak = static_cast<double>(state.Peak);
+  run.MaxDrawdown = state.MaxDrawdown;
   run.Ruined = state.Ruined;
   if (state.Switched) run.MiniLots = false;
   return played;
+}
+
+std::int32_t TIntegerTrades::Play(TSizingMode mode, TRunState& run, const std::uint8_t* wins, std::int32_t count,
+                                  TDrawdownTracking tracking) const {
+  if (tracking == TDrawdownTracking::kOff) return PlayTracked<TTrack::kNothing>(mode, run, wins, count);
+  if (run.Peak > 0.0) return PlayTracked<TTrack::kPositivePeak>(mode, run, wins, count);
+  return PlayTracked<TTrack::kAnyPeak>(mode, run, wins, count);
 }
 
 }  // namespace quorvan

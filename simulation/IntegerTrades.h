@@ -46,6 +46,14 @@ struct TLotPhase {
   std::uint64_t MaxAmount = 0;     // the largest |amount| of one trade
 };
 
+// Whether the trade loops also keep each run's largest drawdown
+// (TRunState::MaxDrawdown), which costs a division per trade.
+enum class TDrawdownTracking { kOff, kOn };
+
+// What a trade loop keeps of the drawdown: nothing, or the largest share
+// below a peak of any sign, or below a peak known to stay above zero.
+enum class TTrack { kNothing, kAnyPeak, kPositivePeak };
+
 // Two whole runs played side by side (see TIntegerTrades::PlayPair).
 struct TRunPair {
   TRunState First;
@@ -67,8 +75,8 @@ public:
   // goes on in standard lots). Returns 0 when these trades are not in the
   // proven range, with `run` as the general rules would leave it before the
   // first of them.
-  [[nodiscard]] std::int32_t Play(TSizingMode mode, TRunState& run, const std::uint8_t* wins,
-                                  std::int32_t count) const;
+  [[nodiscard]] std::int32_t Play(TSizingMode mode, TRunState& run, const std::uint8_t* wins, std::int32_t count,
+                                  TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
 
   // Whether every balance and peak of `count` further trades of `phase`
   // from `run` is sure to stay in the proven range.
@@ -87,9 +95,13 @@ public:
   // first run plays all its trades (FirstTrades == NumTrades; otherwise the
   // second run is left unfinished and means nothing). Requires
   // CanPlayPairs(mode) and 2 × NumTrades outcomes.
-  [[nodiscard]] TRunPair PlayPair(TSizingMode mode, const std::uint8_t* wins) const;
+  [[nodiscard]] TRunPair PlayPair(TSizingMode mode, const std::uint8_t* wins,
+                                  TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
 
 private:
+  template <TTrack kTrack>
+  [[nodiscard]] std::int32_t PlayTracked(TSizingMode mode, TRunState& run, const std::uint8_t* wins,
+                                         std::int32_t count) const;
   [[nodiscard]] bool PairsFit(std::initializer_list<const TLotPhase*> phases) const;
 
   std::int64_t deposit_;

@@ -65,6 +65,9 @@ std::int32_t PlayGeneralTrades(const TSimulationParams& p, TSizingMode mode, TRu
   return trade;
 }
 
+template <bool kRecord>
+constexpr TDrawdownTracking kTracking = kRecord ? TDrawdownTracking::kOn : TDrawdownTracking::kOff;
+
 // One run, in stretches of at most kMaxBlock trades: each in 64-bit integers
 // where that is proven exact, by the general rules otherwise.
 template <bool kRecord>
@@ -76,7 +79,7 @@ TRunState PlayRun(const TSimulationParams& p, TSizingMode mode, const TIntegerTr
   while (left > 0 && !run.Ruined) {
     const std::int32_t count = std::min(left, TTradeOutcomes::kMaxBlock);
     const std::uint8_t* wins = outcomes.Ready(count);
-    std::int32_t played = kRecord ? 0 : integerTrades.Play(mode, run, wins, count);
+    std::int32_t played = integerTrades.Play(mode, run, wins, count, kTracking<kRecord>);
     if (played > 0) {
       outcomes.Take(played);
     } else {
@@ -131,8 +134,8 @@ TSimulationResult Simulate(const TSimulationParams& params, TSimulationHost& hos
       trades = ahead.Trades;
       outcomes.Take(ahead.Trades);
       ahead.Ready = false;
-    } else if (!kRecord && run + 1 < params.NumRuns && integerTrades.CanPlayPairs(mode)) {
-      const TRunPair pair = integerTrades.PlayPair(mode, outcomes.Ready(2 * params.NumTrades));
+    } else if (run + 1 < params.NumRuns && integerTrades.CanPlayPairs(mode)) {
+      const TRunPair pair = integerTrades.PlayPair(mode, outcomes.Ready(2 * params.NumTrades), kTracking<kRecord>);
       outcome = pair.First;
       trades = pair.FirstTrades;
       outcomes.Take(pair.FirstTrades);

@@ -9,6 +9,7 @@
 #include <map>
 #include <stdexcept>
 #include <tuple>
+#include <vector>
 
 #include "simulation/RuinSimulator.h"
 #include "simulation/SeedClock.h"
@@ -87,6 +88,31 @@ void BM_Engine(benchmark::State& state) {
   ReportPerTrade(state, trades);
 }
 
+// Every run's record kept, as quorvan-sim keeps them for its statistics.
+class TKeptRecords final : public TRunObserver {
+public:
+  explicit TKeptRecords(std::int32_t runs) { records_.reserve(static_cast<std::size_t>(runs)); }
+  void RunEnded(std::int32_t /*index*/, const TRunRecord& record) override { records_.push_back(record); }
+
+private:
+  std::vector<TRunRecord> records_;
+};
+
+void BM_EngineKeepingRecords(benchmark::State& state) {
+  const TSizingMode mode = ModeOf(state);
+  const TSimulationParams params = Defaults(state.range(1));
+  const std::int64_t trades = TradesPlayed(mode, state.range(1));
+  const TFixedSeedClock clock(kSeed);
+  const TRuinSimulator simulator(clock);
+  for (auto _ : state) {
+    TQuietHost host(mode);
+    TTradeRandom random;
+    TKeptRecords records(params.NumRuns);
+    benchmark::DoNotOptimize(simulator.Run(params, host, random, records));
+  }
+  ReportPerTrade(state, trades);
+}
+
 void BM_Reference(benchmark::State& state) {
   const TSizingMode mode = ModeOf(state);
   const TSimulationParams params = Defaults(state.range(1));
@@ -108,6 +134,7 @@ void Modes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Engine)->Apply(Modes);
+BENCHMARK(BM_EngineKeepingRecords)->Apply(Modes);
 BENCHMARK(BM_Reference)->Apply(Modes);
 
 }  // namespace

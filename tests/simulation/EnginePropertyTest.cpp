@@ -1,6 +1,7 @@
 // The library engine against the plain reference model on many parameter
-// sets, with fixed seeds: every field of the result, the host calls and the
-// error raised must agree bit for bit.
+// sets, with fixed seeds: every field of the result, the host calls, the
+// error raised and, when records are kept, every run's record must agree
+// bit for bit. Keeping records must not change anything else.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,19 @@ struct TOutcome {
   std::string Error;  // the type of what was raised, empty when none
   std::string HostLog;
   std::uint64_t RandomState = 0;  // the generator after the simulation, also after an error
+  std::string Records;            // each run's record, doubles by their bits
+};
+
+class TRecordLog final : public TRunObserver {
+public:
+  void RunEnded(std::int32_t index, const TRunRecord& r) override {
+    text_ << index << ':' << std::bit_cast<std::uint64_t>(r.EndingBalance) << ','
+          << std::bit_cast<std::uint64_t>(r.MaxDrawdown) << ',' << r.Trades << ',' << r.Ruined << ';';
+  }
+  [[nodiscard]] std::string Text() const { return text_.str(); }
+
+private:
+  std::ostringstream text_;
 };
 
 struct TScenario {
@@ -57,35 +71,53 @@ template <typename Play>
 TOutcome Capture(const TScenario& s, Play play) {
   TScriptedHost host(s.Modes, s.StopAfterRuns);
   TTradeRandom random;
+  TRecordLog records;
   TOutcome outcome;
   try {
-    outcome.Result = play(host, random);
+    outcome.Result = play(host, random, records);
   } catch (const Exception& error) {
     outcome.Error = typeid(error).name();
   }
   outcome.HostLog = host.Log();
   outcome.RandomState = random.State();
+  outcome.Records = records.Text();
   return outcome;
 }
 
-void ExpectSameOutcome(const TScenario& s) {
-  const TOutcome engine = Capture(s, [&](TSimulationHost& host, TTradeRandom& random) {
-    const TFixedSeedClock clock(s.Seed);
-    return TRuinSimulator(clock).Run(s.Params, host, random);
-  });
-  const TOutcome model = Capture(s, [&](TSimulationHost& host, TTradeRandom& random) {
-    return reference::RunReferenceModel(s.Params, host, random, s.Seed);
-  });
-  SCOPED_TRACE(Describe(s));
+void ExpectSameOutcomes(const TOutcome& engine, const TOutcome& model) {
   ASSERT_EQ(engine.Error, model.Error);
   ASSERT_EQ(engine.HostLog, model.HostLog);
   ASSERT_EQ(engine.RandomState, model.RandomState);
   ASSERT_EQ(engine.Result.has_value(), model.Result.has_value());
-  if (!model.Result) return;
-  EXPECT_EQ(engine.Result->RuinedRuns, model.Result->RuinedRuns);
-  EXPECT_EQ(engine.Result->RunsCompleted, model.Result->RunsCompleted);
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.Result->BalanceSum),
-            std::bit_cast<std::uint64_t>(model.Result->BalanceSum));
+  if (model.Result) {
+    EXPECT_EQ(engine.Result->RuinedRuns, model.Result->RuinedRuns);
+    EXPECT_EQ(engine.Result->RunsCompleted, model.Result->RunsCompleted);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.Result->BalanceSum),
+              std::bit_cast<std::uint64_t>(model.Result->BalanceSum));
+  }
+}
+
+void ExpectSameOutcome(const TScenario& s) {
+  const TFixedSeedClock clock(s.Seed);
+  const TOutcome engine = Capture(s, [&](TSimulationHost& host, TTradeRandom& random, TRunObserver&) {
+    return TRuinSimulator(clock).Run(s.Params, host, random);
+  });
+  const TOutcome recorded = Capture(s, [&](TSimulationHost& host, TTradeRandom& random, TRunObserver& records) {
+    return TRuinSimulator(clock).Run(s.Params, host, random, records);
+  });
+  const TOutcome model = Capture(s, [&](TSimulationHost& host, TTradeRandom& random, TRunObserver& records) {
+    return reference::RunReferenceModel(s.Params, host, random, s.Seed, records);
+  });
+  SCOPED_TRACE(Describe(s));
+  {
+    SCOPED_TRACE("plain engine");
+    ExpectSameOutcomes(engine, model);
+  }
+  {
+    SCOPED_TRACE("engine keeping records");
+    ExpectSameOutcomes(recorded, model);
+    EXPECT_EQ(recorded.Records, model.Records);
+  }
 }
 
 // Parameter sets drawn from pools of ordinary values and extremes. The

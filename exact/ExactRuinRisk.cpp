@@ -1,6 +1,262 @@
 #include "exact/ExactRuinRisk.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "simulation/ExtendedArithmetic.h"
+
 namespace quorvan {
+namespace {
+
+constexpr Extended kOneHundredth = 0.01L;
+constexpr std::uint64_t kTwoPow53 = std::uint64_t{1} << 53;
+
+// Denormal cells only ever hold masses below 2^-1022, far below anything
+// that shows in a percentage, yet every operation on them is slow. Flushing
+// them to zero (FTZ and DAZ in MXCSR) is set for the computation only and
+// the caller's mode restored afterwards, also when it throws.
+class TFlushDenormals {
+public:
+  TFlushDenormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero); }
+  ~TFlushDenormals() { _mm_setcsr(saved_); }
+  TFlushDenormals(const TFlushDenormals&) = delete;
+  TFlushDenormals& operator=(const TFlushDenormals&) = delete;
+
+private:
+  static constexpr unsigned kFlushToZero = 0x8000U;
+  static constexpr unsigned kDenormalsAreZero = 0x0040U;
+  unsigned saved_;
+};
+
+// The largest drop below `peak` that does not ruin: the ruin test is
+// drop > fl(fl(MaxDrawdown × peak) × 0.01L), evaluated as the engine does,
+// and drops are whole numbers, so the largest safe drop is the floor of that
+// limit. A negative limit makes every drop, 0 included, ruin: -1.
+std::int64_t LargestSafeDrop(std::int32_t maxDrawdown, double peak) {
+  const Extended limit = static_cast<Extended>(maxDrawdown) * static_cast<Extended>(peak) * kOneHundredth;
+  if (limit < 0.0L) return -1;
+  // Drops never exceed 2^54 within the exact range; anything beyond is as good
+  // as no limit at all.
+  constexpr Extended kNoLimit = 4611686018427387904.0L;  // 2^62
+  if (limit >= kNoLimit) return std::int64_t{1} << 62;
+  return static_cast<std::int64_t>(std::floor(limit));
+}
+
+// The probability mass of all runs that share one running peak, by the
+// number of trades that took the higher outcome: Cells[i] belongs to
+// FirstHigh + i of them.
+struct TPeakRow {
+  std::int64_t SafeDrop = 0;
+  std::int64_t FirstHigh = 0;
+  std::vector<double> Cells;
+};
+
+// Mass that reached a new peak during a step, to be added to that peak's row
+// once every row has taken the step.
+struct TMove {
+  std::int64_t Peak = 0;
+  std::int64_t High = 0;
+  double Mass = 0.0;
+};
+
+// Drops zero cells at both ends of a row.
+void TrimZeros(TPeakRow& row) {
+  auto& cells = row.Cells;
+  while (!cells.empty() && cells.back() == 0.0) cells.pop_back();
+  const auto firstLive = std::find_if(cells.begin(), cells.end(), [](double mass) { return mass != 0.0; });
+  const auto leading = firstLive - cells.begin();
+  if (leading > 0) {
+    cells.erase(cells.begin(), firstLive);
+    row.FirstHigh += leading;
+  }
+}
+
+// Adds `mass` to the cell of `high` trades with the higher outcome, widening
+// the row with zeros as needed.
+void AddMass(TPeakRow& row, std::int64_t high, double mass) {
+  auto& cells = row.Cells;
+  if (cells.empty()) {
+    row.FirstHigh = high;
+    cells.push_back(mass);
+    return;
+  }
+  if (high < row.FirstHigh) {
+    cells.insert(cells.begin(), static_cast<std::size_t>(row.FirstHigh - high), 0.0);
+    row.FirstHigh = high;
+  }
+  const auto index = static_cast<std::size_t>(high - row.FirstHigh);
+  if (index >= cells.size()) cells.resize(index + 1, 0.0);
+  cells[index] += mass;
+}
+
+const char* SizingName(TSizingMode mode) {
+  switch (mode) {
+    case TSizingMode::smNone: return "None";
+    case TSizingMode::smSimple: return "Simple";
+    case TSizingMode::smAutomatic: return "Automatic";
+  }
+  return "unknown";
+}
+
+// The dynamic programme over (peak, balance) for one lot per trade. Offsets
+// are taken from the deposit: after t trades of which k took the higher
+// outcome, the balance offset is k × high + (t − k) × low, and the peak
+// offset never falls below 0.
+class TOneLotRuin {
+public:
+  TOneLotRuin(const TSimulationParams& params, const TExactRuinBudget& budget) : params_(params), budget_(budget) {
+    const std::int64_t win = params.AvgProfit;
+    const std::int64_t loss = -static_cast<std::int64_t>(params.AvgLoss);
+    const double pWin = TradeWinProbability(params.PercWins);
+    const double pLoss = 1.0 - pWin;  // exact: pWin is a multiple of 2^-31
+    high_ = std::max(win, loss);
+    low_ = std::min(win, loss);
+    if (win == loss) {
+      // Every trade moves the balance alike, whatever the draw.
+      pHigh_ = 1.0;
+      pLow_ = 0.0;
+    } else if (win > loss) {
+      pHigh_ = pWin;
+      pLow_ = pLoss;
+    } else {
+      pHigh_ = pLoss;
+      pLow_ = pWin;
+    }
+  }
+
+  TExactRuinRisk Compute() {
+    TFlushDenormals flush;
+    TPeakRow& start = RowOf(0);
+    start.FirstHigh = 0;
+    start.Cells.push_back(1.0);
+    liveStates_ = 1;
+    result_.PeakLiveStates = 1;
+
+    for (std::int64_t trades = 1; trades <= params_.NumTrades && !rows_.empty(); ++trades) {
+      const std::uint64_t stepUpdates = liveStates_ + rows_.size();
+      if (result_.StateUpdates + stepUpdates > budget_.MaxStateUpdates) {
+        return OverBudget(std::to_string(budget_.MaxStateUpdates) + " state updates");
+      }
+      result_.StateUpdates += stepUpdates;
+      Step(trades);
+      result_.PeakLiveStates = std::max(result_.PeakLiveStates, liveStates_);
+      if (liveStates_ > budget_.MaxLiveStates) {
+        return OverBudget(std::to_string(budget_.MaxLiveStates) + " live states");
+      }
+    }
+    result_.RiskPercent = static_cast<double>(100.0L * ruined_);
+    return result_;
+  }
+
+private:
+  TPeakRow& RowOf(std::int64_t peak) {
+    auto [it, inserted] = rows_.try_emplace(peak);
+    if (inserted) it->second.SafeDrop = LargestSafeDrop(params_.MaxDrawdown, Balance(peak));
+    return it->second;
+  }
+
+  [[nodiscard]] double Balance(std::int64_t offset) const {
+    return static_cast<double>(static_cast<std::int64_t>(params_.Deposit) + offset);
+  }
+
+  TExactRuinRisk OverBudget(const std::string& budget) {
+    result_.Reason = "over the budget of " + budget;
+    return result_;
+  }
+
+  // new[k] = pLow × old[k] + pHigh × old[k − 1], one cell longer at the top.
+  // Two cells at a time from the top down, so every old value is read before
+  // it is overwritten; this loop is where the time goes.
+  void SplitOutcomes(std::vector<double>& cells) const {
+    cells.push_back(0.0);
+    double* const mass = cells.data();
+    const __m128d pLow = _mm_set1_pd(pLow_);
+    const __m128d pHigh = _mm_set1_pd(pHigh_);
+    std::size_t top = cells.size() - 1;
+    for (; top >= 2; top -= 2) {
+      const __m128d stay = _mm_loadu_pd(mass + top - 1);
+      const __m128d rise = _mm_loadu_pd(mass + top - 2);
+      _mm_storeu_pd(mass + top - 1, _mm_add_pd(_mm_mul_pd(pLow, stay), _mm_mul_pd(pHigh, rise)));
+    }
+    if (top == 1) mass[1] = pLow_ * mass[1] + pHigh_ * mass[0];
+    mass[0] *= pLow_;
+  }
+
+  // Every run takes trade number `trades`: the mass of each cell splits into
+  // its two outcomes, mass above its row's peak moves to the row of its new
+  // peak, and mass that dropped further than its row allows is ruined.
+  void Step(std::int64_t trades) {
+    const std::int64_t spread = high_ - low_;
+    const std::int64_t base = trades * low_;
+    moves_.clear();
+    liveStates_ = 0;
+    for (auto it = rows_.begin(); it != rows_.end();) {
+      const std::int64_t peak = it->first;
+      TPeakRow& row = it->second;
+      auto& cells = row.Cells;
+      SplitOutcomes(cells);
+
+      // The balance rises with the cell index: new peaks are at the top end,
+      // ruins at the bottom end.
+      while (!cells.empty()) {
+        const std::int64_t high = row.FirstHigh + static_cast<std::int64_t>(cells.size()) - 1;
+        const std::int64_t balance = base + high * spread;
+        if (balance <= peak) break;
+        if (cells.back() != 0.0) moves_.push_back({balance, high, cells.back()});
+        cells.pop_back();
+      }
+      std::size_t safe = 0;
+      for (; safe < cells.size(); ++safe) {
+        const std::int64_t balance = base + (row.FirstHigh + static_cast<std::int64_t>(safe)) * spread;
+        if (peak - balance <= row.SafeDrop) break;
+        ruined_ += cells[safe];
+      }
+      cells.erase(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(safe));
+      row.FirstHigh += static_cast<std::int64_t>(safe);
+      TrimZeros(row);
+
+      if (cells.empty()) {
+        it = rows_.erase(it);
+      } else {
+        liveStates_ += cells.size();
+        ++it;
+      }
+    }
+
+    for (const TMove& move : moves_) {
+      TPeakRow& row = RowOf(move.Peak);
+      if (row.SafeDrop < 0) {
+        // Even a drop of 0 ruins at this peak.
+        ruined_ += move.Mass;
+        if (row.Cells.empty()) rows_.erase(move.Peak);
+        continue;
+      }
+      const std::size_t before = row.Cells.size();
+      AddMass(row, move.High, move.Mass);
+      liveStates_ += row.Cells.size() - before;
+    }
+  }
+
+  const TSimulationParams& params_;
+  const TExactRuinBudget& budget_;
+  std::int64_t high_ = 0;
+  std::int64_t low_ = 0;
+  double pHigh_ = 0.0;
+  double pLow_ = 0.0;
+  std::unordered_map<std::int64_t, TPeakRow> rows_;
+  std::vector<TMove> moves_;
+  std::uint64_t liveStates_ = 0;
+  Extended ruined_ = 0.0L;
+  TExactRuinRisk result_;
+};
+
+}  // namespace
 
 double TradeWinProbability(std::int32_t percWins) {
   if (percWins <= 0) return 0.0;
@@ -9,18 +265,32 @@ double TradeWinProbability(std::int32_t percWins) {
   constexpr std::uint64_t kFullCycles = 21474836;
   constexpr std::uint64_t kShortCycle = 48;
   const auto wins = static_cast<std::uint64_t>(percWins);
-  const std::uint64_t count = wins * kFullCycles + (wins < kShortCycle ? wins : kShortCycle);
+  const std::uint64_t count = wins * kFullCycles + std::min(wins, kShortCycle);
   return static_cast<double>(count) / 2147483648.0;
 }
 
 TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode mode,
                                     const TExactRuinBudget& budget) {
-  (void)params;
-  (void)mode;
-  (void)budget;
   TExactRuinRisk result;
-  result.Reason = "not computed yet";
-  return result;
+  if (mode != TSizingMode::smNone) {
+    result.Reason = std::string("the sizing is ") + SizingName(mode) + ", not None";
+    return result;
+  }
+  if (params.NumTrades <= 0) {
+    result.RiskPercent = 0.0;
+    return result;
+  }
+  // Whole-number balances stay exact in the engine's doubles only up to 2^53.
+  const std::uint64_t largestAmount =
+      std::max(static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(params.AvgProfit))),
+               static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(params.AvgLoss))));
+  const std::uint64_t reach = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(params.Deposit))) +
+                              static_cast<std::uint64_t>(params.NumTrades) * largestAmount;
+  if (reach > kTwoPow53) {
+    result.Reason = "the balances can pass 2^53, beyond the exact range of a double";
+    return result;
+  }
+  return TOneLotRuin(params, budget).Compute();
 }
 
 }  // namespace quorvan

@@ -4,6 +4,14 @@
 // that a run of NumTrades trades is ruined, computed by dynamic programming
 // over the reachable (peak, balance) states, each trade winning
 // independently with the generator's own win probability.
+//
+// The ruin test is the engine's own, evaluated in the same extended
+// arithmetic, so a drop exactly at the limit is not ruin here either. The
+// probabilities are held in doubles: each is a sum of non-negative products
+// over the paths that reach it, one multiplication and at most one addition
+// per trade, so the result errs by at most about NumTrades × 2^-52 of itself
+// (under 1e-13 relative at 350 trades). Masses that fall below 2^-1022 are
+// flushed to zero, which adds an absolute error below StateUpdates × 2^-1022.
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +26,10 @@ namespace quorvan {
 // (the remainder favours low draws slightly). Exact in a double.
 [[nodiscard]] double TradeWinProbability(std::int32_t percWins);
 
-// How much work the exact computation may do before it gives up.
+// How much work the exact computation may do before it gives up; counted,
+// not timed, so the same inputs always give the same answer. The defaults
+// cover the default strategy up to about 1250 trades per run (some 0.5 s);
+// 350 trades take about 14 million updates and 20 ms.
 struct TExactRuinBudget {
   // Cell updates summed over all trades.
   std::uint64_t MaxStateUpdates = 500'000'000;

@@ -1,7 +1,8 @@
 // The engine and the plain reference model on the same inputs: the window's
 // defaults, 350 trades, each sizing mode, one fixed seed. Figures are per
 // trade actually played (runs end early by ruin), so the two are compared
-// on equal work.
+// on equal work. The engine is also measured keeping every run's record and
+// with quorvan-sim's statistics, against the plain run.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,8 @@
 #include "simulation/SimulationHost.h"
 #include "simulation/SimulationParams.h"
 #include "simulation/TradeRandom.h"
+#include "statistics/RunRecorder.h"
+#include "statistics/RunStatistics.h"
 #include "tests/reference/ReferenceModel.h"
 
 namespace quorvan {
@@ -113,6 +116,24 @@ void BM_EngineKeepingRecords(benchmark::State& state) {
   ReportPerTrade(state, trades);
 }
 
+// What quorvan-sim does when statistics are asked for: the engine keeping
+// every run's record, then the summary of the records.
+void BM_EngineWithStatistics(benchmark::State& state) {
+  const TSizingMode mode = ModeOf(state);
+  const TSimulationParams params = Defaults(state.range(1));
+  const std::int64_t trades = TradesPlayed(mode, state.range(1));
+  const TFixedSeedClock clock(kSeed);
+  const TRuinSimulator simulator(clock);
+  for (auto _ : state) {
+    TQuietHost host(mode);
+    TTradeRandom random;
+    TRunRecorder recorder(params.NumRuns);
+    const TSimulationResult result = simulator.Run(params, host, random, recorder);
+    benchmark::DoNotOptimize(ComputeRunStatistics(recorder.Records(), params, result));
+  }
+  ReportPerTrade(state, trades);
+}
+
 void BM_Reference(benchmark::State& state) {
   const TSizingMode mode = ModeOf(state);
   const TSimulationParams params = Defaults(state.range(1));
@@ -135,6 +156,7 @@ void Modes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Engine)->Apply(Modes);
 BENCHMARK(BM_EngineKeepingRecords)->Apply(Modes);
+BENCHMARK(BM_EngineWithStatistics)->Apply(Modes);
 BENCHMARK(BM_Reference)->Apply(Modes);
 
 }  // namespace

@@ -33,6 +33,11 @@ std::uint32_t ParseSeed(std::string_view text) {
   return seed;
 }
 
+std::filesystem::path ParseOutputFile(std::string_view option, std::string_view text) {
+  if (text.empty()) throw EUsageError("--" + std::string(option) + " needs a file name");
+  return std::filesystem::path(text);
+}
+
 char ParseSeparator(std::string_view text) {
   if (text.size() != 1) throw EUsageError("--decimal-separator takes exactly one character, not " + Quoted(text));
   return text.front();
@@ -45,7 +50,7 @@ struct TOtherOption {
   TOptionKind Kind;
 };
 
-constexpr std::array<TOtherOption, 10> kOtherOptions = {{
+constexpr std::array<TOtherOption, 13> kOtherOptions = {{
     {"sizing", TOptionKind::okValue},
     {"settings", TOptionKind::okValue},
     {"seed", TOptionKind::okValue},
@@ -54,6 +59,9 @@ constexpr std::array<TOtherOption, 10> kOtherOptions = {{
     {"progress", TOptionKind::okFlag},
     {"no-progress", TOptionKind::okFlag},
     {"dry-run", TOptionKind::okFlag},
+    {"details", TOptionKind::okFlag},
+    {"runs-csv", TOptionKind::okValue},
+    {"ruin-curve", TOptionKind::okValue},
     {"help", TOptionKind::okFlag},
     {"version", TOptionKind::okFlag},
 }};
@@ -101,6 +109,7 @@ TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
       if (name == "progress") options.Progress = true;
       if (name == "no-progress") options.Progress = false;
       if (name == "dry-run") options.DryRun = true;
+      if (name == "details") options.Details = true;
       continue;
     }
 
@@ -123,6 +132,10 @@ TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
       options.Seed = ParseSeed(value);
     } else if (name == "decimal-separator") {
       options.DecimalSeparator = ParseSeparator(value);
+    } else if (name == "runs-csv") {
+      options.RunsCsvFile = ParseOutputFile(name, value);
+    } else if (name == "ruin-curve") {
+      options.RuinCurveFile = ParseOutputFile(name, value);
     }
   }
   return options;
@@ -168,13 +181,24 @@ Each option takes "--name value" or "--name=value".
   --json             print one JSON object instead of four lines
   --progress         draw a progress bar on standard error (the default when
                      it is a terminal); --no-progress never draws one
+  --details          after the results, how far to trust them and how the
+                     runs spread: the 95% interval of the risk of ruin, the
+                     exact risk for one lot per trade, percentiles of the
+                     ending balance, the largest drawdown and the trade of
+                     ruin (with --json, a "statistics" object)
+  --runs-csv FILE    write one CSV line per run carried out to FILE: run,
+                     ending_balance, ruined, trades, max_drawdown_percent
+  --ruin-curve FILE  write to FILE, per trade, the percent of the runs that
+                     were ruined at or before it (trade,ruined_percent)
   --dry-run          print the ten input texts as name=text and exit
   --help, --version
 
 The first Ctrl-C lets the current run finish, starts no further run and
-prints the results of the runs carried out; a second one ends at once.
-Exit status: 0 done, 1 an input that does not convert or a floating-point
-fault (the message is printed on standard error), 2 a usage error.
+prints the results of the runs carried out (and writes their files); a
+second one ends at once.
+Exit status: 0 done, 1 an input that does not convert, a floating-point fault
+or a file that cannot be written (the message is printed on standard error),
+2 a usage error.
 )";
 }
 

@@ -59,6 +59,14 @@ struct TSimOptions {
   // Unset: a progress bar exactly when standard error is a terminal.
   std::optional<bool> Progress;
   bool DryRun = false;
+  // The statistics beyond the four results, and the exact risk of ruin.
+  bool Details = false;
+  // Where to write one CSV line per run carried out, and the ruin curve.
+  std::optional<std::filesystem::path> RunsCsvFile;
+  std::optional<std::filesystem::path> RuinCurveFile;
+
+  // Any of the three above: the runs' records must be kept.
+  [[nodiscard]] bool WantsRunRecords() const { return Details || RunsCsvFile || RuinCurveFile; }
 };
 
 // Raises EUsageError for an unknown option, a missing or malformed value, or

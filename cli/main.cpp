@@ -17,14 +17,20 @@
 #include "cli/ErrorLine.h"
 #include "cli/InterruptSignal.h"
 #include "cli/LocaleSeparator.h"
+#include "cli/OutputFile.h"
 #include "cli/ProgressBar.h"
+#include "cli/RunFiles.h"
 #include "cli/SimOptions.h"
 #include "cli/SimReport.h"
+#include "exact/ExactRuinRisk.h"
 #include "settings/SettingsFile.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/RuinSimulator.h"
 #include "simulation/SeedClock.h"
+#include "statistics/RuinCurve.h"
+#include "statistics/RunRecorder.h"
+#include "statistics/RunStatistics.h"
 #include "window/InputFields.h"
 #include "window/TextFieldStore.h"
 
@@ -99,13 +105,40 @@ int Simulate(const TSimOptions& options, const TMainWindowView& fields) {
     TCommandLineHost host(options.Sizing, InterruptFlag(), progress ? &*progress : nullptr);
     const TFixedSeedClock clock(report.Seed);
     TTradeRandom random;
-    report.Result = TRuinSimulator(clock).Run(params, host, random);
+    // Without anything that needs the runs' records the engine keeps none,
+    // and runs at its full speed.
+    std::optional<TRunRecorder> recorder;
+    if (options.WantsRunRecords()) recorder.emplace(params.NumRuns);
+    const TRuinSimulator simulator(clock);
+    report.Result = recorder ? simulator.Run(params, host, random, *recorder) : simulator.Run(params, host, random);
     RestoreDefaultInterrupt();
     if (progress) progress->Finish(report.Result.RunsCompleted);
 
     report.Texts = MakeResultTexts(report.Result, params, separator);
-    WriteOut(options.Json ? JsonReport(report) : TextReport(report.Texts));
+    if (options.Details) {
+      report.Details = TSimDetails{ComputeRunStatistics(recorder->Records(), params, report.Result),
+                                   ComputeExactRuinRisk(params, options.Sizing)};
+    }
+    // The files come before the results, so that the results are printed
+    // only when everything asked for has been written.
+    if (options.RunsCsvFile) WriteRunsCsv(*options.RunsCsvFile, recorder->Records());
+    if (options.RuinCurveFile) {
+      WriteRuinCurveCsv(*options.RuinCurveFile, TRuinCurve(recorder->Records(), params.NumTrades));
+    }
+
+    std::string printed;
+    if (options.Json) {
+      printed = JsonReport(report);
+    } else {
+      printed = TextReport(report.Texts);
+      if (report.Details) printed += "\n" + DetailsReport(*report.Details, separator);
+    }
+    WriteOut(printed);
     return FinishOutput();
+  } catch (const ECannotWrite& error) {
+    if (progress) progress->Abandon();
+    std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
+    return kExitFailure;
   } catch (const Exception& error) {
     RestoreDefaultInterrupt();
     if (progress) progress->Abandon();

@@ -11,13 +11,19 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "exact/ExactRuinRisk.h"
+#include "simulation/DerivedResults.h"
+#include "simulation/NumberTexts.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/RuinSimulator.h"
+#include "statistics/RunRecorder.h"
+#include "statistics/RunStatistics.h"
 #include "tests/cli/ChildProcess.h"
 #include "tests/settings/TemporaryDirectory.h"
 
@@ -28,6 +34,7 @@ using testing::RunProcess;
 using testing::TChildProcess;
 using testing::TProcessOutcome;
 using testing::TProcessSetup;
+using testing::ReadBytes;
 using testing::TTemporaryDirectory;
 using testing::WriteBytes;
 using namespace std::chrono_literals;
@@ -68,6 +75,84 @@ TCoreRun Core(const TSimulationParams& params, TSizingMode mode, std::uint32_t s
   run.Result = TRuinSimulator(clock).Run(params, host, random);
   run.Texts = MakeResultTexts(run.Result, params, separator);
   return run;
+}
+
+struct TCoreDetails {
+  TCoreRun Run;
+  std::vector<TRunRecord> Records;
+  TRunStatistics Statistics;
+  TExactRuinRisk Exact;
+};
+
+// The core's run keeping every record, with the statistics and the exact
+// risk that --details reports.
+TCoreDetails CoreDetails(const TSimulationParams& params, TSizingMode mode, std::uint32_t seed,
+                         std::int32_t stopAfter = INT32_MAX) {
+  const TFixedSeedClock clock(seed);
+  TScriptedHost host(mode, stopAfter);
+  TTradeRandom random;
+  TRunRecorder recorder(params.NumRuns);
+  TCoreDetails core;
+  core.Run.Result = TRuinSimulator(clock).Run(params, host, random, recorder);
+  core.Run.Texts = MakeResultTexts(core.Run.Result, params, '.');
+  core.Records.assign(recorder.Records().begin(), recorder.Records().end());
+  core.Statistics = ComputeRunStatistics(recorder.Records(), params, core.Run.Result);
+  core.Exact = ComputeExactRuinRisk(params, mode);
+  return core;
+}
+
+double ReadDouble(std::string_view text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+  return value;
+}
+
+std::int64_t ReadInteger(std::string_view text) {
+  std::int64_t value = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+  return value;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t begin = 0;
+  for (std::size_t end = text.find(separator); end != std::string::npos; end = text.find(separator, begin)) {
+    parts.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  parts.push_back(text.substr(begin));
+  return parts;
+}
+
+// The lines of a file that ends with a line feed, without their ends.
+std::vector<std::string> FileLines(const std::filesystem::path& file) {
+  const std::string text = ReadBytes(file);
+  EXPECT_TRUE(text.ends_with("\n")) << file;
+  std::vector<std::string> lines = Split(text, '\n');
+  lines.pop_back();
+  return lines;
+}
+
+// The runs file read back: every field equals the core's record bit for bit.
+void ExpectRunsCsvHoldsRecords(const std::filesystem::path& file, const std::vector<TRunRecord>& records) {
+  const std::vector<std::string> lines = FileLines(file);
+  ASSERT_EQ(lines.size(), records.size() + 1);
+  EXPECT_EQ(lines[0], "run,ending_balance,ruined,trades,max_drawdown_percent");
+  for (std::size_t run = 0; run < records.size(); ++run) {
+    const std::vector<std::string> fields = Split(lines[run + 1], ',');
+    ASSERT_EQ(fields.size(), 5U) << lines[run + 1];
+    const TRunRecord& record = records[run];
+    EXPECT_EQ(ReadInteger(fields[0]), static_cast<std::int64_t>(run));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(ReadDouble(fields[1])), std::bit_cast<std::uint64_t>(record.EndingBalance))
+        << lines[run + 1];
+    EXPECT_EQ(fields[2], record.Ruined ? "1" : "0");
+    EXPECT_EQ(ReadInteger(fields[3]), record.Trades);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(ReadDouble(fields[4])),
+              std::bit_cast<std::uint64_t>(100.0 * record.MaxDrawdown))
+        << lines[run + 1];
+  }
 }
 
 double RawBalanceSum(const std::string& json) {
@@ -127,6 +212,13 @@ struct TModeCase {
   std::uint32_t Seed;
 };
 
+// Names a table case in test listings instead of dumping its bytes.
+template <typename TCase>
+  requires requires(const TCase& c) { c.Name; }
+void PrintTo(const TCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
 TSimulationParams With(std::function<void(TSimulationParams&)> change) {
   TSimulationParams params;
   change(params);
@@ -169,6 +261,18 @@ TEST_P(QuorvanSimModes, MatchTheCoreBitForBit) {
   const TProcessOutcome outcome = Sim(arguments);
   ExpectJsonMatchesCore(outcome, Core(testCase.Params, testCase.Mode, testCase.Seed), testCase.Seed,
                         testCase.Params.NumRuns);
+}
+
+TEST_P(QuorvanSimModes, RunsCsvHoldsTheCoresRecordsAndTheResultsStayTheSame) {
+  const TModeCase& testCase = GetParam();
+  const TTemporaryDirectory directory;
+  std::vector<std::string> arguments = testCase.Arguments;
+  arguments.insert(arguments.end(), {"--runs-csv", (directory / "runs.csv").string()});
+  const TProcessOutcome outcome = Sim(arguments);
+  const TCoreDetails core = CoreDetails(testCase.Params, testCase.Mode, testCase.Seed);
+  ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+  EXPECT_EQ(outcome.Out, TextReportOf(core.Run.Texts));
+  ExpectRunsCsvHoldsRecords(directory / "runs.csv", core.Records);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, QuorvanSimModes, ::testing::ValuesIn(kModeCases),
@@ -219,6 +323,10 @@ TEST(QuorvanSim, UsageErrorsExit2WithAShortMessage) {
       {"--decimal-separator="},
       {"--settings", "/nonexistent/Quorvan.cfg"},
       {"--settings", "/"},
+      {"--details=1"},
+      {"--runs-csv"},
+      {"--runs-csv="},
+      {"--ruin-curve", ""},
   };
   for (const auto& arguments : usageErrors) {
     const TProcessOutcome outcome = Sim(arguments);
@@ -371,6 +479,25 @@ TEST(QuorvanSim, FirstInterruptFinishesTheCurrentRunAndPrintsWhatWasDone) {
   EXPECT_TRUE(outcome.Err.ends_with(std::to_string(completed) + "/1000\n")) << outcome.Err;
 }
 
+TEST(QuorvanSim, InterruptedRunWritesTheRunsCarriedOut) {
+  const TTemporaryDirectory directory;
+  const std::string runsFile = (directory / "runs.csv").string();
+  TChildProcess child(kSim, TProcessSetup{{"--progress", "--json", "--runs", "1000", "--trades", "1000000",
+                                           "--max-drawdown", "100", "--seed", "11", "--runs-csv", runsFile},
+                                          kPlainLocale,
+                                          std::nullopt});
+  ASSERT_TRUE(child.WaitForStderr(1, 30s));
+  child.Signal(SIGINT);
+  const TProcessOutcome outcome = child.Finish(60s);
+  ASSERT_FALSE(outcome.TimedOut);
+  ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+  const std::int32_t completed = nlohmann::json::parse(outcome.Out)["runs_completed"];
+  ASSERT_LT(completed, 1000);
+  TSimulationParams params;
+  params.NumRuns = 1000, params.NumTrades = 1000000, params.MaxDrawdown = 100;
+  ExpectRunsCsvHoldsRecords(runsFile, CoreDetails(params, TSizingMode::smNone, 11, completed).Records);
+}
+
 TEST(QuorvanSim, SecondInterruptEndsTheProgramAtOnce) {
   // One run of this size takes far longer than the test may.
   TChildProcess child(kSim, TProcessSetup{{"--progress", "--runs", "100", "--trades", "2000000000",
@@ -412,12 +539,195 @@ TEST(QuorvanSim, OutputThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(outcome.Err, "quorvan-sim: cannot write to standard output\n");
 }
 
+struct TDetailsCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  TSimulationParams Params;
+  TSizingMode Mode;
+  std::uint32_t Seed;
+  bool SomeRuined;
+};
+
+const TDetailsCase kDetailsCases[] = {
+    {"SomeRunsRuined",
+     {"--perc-wins", "35", "--runs", "2000", "--trades", "300", "--seed", "5"},
+     With([](TSimulationParams& p) { p.PercWins = 35, p.NumRuns = 2000, p.NumTrades = 300; }),
+     TSizingMode::smNone,
+     5,
+     true},
+    {"NoRunRuined",
+     {"--runs", "500", "--trades", "100", "--seed", "1"},
+     With([](TSimulationParams& p) { p.NumRuns = 500, p.NumTrades = 100; }),
+     TSizingMode::smNone,
+     1,
+     false},
+    {"ProportionalLotsHaveNoExactRisk",
+     {"--sizing", "simple", "--perc-wins", "40", "--runs", "300", "--seed", "8"},
+     With([](TSimulationParams& p) { p.PercWins = 40, p.NumRuns = 300; }),
+     TSizingMode::smSimple,
+     8,
+     true},
+};
+
+class QuorvanSimDetails : public ::testing::TestWithParam<TDetailsCase> {};
+
+TEST_P(QuorvanSimDetails, JsonStatisticsAreTheCoresStatistics) {
+  const TDetailsCase& testCase = GetParam();
+  std::vector<std::string> arguments = testCase.Arguments;
+  arguments.insert(arguments.end(), {"--details", "--json"});
+  const TProcessOutcome outcome = Sim(arguments);
+  const TCoreDetails core = CoreDetails(testCase.Params, testCase.Mode, testCase.Seed);
+  ExpectJsonMatchesCore(outcome, core.Run, testCase.Seed, testCase.Params.NumRuns);
+
+  const auto statistics = nlohmann::ordered_json::parse(outcome.Out).at("statistics");
+  std::vector<std::string> keys;
+  for (const auto& item : statistics.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"risk_of_ruin_interval", "exact_risk_of_ruin", "exact_risk_of_ruin_reason",
+                                            "exact_in_interval", "ending_balance", "max_drawdown", "ruin_trade"}));
+
+  const TRunStatistics& expected = core.Statistics;
+  EXPECT_EQ(statistics["risk_of_ruin_interval"][0], expected.RiskOfRuinInterval.Low);
+  EXPECT_EQ(statistics["risk_of_ruin_interval"][1], expected.RiskOfRuinInterval.High);
+  if (core.Exact.RiskPercent) {
+    EXPECT_EQ(statistics["exact_risk_of_ruin"], *core.Exact.RiskPercent);
+    EXPECT_TRUE(statistics["exact_risk_of_ruin_reason"].is_null());
+    EXPECT_EQ(statistics["exact_in_interval"], expected.RiskOfRuinInterval.Low <= *core.Exact.RiskPercent &&
+                                                   *core.Exact.RiskPercent <= expected.RiskOfRuinInterval.High);
+  } else {
+    EXPECT_TRUE(statistics["exact_risk_of_ruin"].is_null());
+    EXPECT_EQ(statistics["exact_risk_of_ruin_reason"], core.Exact.Reason);
+    EXPECT_TRUE(statistics["exact_in_interval"].is_null());
+  }
+  EXPECT_EQ(testCase.Mode == TSizingMode::smNone, core.Exact.RiskPercent.has_value()) << core.Exact.Reason;
+
+  const auto& balance = statistics["ending_balance"];
+  const TEndingBalanceStatistics& ending = expected.EndingBalance;
+  EXPECT_EQ(balance["mean"], ending.Mean);
+  EXPECT_EQ(balance["min"], ending.Min);
+  EXPECT_EQ(balance["max"], ending.Max);
+  EXPECT_EQ(balance["median"], ending.Median);
+  EXPECT_EQ(balance["p5"], ending.P5);
+  EXPECT_EQ(balance["p25"], ending.P25);
+  EXPECT_EQ(balance["p75"], ending.P75);
+  EXPECT_EQ(balance["p95"], ending.P95);
+  EXPECT_EQ(balance["below_deposit"], ending.BelowDepositPercent);
+  EXPECT_EQ(statistics["max_drawdown"]["median"], expected.MaxDrawdown.Median);
+  EXPECT_EQ(statistics["max_drawdown"]["p95"], expected.MaxDrawdown.P95);
+  EXPECT_EQ(statistics["max_drawdown"]["max"], expected.MaxDrawdown.Max);
+  if (expected.RuinTrade) {
+    EXPECT_EQ(statistics["ruin_trade"]["median"], expected.RuinTrade->Median);
+    EXPECT_EQ(statistics["ruin_trade"]["p5"], expected.RuinTrade->P5);
+    EXPECT_EQ(statistics["ruin_trade"]["p95"], expected.RuinTrade->P95);
+  } else {
+    EXPECT_EQ(statistics["ruin_trade"].dump(), R"({"median":null,"p5":null,"p95":null})");
+  }
+  EXPECT_EQ(core.Run.Result.RuinedRuns > 0, testCase.SomeRuined);
+  EXPECT_EQ(expected.RuinTrade.has_value(), testCase.SomeRuined);
+}
+
+TEST_P(QuorvanSimDetails, TextBlockFollowsTheFourResults) {
+  const TDetailsCase& testCase = GetParam();
+  std::vector<std::string> arguments = testCase.Arguments;
+  arguments.insert(arguments.end(), {"--details", "--decimal-separator", ","});
+  const TProcessOutcome outcome = Sim(arguments);
+  ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+  const TCoreDetails core = CoreDetails(testCase.Params, testCase.Mode, testCase.Seed);
+  const TResultTexts texts = MakeResultTexts(core.Run.Result, testCase.Params, ',');
+
+  const std::string results = TextReportOf(texts) + "\n";
+  ASSERT_TRUE(outcome.Out.starts_with(results)) << outcome.Out;
+  const std::vector<std::string> block = Split(outcome.Out.substr(results.size()), '\n');
+  ASSERT_EQ(block.size(), 7U) << outcome.Out;
+  EXPECT_TRUE(block[0].starts_with("Risk of ruin, 95% interval: ")) << block[0];
+  const char* const exactStart = core.Exact.RiskPercent ? "Exact risk of ruin: " : "Exact risk of ruin: not computed (";
+  EXPECT_TRUE(block[1].starts_with(exactStart)) << block[1];
+  const TEndingBalanceStatistics& ending = core.Statistics.EndingBalance;
+  EXPECT_TRUE(block[2].starts_with("Ending balance: mean " + FormatGeneral(ending.Mean, ',') + ", median " +
+                                   FormatGeneral(ending.Median, ',') + ", p5 " + FormatGeneral(ending.P5, ',')))
+      << block[2];
+  EXPECT_TRUE(block[2].ends_with(", max " + FormatGeneral(ending.Max, ','))) << block[2];
+  EXPECT_TRUE(block[3].starts_with("Ended below the deposit: ")) << block[3];
+  EXPECT_TRUE(block[4].starts_with("Largest drawdown: median ")) << block[4];
+  const std::optional<TRuinTradeStatistics>& ruin = core.Statistics.RuinTrade;
+  EXPECT_EQ(block[5], ruin ? "Ruin came at trade: p5 " + std::to_string(ruin->P5) + ", median " +
+                                 std::to_string(ruin->Median) + ", p95 " + std::to_string(ruin->P95)
+                           : std::string("Ruin came at trade: no run was ruined"));
+  EXPECT_EQ(block[6], "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, QuorvanSimDetails, ::testing::ValuesIn(kDetailsCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST(QuorvanSim, RuinCurveEndsOnTheRiskOfRuinOverTheRunsCarriedOut) {
+  const TTemporaryDirectory directory;
+  const auto curveFile = directory / "curve.csv";
+  const TProcessOutcome outcome = Sim({"--perc-wins", "35", "--runs", "1000", "--trades", "300", "--seed", "3",
+                                       "--ruin-curve", curveFile.string(), "--json"});
+  ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+  TSimulationParams params;
+  params.PercWins = 35, params.NumRuns = 1000, params.NumTrades = 300;
+  const TCoreDetails core = CoreDetails(params, TSizingMode::smNone, 3);
+  ASSERT_GT(core.Run.Result.RuinedRuns, 0);
+
+  const std::vector<std::string> lines = FileLines(curveFile);
+  ASSERT_EQ(lines.size(), 301U);
+  EXPECT_EQ(lines[0], "trade,ruined_percent");
+  for (std::int32_t trade = 1; trade <= 300; ++trade) {
+    const std::string& line = lines[static_cast<std::size_t>(trade)];
+    const std::vector<std::string> fields = Split(line, ',');
+    ASSERT_EQ(fields.size(), 2U);
+    EXPECT_EQ(ReadInteger(fields[0]), trade);
+    std::int32_t ruinedSoFar = 0;
+    for (const TRunRecord& record : core.Records) ruinedSoFar += record.Ruined && record.Trades <= trade ? 1 : 0;
+    EXPECT_EQ(ReadDouble(fields[1]), RiskOfRuin(TSimulationResult{ruinedSoFar, 0.0, 1000})) << line;
+  }
+  const double last = ReadDouble(Split(lines.back(), ',')[1]);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(last), std::bit_cast<std::uint64_t>(RiskOfRuin(core.Run.Result)));
+  EXPECT_EQ(FormatPercent1(last), nlohmann::json::parse(outcome.Out)["risk_of_ruin"]);
+
+  // No trades: the header alone.
+  ASSERT_EQ(Sim({"--trades", "0", "--runs", "100", "--seed", "1", "--ruin-curve", curveFile.string()}).ExitCode, 0);
+  EXPECT_EQ(ReadBytes(curveFile), "trade,ruined_percent\n");
+}
+
+TEST(QuorvanSim, FileThatCannotBeWrittenIsAFailureAndNoResultIsPrinted) {
+  const TTemporaryDirectory directory;
+  std::vector<std::string> targets = {(directory / "no such folder" / "runs.csv").string(), directory.Path().string(),
+                                      (directory / "no\x1b[2Jfolder" / "x.csv").string()};
+  if (std::filesystem::exists("/dev/full")) targets.push_back("/dev/full");
+  for (const char* option : {"--runs-csv", "--ruin-curve"}) {
+    for (const std::string& target : targets) {
+      const TProcessOutcome outcome = Sim({"--runs", "100", "--trades", "10", "--seed", "1", option, target});
+      EXPECT_EQ(outcome.ExitCode, 1) << option << " " << target;
+      std::string shown = target;
+      if (const std::size_t escape = shown.find('\x1b'); escape != std::string::npos) shown.replace(escape, 1, "\\x1B");
+      EXPECT_EQ(outcome.Err, "quorvan-sim: cannot write '" + shown + "'\n");
+      EXPECT_EQ(outcome.Out, "");
+    }
+  }
+}
+
+TEST(QuorvanSim, FailedConversionOrFaultWritesNoFile) {
+  const TTemporaryDirectory directory;
+  const std::string runs = (directory / "runs.csv").string();
+  const std::string curve = (directory / "curve.csv").string();
+  for (const std::vector<std::string>& failing :
+       {std::vector<std::string>{"--deposit", "abc"}, {"--sizing", "simple", "--per-lot", "0"},
+        {"--deposit", "0", "--runs", "100", "--trades", "10"}}) {
+    std::vector<std::string> arguments = failing;
+    arguments.insert(arguments.end(), {"--runs-csv", runs, "--ruin-curve", curve, "--details", "--seed", "1"});
+    const TProcessOutcome outcome = Sim(arguments);
+    EXPECT_EQ(outcome.ExitCode, 1) << failing[1];
+    EXPECT_TRUE(directory.Entries().empty()) << failing[1];
+  }
+}
+
 TEST(QuorvanSim, HelpAndVersion) {
   const TProcessOutcome help = Sim({"--help"});
   EXPECT_EQ(help.ExitCode, 0);
   EXPECT_TRUE(help.Out.starts_with("usage: quorvan-sim")) << help.Out;
   for (const char* option : {"--deposit", "--max-lots", "--sizing", "--settings", "--seed", "--decimal-separator",
-                             "--json", "--no-progress", "--dry-run"}) {
+                             "--json", "--no-progress", "--dry-run", "--details", "--runs-csv", "--ruin-curve"}) {
     EXPECT_NE(help.Out.find(option), std::string::npos) << option;
   }
   const TProcessOutcome version = Sim({"--version"});

@@ -31,6 +31,7 @@ TEST(SimOptions, OtherOptions) {
   EXPECT_FALSE(defaults.Progress);
   EXPECT_FALSE(defaults.DecimalSeparator);
   EXPECT_FALSE(defaults.Json || defaults.DryRun || defaults.SettingsFile);
+  EXPECT_FALSE(defaults.WantsRunRecords());
 
   const TSimOptions options =
       ParseSimOptions({"--sizing=automatic", "--seed", "4294967295", "--decimal-separator=,", "--json", "--progress",
@@ -47,6 +48,19 @@ TEST(SimOptions, OtherOptions) {
   EXPECT_EQ(ParseSimOptions({"--seed=0"}).Seed, 0U);
 }
 
+TEST(SimOptions, StatisticsAndTheirFiles) {
+  const TSimOptions options = ParseSimOptions({"--details", "--runs-csv", "runs.csv", "--ruin-curve=-"});
+  EXPECT_TRUE(options.Details);
+  EXPECT_EQ(options.RunsCsvFile, std::filesystem::path("runs.csv"));
+  EXPECT_EQ(options.RuinCurveFile, std::filesystem::path("-"));
+
+  // Each of the three alone needs the runs' records.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--details"}, {"--runs-csv=a"}, {"--ruin-curve", "b"}}) {
+    EXPECT_TRUE(ParseSimOptions(arguments).WantsRunRecords()) << arguments.front();
+  }
+}
+
 TEST(SimOptions, HelpAndVersionEndTheParsing) {
   EXPECT_EQ(ParseSimOptions({"--deposit", "1", "--help", "--bogus"}).Action, TSimAction::saHelp);
   EXPECT_EQ(ParseSimOptions({"--version", "--bogus"}).Action, TSimAction::saVersion);
@@ -59,6 +73,7 @@ TEST(SimOptions, UsageErrors) {
       {"--sizing="},        {"--seed", "-1"},     {"--seed", "+1"},    {"--seed", "4294967296"},
       {"--seed", " 1"},     {"--seed", "0x10"},   {"--seed="},         {"--decimal-separator", ""},
       {"--decimal-separator", ".."}, {"--runs", "1", "extra"},
+      {"--details=yes"},    {"--runs-csv"},       {"--runs-csv="},     {"--ruin-curve", ""},
   };
   for (const auto& arguments : bad) {
     EXPECT_THROW(static_cast<void>(ParseSimOptions(arguments)), EUsageError) << arguments.front();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -21,6 +22,8 @@ struct TRankCase {
 };
 
 // ceil(p × n ÷ 100), at least 1.
+void PrintTo(const TRankCase& c, std::ostream* out) { *out << "n" << c.Count; }
+
 const TRankCase kRankCases[] = {
     {1, {1, 1, 1, 1, 1, 1}},
     {2, {1, 1, 1, 2, 2, 2}},

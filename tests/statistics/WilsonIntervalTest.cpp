@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 
 namespace quorvan {
@@ -14,6 +15,8 @@ struct TWilsonCase {
   double Low;
   double High;
 };
+
+void PrintTo(const TWilsonCase& c, std::ostream* out) { *out << c.Hits << " of " << c.Trials; }
 
 const TWilsonCase kWilsonCases[] = {
     {0, 20, 0.0, 16.112515805281934},

@@ -1,0 +1,118 @@
+#include "cli/SimReport.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace quorvan {
+namespace {
+
+TSimDetails StudyDetails() {
+  TSimDetails details;
+  TRunStatistics& statistics = details.Statistics;
+  statistics.RiskOfRuinInterval = {12.345, 13.1};
+  statistics.EndingBalance = {5423.25, 150.0, 1234567890123456.0, 5400.0, 2100.0, 4800.0, 6000.0, 9100.0, 4.2};
+  statistics.MaxDrawdown = {12.5, 28.125, 31.2};
+  statistics.RuinTrade = TRuinTradeStatistics{40, 12, 200};
+  details.Exact.RiskPercent = 12.714;
+  return details;
+}
+
+TEST(DetailsReport, ReadableBlock) {
+  EXPECT_EQ(DetailsReport(StudyDetails(), ','),
+            "Risk of ruin, 95% interval: 12.35% to 13.10%\n"
+            "Exact risk of ruin: 12.71% (inside the interval)\n"
+            "Ending balance: mean 5423,25, median 5400, p5 2100, p25 4800, p75 6000, p95 9100, min 150, "
+            "max 1,23456789012346E15\n"
+            "Ended below the deposit: 4.20% of runs\n"
+            "Largest drawdown: median 12.50%, p95 28.12%, max 31.20%\n"
+            "Ruin came at trade: p5 12, median 40, p95 200\n");
+}
+
+TEST(DetailsReport, NoRuinAndNoExactRisk) {
+  TSimDetails details = StudyDetails();
+  details.Statistics.RuinTrade.reset();
+  details.Exact.RiskPercent.reset();
+  details.Exact.Reason = "the sizing is Simple, not None";
+  const std::string text = DetailsReport(details, '.');
+  EXPECT_NE(text.find("\nExact risk of ruin: not computed (the sizing is Simple, not None)\n"), std::string::npos);
+  EXPECT_TRUE(text.ends_with("\nRuin came at trade: no run was ruined\n")) << text;
+}
+
+TEST(DetailsReport, SmallSharesKeepTwoSignificantDigits) {
+  struct {
+    double Low, High, Exact;
+    const char* Interval;
+    const char* ExactLine;
+  } const cases[] = {
+      {0.0, 0.03839983706765957, 1.447554619793461e-06, "0.00% to 0.038%", "0.0000014% (inside"},
+      {0.0001020, 0.000882, 0.0996, "0.00010% to 0.00088%", "0.10% (outside"},
+      {0.1, 0.12, 3.2e-9, "0.10% to 0.12%", "3.2e-09% (outside"},
+  };
+  for (const auto& testCase : cases) {
+    TSimDetails details = StudyDetails();
+    details.Statistics.RiskOfRuinInterval = {testCase.Low, testCase.High};
+    details.Exact.RiskPercent = testCase.Exact;
+    const std::string text = DetailsReport(details, '.');
+    EXPECT_TRUE(text.starts_with(std::string("Risk of ruin, 95% interval: ") + testCase.Interval + "\n")) << text;
+    EXPECT_NE(text.find(std::string("Exact risk of ruin: ") + testCase.ExactLine), std::string::npos) << text;
+  }
+}
+
+TEST(ExactInInterval, EndsIncluded) {
+  TSimDetails details = StudyDetails();
+  for (const auto& [exact, inside] : std::vector<std::pair<double, bool>>{
+           {12.345, true}, {13.1, true}, {12.344999999, false}, {13.100000001, false}}) {
+    details.Exact.RiskPercent = exact;
+    EXPECT_EQ(ExactInInterval(details), inside) << exact;
+  }
+  details.Exact.RiskPercent.reset();
+  EXPECT_EQ(ExactInInterval(details), std::nullopt);
+}
+
+TEST(JsonReport, StatisticsObjectInItsOrder) {
+  TSimReport report;
+  report.Details = StudyDetails();
+  const auto json = nlohmann::ordered_json::parse(JsonReport(report));
+  const auto& statistics = json.at("statistics");
+
+  std::vector<std::string> keys;
+  for (const auto& item : statistics.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"risk_of_ruin_interval", "exact_risk_of_ruin", "exact_risk_of_ruin_reason",
+                                            "exact_in_interval", "ending_balance", "max_drawdown", "ruin_trade"}));
+  EXPECT_EQ(statistics["risk_of_ruin_interval"], nlohmann::json::array({12.345, 13.1}));
+  EXPECT_EQ(statistics["exact_risk_of_ruin"], 12.714);
+  EXPECT_TRUE(statistics["exact_risk_of_ruin_reason"].is_null());
+  EXPECT_EQ(statistics["exact_in_interval"], true);
+
+  std::vector<std::string> balanceKeys;
+  for (const auto& item : statistics["ending_balance"].items()) balanceKeys.push_back(item.key());
+  EXPECT_EQ(balanceKeys, (std::vector<std::string>{"mean", "min", "max", "median", "p5", "p25", "p75", "p95",
+                                                   "below_deposit"}));
+  EXPECT_EQ(statistics["ending_balance"]["mean"], 5423.25);
+  EXPECT_EQ(statistics["ending_balance"]["max"], 1234567890123456.0);
+  EXPECT_EQ(statistics["ending_balance"]["below_deposit"], 4.2);
+  EXPECT_EQ(statistics["max_drawdown"].dump(), R"({"median":12.5,"p95":28.125,"max":31.2})");
+  EXPECT_EQ(statistics["ruin_trade"].dump(), R"({"median":40,"p5":12,"p95":200})");
+}
+
+TEST(JsonReport, NullsWithoutRuinOrExactRisk) {
+  TSimReport report;
+  report.Details = StudyDetails();
+  report.Details->Statistics.RuinTrade.reset();
+  report.Details->Exact.RiskPercent.reset();
+  report.Details->Exact.Reason = "over the \"budget\"";
+  const auto statistics = nlohmann::ordered_json::parse(JsonReport(report)).at("statistics");
+  EXPECT_TRUE(statistics["exact_risk_of_ruin"].is_null());
+  EXPECT_EQ(statistics["exact_risk_of_ruin_reason"], "over the \"budget\"");
+  EXPECT_TRUE(statistics["exact_in_interval"].is_null());
+  EXPECT_EQ(statistics["ruin_trade"].dump(), R"({"median":null,"p5":null,"p95":null})");
+
+  report.Details.reset();
+  EXPECT_FALSE(nlohmann::json::parse(JsonReport(report)).contains("statistics"));
+}
+
+}  // namespace
+}  // namespace quorvan

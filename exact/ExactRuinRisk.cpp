@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -132,22 +134,24 @@ public:
 
   TExactRuinRisk Compute() {
     TFlushDenormals flush;
-    TPeakRow& start = RowOf(0);
+    TPeakRow& start = NewRow(0, LargestSafeDrop(params_.MaxDrawdown, Balance(0)));
     start.FirstHigh = 0;
     start.Cells.push_back(1.0);
     liveStates_ = 1;
     result_.PeakLiveStates = 1;
 
+    const std::string updatesOver = "over the budget of " + std::to_string(budget_.MaxStateUpdates) + " state updates";
     for (std::int64_t trades = 1; trades <= params_.NumTrades && !rows_.empty(); ++trades) {
-      const std::uint64_t stepUpdates = liveStates_ + rows_.size();
-      if (result_.StateUpdates + stepUpdates > budget_.MaxStateUpdates) {
-        return OverBudget(std::to_string(budget_.MaxStateUpdates) + " state updates");
-      }
+      // Each row takes one more cell than it holds, plus its bookkeeping.
+      const std::uint64_t stepUpdates = liveStates_ + rows_.size() * (1 + TExactRuinBudget::kRowUpdates);
+      if (result_.StateUpdates + stepUpdates > budget_.MaxStateUpdates) return Stopped(updatesOver);
       result_.StateUpdates += stepUpdates;
       Step(trades);
+      result_.StateUpdates += moves_.size() * TExactRuinBudget::kMoveUpdates;
+      if (result_.StateUpdates > budget_.MaxStateUpdates) return Stopped(updatesOver);
       result_.PeakLiveStates = std::max(result_.PeakLiveStates, liveStates_);
       if (liveStates_ > budget_.MaxLiveStates) {
-        return OverBudget(std::to_string(budget_.MaxLiveStates) + " live states");
+        return Stopped("over the budget of " + std::to_string(budget_.MaxLiveStates) + " live states");
       }
     }
     result_.RiskPercent = static_cast<double>(100.0L * ruined_);
@@ -155,18 +159,37 @@ public:
   }
 
 private:
-  TPeakRow& RowOf(std::int64_t peak) {
-    auto [it, inserted] = rows_.try_emplace(peak);
-    if (inserted) it->second.SafeDrop = LargestSafeDrop(params_.MaxDrawdown, Balance(peak));
+  using TRows = std::unordered_map<std::int64_t, TPeakRow>;
+
+  // A new, empty row for `peak`. Rows come and go at every step, so their
+  // map nodes and cell storage are kept for reuse rather than freed.
+  TPeakRow& NewRow(std::int64_t peak, std::int64_t safeDrop) {
+    TRows::iterator it;
+    if (spareRows_.empty()) {
+      it = rows_.try_emplace(peak).first;
+    } else {
+      TRows::node_type node = std::move(spareRows_.back());
+      spareRows_.pop_back();
+      node.key() = peak;
+      it = rows_.insert(std::move(node)).position;
+    }
+    it->second.SafeDrop = safeDrop;
     return it->second;
+  }
+
+  // Removes an emptied row, keeping its node; returns the next row.
+  TRows::iterator RetireRow(TRows::iterator it) {
+    const auto next = std::next(it);
+    spareRows_.push_back(rows_.extract(it));
+    return next;
   }
 
   [[nodiscard]] double Balance(std::int64_t offset) const {
     return static_cast<double>(static_cast<std::int64_t>(params_.Deposit) + offset);
   }
 
-  TExactRuinRisk OverBudget(const std::string& budget) {
-    result_.Reason = "over the budget of " + budget;
+  TExactRuinRisk Stopped(const std::string& reason) {
+    result_.Reason = reason;
     return result_;
   }
 
@@ -222,7 +245,7 @@ private:
       TrimZeros(row);
 
       if (cells.empty()) {
-        it = rows_.erase(it);
+        it = RetireRow(it);
       } else {
         liveStates_ += cells.size();
         ++it;
@@ -230,16 +253,22 @@ private:
     }
 
     for (const TMove& move : moves_) {
-      TPeakRow& row = RowOf(move.Peak);
-      if (row.SafeDrop < 0) {
-        // Even a drop of 0 ruins at this peak.
-        ruined_ += move.Mass;
-        if (row.Cells.empty()) rows_.erase(move.Peak);
-        continue;
+      auto it = rows_.find(move.Peak);
+      TPeakRow* row = nullptr;
+      if (it != rows_.end()) {
+        row = &it->second;
+      } else {
+        const std::int64_t safeDrop = LargestSafeDrop(params_.MaxDrawdown, Balance(move.Peak));
+        if (safeDrop < 0) {
+          // Even a drop of 0 ruins at this peak.
+          ruined_ += move.Mass;
+          continue;
+        }
+        row = &NewRow(move.Peak, safeDrop);
       }
-      const std::size_t before = row.Cells.size();
-      AddMass(row, move.High, move.Mass);
-      liveStates_ += row.Cells.size() - before;
+      const std::size_t before = row->Cells.size();
+      AddMass(*row, move.High, move.Mass);
+      liveStates_ += row->Cells.size() - before;
     }
   }
 
@@ -249,7 +278,8 @@ private:
   std::int64_t low_ = 0;
   double pHigh_ = 0.0;
   double pLow_ = 0.0;
-  std::unordered_map<std::int64_t, TPeakRow> rows_;
+  TRows rows_;
+  std::vector<TRows::node_type> spareRows_;
   std::vector<TMove> moves_;
   std::uint64_t liveStates_ = 0;
   Extended ruined_ = 0.0L;

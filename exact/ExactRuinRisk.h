@@ -28,11 +28,17 @@ namespace quorvan {
 
 // How much work the exact computation may do before it gives up; counted,
 // not timed, so the same inputs always give the same answer. The defaults
-// cover the default strategy up to about 1250 trades per run (some 0.5 s);
-// 350 trades take about 14 million updates and 20 ms.
+// cover the default strategy up to 1240 trades per run (some 0.5 s);
+// 350 trades count some 40 million updates and take about 20 ms.
 struct TExactRuinBudget {
-  // Cell updates summed over all trades.
-  std::uint64_t MaxStateUpdates = 500'000'000;
+  // The states are kept in rows, one per running peak. Keeping a row at a
+  // trade and moving mass to a new peak cost about as much time as this many
+  // cell updates, and are counted so: no input runs long within the budget.
+  static constexpr std::uint64_t kRowUpdates = 16;
+  static constexpr std::uint64_t kMoveUpdates = 32;
+
+  // Cell updates summed over all trades, with rows and moves as above.
+  std::uint64_t MaxStateUpdates = 800'000'000;
   // States held at any one time.
   std::uint64_t MaxLiveStates = 16'000'000;
 };

@@ -1,10 +1,13 @@
 // The exact risk of ruin of the window's default strategy, one lot per
 // trade, at 350 trades per run and at longer runs up to the reach of the
-// default budget. Each case also reports the work it did.
+// default budget; each case also reports the work it did. Then inputs whose
+// state space is no larger but whose runs are endless, to show how long the
+// budget lets them go before it stops them.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "exact/ExactRuinRisk.h"
@@ -27,7 +30,29 @@ void BM_ExactRuinRisk(benchmark::State& state) {
   state.counters["risk_percent"] = *exact.RiskPercent;
 }
 
-BENCHMARK(BM_ExactRuinRisk)->ArgName("trades")->Arg(350)->Arg(500)->Arg(700)->Arg(1000)->Arg(1250)->Unit(
+// Runs that never end in ruin and hold few cells: every trade wins (one path,
+// a new peak at every trade), no trade moves the balance, both outcomes
+// gain. Here rows and moves, not cells, are the work.
+void BM_ExactRuinRiskOverBudget(benchmark::State& state) {
+  TSimulationParams params;
+  params.NumTrades = std::numeric_limits<std::int32_t>::max();
+  switch (state.range(0)) {
+    case 0: params.PercWins = 100; break;
+    case 1: params.AvgProfit = 0; params.AvgLoss = 0; break;
+    default: params.AvgLoss = -25; break;
+  }
+  TExactRuinRisk exact;
+  for (auto _ : state) {
+    exact = ComputeExactRuinRisk(params, TSizingMode::smNone);
+    benchmark::DoNotOptimize(exact);
+  }
+  if (exact.RiskPercent) throw std::runtime_error("an endless run came within the budget");
+  state.counters["state_updates"] = static_cast<double>(exact.StateUpdates);
+}
+
+BENCHMARK(BM_ExactRuinRiskOverBudget)->ArgName("shape")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ExactRuinRisk)->ArgName("trades")->Arg(350)->Arg(500)->Arg(700)->Arg(1000)->Arg(1240)->Unit(
     benchmark::kMillisecond);
 
 }  // namespace

@@ -5,8 +5,9 @@
 // percentile 100 the maximum, and every percentile is one of the values.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
-#include <numeric>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -17,31 +18,115 @@ namespace quorvan {
 // std::invalid_argument otherwise.
 [[nodiscard]] std::size_t NearestRank(int percent, std::size_t count);
 
-// The values at the nearest ranks of `percents`, in the order of `percents`.
-// `values` is reordered: each rank is found by a partial selection over what
-// lies beyond the rank before it, so taking several costs about as much as
-// taking one and far less than a sort.
+namespace detail {
+
+// Puts the value of each 0-based position in `positions` (ascending) in its
+// sorted place within [first, last): the middle position first, then the
+// positions below it within the part below, and those above within the part
+// above, so each level of the recursion passes over the range once.
+template <typename Iterator>
+void SelectPositions(Iterator first, Iterator last, std::span<const std::size_t> positions, std::size_t offset) {
+  if (positions.empty() || first == last) return;
+  const std::size_t middle = positions.size() / 2;
+  const auto at = first + static_cast<std::ptrdiff_t>(positions[middle] - offset);
+  std::nth_element(first, at, last);
+  SelectPositions(first, at, positions.first(middle), offset);
+  SelectPositions(at + 1, last, positions.subspan(middle + 1), positions[middle] + 1);
+}
+
+// Below this many values a partial selection on a copy is as quick as
+// anything.
+inline constexpr std::size_t kBucketSelectFrom = 4096;
+inline constexpr std::size_t kBuckets = std::size_t{1} << 16;
+
+}  // namespace detail
+
+// The values at the nearest ranks of `percents`, in the order of `percents`;
+// `values` must not hold a NaN. Many values are first spread over buckets of
+// equal width between the least and the greatest, which keeps the order
+// (the bucket of a value never decreases as the value grows); counting them
+// finds the bucket of each rank, and only those buckets are then searched.
+// That is three passes over the values however many ranks are asked for,
+// where a partial selection, branchy on random data, would take several.
 template <typename T>
-[[nodiscard]] std::vector<T> NearestRankValues(std::span<T> values, std::span<const int> percents) {
-  std::vector<std::size_t> ranks(percents.size());
-  for (std::size_t i = 0; i < percents.size(); ++i) ranks[i] = NearestRank(percents[i], values.size());
+[[nodiscard]] std::vector<T> NearestRankValues(std::span<const T> values, std::span<const int> percents) {
+  std::vector<std::size_t> positions(percents.size());
+  for (std::size_t i = 0; i < percents.size(); ++i) positions[i] = NearestRank(percents[i], values.size()) - 1;
+  std::vector<std::size_t> distinct = positions;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
 
-  std::vector<std::size_t> ascending(percents.size());
-  std::iota(ascending.begin(), ascending.end(), std::size_t{0});
-  std::sort(ascending.begin(), ascending.end(), [&ranks](std::size_t a, std::size_t b) { return ranks[a] < ranks[b]; });
+  std::vector<T> picked(positions.size());
+  const auto pick = [&](auto&& valueAt) {
+    for (std::size_t i = 0; i < positions.size(); ++i) picked[i] = valueAt(positions[i]);
+  };
 
-  std::vector<T> picked(percents.size());
-  auto unplaced = values.begin();
-  for (const std::size_t which : ascending) {
-    const auto at = values.begin() + static_cast<std::ptrdiff_t>(ranks[which] - 1);
-    // Everything before `unplaced` is already in its final place and no
-    // greater than anything after it.
-    if (at >= unplaced) {
-      std::nth_element(unplaced, at, values.end());
-      unplaced = at + 1;
-    }
-    picked[which] = *at;
+  const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+  const double low = static_cast<double>(*lowest);
+  const double width = static_cast<double>(*highest) - low;
+  if (values.size() < detail::kBucketSelectFrom || !(width > 0.0) || !std::isfinite(width)) {
+    // Few values, all equal, or a spread too wide to scale: select on a copy.
+    std::vector<T> copy(values.begin(), values.end());
+    detail::SelectPositions(copy.begin(), copy.end(), std::span<const std::size_t>(distinct), 0);
+    pick([&copy](std::size_t position) { return copy[position]; });
+    return picked;
   }
+
+  const double scale = static_cast<double>(detail::kBuckets) / width;
+  constexpr double kLastBucket = static_cast<double>(detail::kBuckets - 1);
+  const auto bucketOf = [low, scale](T value) {
+    const double scaled = (static_cast<double>(value) - low) * scale;
+    return scaled < kLastBucket ? static_cast<std::size_t>(scaled) : detail::kBuckets - 1;
+  };
+
+  std::vector<std::uint32_t> counts(detail::kBuckets, 0);
+  for (const T value : values) ++counts[bucketOf(value)];
+
+  // The bucket of each wanted position, and where that bucket starts in
+  // sorted order.
+  constexpr std::uint32_t kUnwanted = UINT32_MAX;
+  std::vector<std::uint32_t> slotOfBucket(detail::kBuckets, kUnwanted);
+  std::vector<std::size_t> slotStart;
+  std::vector<std::size_t> slotSize;
+  std::vector<std::uint32_t> slotOfPosition(distinct.size());
+  std::size_t start = 0;
+  std::size_t next = 0;
+  for (std::size_t bucket = 0; bucket < detail::kBuckets && next < distinct.size(); ++bucket) {
+    const std::size_t end = start + counts[bucket];
+    while (next < distinct.size() && distinct[next] < end) {
+      if (slotOfBucket[bucket] == kUnwanted) {
+        slotOfBucket[bucket] = static_cast<std::uint32_t>(slotStart.size());
+        slotStart.push_back(start);
+        slotSize.push_back(counts[bucket]);
+      }
+      slotOfPosition[next++] = slotOfBucket[bucket];
+    }
+    start = end;
+  }
+
+  std::vector<std::vector<T>> slots(slotStart.size());
+  for (std::size_t slot = 0; slot < slots.size(); ++slot) slots[slot].reserve(slotSize[slot]);
+  for (const T value : values) {
+    const std::uint32_t slot = slotOfBucket[bucketOf(value)];
+    if (slot != kUnwanted) slots[slot].push_back(value);
+  }
+
+  std::vector<T> found(distinct.size());
+  for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+    std::vector<std::size_t> inSlot;
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+      if (slotOfPosition[i] == slot) inSlot.push_back(distinct[i]);
+    }
+    detail::SelectPositions(slots[slot].begin(), slots[slot].end(), std::span<const std::size_t>(inSlot),
+                            slotStart[slot]);
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+      if (slotOfPosition[i] == slot) found[i] = slots[slot][distinct[i] - slotStart[slot]];
+    }
+  }
+  pick([&](std::size_t position) {
+    return found[static_cast<std::size_t>(std::lower_bound(distinct.begin(), distinct.end(), position) -
+                                          distinct.begin())];
+  });
   return picked;
 }
 

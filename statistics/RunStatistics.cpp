@@ -25,7 +25,7 @@ TEndingBalanceStatistics EndingBalanceStatistics(std::span<const TRunRecord> rec
     if (record.EndingBalance < deposit) ++belowDeposit;
   }
   constexpr std::array<int, 7> kPercents = {0, 5, 25, 50, 75, 95, 100};
-  const std::vector<double> at = NearestRankValues(std::span<double>(balances), std::span<const int>(kPercents));
+  const std::vector<double> at = NearestRankValues(std::span<const double>(balances), std::span<const int>(kPercents));
 
   TEndingBalanceStatistics statistics;
   statistics.Mean =
@@ -47,7 +47,7 @@ TDrawdownStatistics DrawdownStatistics(std::span<const TRunRecord> records) {
   for (const TRunRecord& record : records) drawdowns.push_back(record.MaxDrawdown);
   // Ranked as fractions; scaling by 100 keeps the order.
   constexpr std::array<int, 3> kPercents = {50, 95, 100};
-  const std::vector<double> at = NearestRankValues(std::span<double>(drawdowns), std::span<const int>(kPercents));
+  const std::vector<double> at = NearestRankValues(std::span<const double>(drawdowns), std::span<const int>(kPercents));
   return {100.0 * at[0], 100.0 * at[1], 100.0 * at[2]};
 }
 
@@ -59,7 +59,7 @@ std::optional<TRuinTradeStatistics> RuinTradeStatistics(std::span<const TRunReco
   if (trades.empty()) return std::nullopt;
   constexpr std::array<int, 3> kPercents = {50, 5, 95};
   const std::vector<std::int32_t> at =
-      NearestRankValues(std::span<std::int32_t>(trades), std::span<const int>(kPercents));
+      NearestRankValues(std::span<const std::int32_t>(trades), std::span<const int>(kPercents));
   return TRuinTradeStatistics{at[0], at[1], at[2]};
 }
 

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <ostream>
+#include <cmath>
 #include <random>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -46,7 +48,7 @@ TEST_P(NearestRankTable, RanksAndTheValuesAtThem) {
   // Asked for out of order, the minimum among them, to check that each
   // answer lands in its own place.
   const std::vector<int> asked = {100, 0, 50, 5, 95, 25, 75};
-  const std::vector<double> picked = NearestRankValues(std::span<double>(values), std::span<const int>(asked));
+  const std::vector<double> picked = NearestRankValues(std::span<const double>(values), std::span<const int>(asked));
   ASSERT_EQ(picked.size(), asked.size());
   for (std::size_t i = 0; i < asked.size(); ++i) {
     const auto where = std::find(kPercents.begin(), kPercents.end(), asked[i]);
@@ -77,23 +79,61 @@ TEST(NearestRank, RejectsWhatHasNoPercentile) {
   EXPECT_THROW((void)NearestRank(50, 0), std::invalid_argument);
 }
 
-TEST(NearestRankValues, AgreeWithAFullSortOnRepeatedAndNegativeValues) {
-  std::mt19937 generator(12345);
-  std::uniform_int_distribution<int> draw(-40, 40);  // many repeats
-  for (const std::size_t count : {1U, 7U, 100U, 1001U}) {
-    std::vector<std::int32_t> values(count);
-    for (std::int32_t& value : values) value = draw(generator);
-    std::vector<std::int32_t> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-
-    std::vector<int> every(101);
-    for (int p = 0; p <= 100; ++p) every[static_cast<std::size_t>(100 - p)] = p;
-    const std::vector<std::int32_t> picked =
-        NearestRankValues(std::span<std::int32_t>(values), std::span<const int>(every));
-    for (std::size_t i = 0; i < every.size(); ++i) {
-      EXPECT_EQ(picked[i], sorted[NearestRank(every[i], count) - 1]) << "n " << count << " p" << every[i];
-    }
+template <typename T>
+void ExpectEveryPercentileAsAFullSortGives(const std::vector<T>& values, const std::string& what) {
+  std::vector<T> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<int> every(101);
+  for (int p = 0; p <= 100; ++p) every[static_cast<std::size_t>(100 - p)] = p;
+  const std::vector<T> picked = NearestRankValues(std::span<const T>(values), std::span<const int>(every));
+  ASSERT_EQ(picked.size(), every.size());
+  for (std::size_t i = 0; i < every.size(); ++i) {
+    EXPECT_EQ(picked[i], sorted[NearestRank(every[i], values.size()) - 1]) << what << " p" << every[i];
   }
+}
+
+struct TSpread {
+  const char* Name;
+  double (*Draw)(std::mt19937_64&);
+};
+
+void PrintTo(const TSpread& c, std::ostream* out) { *out << c.Name; }
+
+// Below about 4000 values a plain partial selection is used, above it the
+// values are first counted into buckets; both ways must give the same.
+const TSpread kSpreads[] = {
+    {"RepeatedWholeNumbers", [](std::mt19937_64& g) { return static_cast<double>(g() % 81) - 40.0; }},
+    {"Uniform", [](std::mt19937_64& g) { return std::uniform_real_distribution<double>(-5.0, 9.0)(g); }},
+    // Nearly everything lands in one bucket beside a far outlier.
+    {"OneFarOutlier",
+     [](std::mt19937_64& g) { return g() % 1000 == 0 ? 1e15 : std::uniform_real_distribution<double>(0.0, 1.0)(g); }},
+    // Too wide a spread to scale into buckets.
+    {"WholeDoubleRange", [](std::mt19937_64& g) { return g() % 2 == 0 ? -1.5e308 : 1.5e308 * static_cast<double>(g() % 7) / 7.0; }},
+    {"AllEqual", [](std::mt19937_64&) { return 2500.0; }},
+    {"HeavyTail", [](std::mt19937_64& g) { return std::exp(std::uniform_real_distribution<double>(0.0, 40.0)(g)); }},
+};
+
+class NearestRankValuesSpread : public ::testing::TestWithParam<TSpread> {};
+
+TEST_P(NearestRankValuesSpread, AgreeWithAFullSort) {
+  std::mt19937_64 generator(12345);
+  for (const std::size_t count : {1U, 7U, 1001U, 4095U, 4096U, 60000U}) {
+    std::vector<double> values(count);
+    for (double& value : values) value = GetParam().Draw(generator);
+    ExpectEveryPercentileAsAFullSortGives(values, std::to_string(count) + " values");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spreads, NearestRankValuesSpread, ::testing::ValuesIn(kSpreads),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST(NearestRankValues, WholeNumbers) {
+  std::mt19937 generator(99);
+  std::vector<std::int32_t> trades(20000);
+  for (std::int32_t& trade : trades) trade = static_cast<std::int32_t>(generator() % 350) + 1;
+  trades[17] = INT32_MAX;
+  trades[18] = INT32_MIN;
+  ExpectEveryPercentileAsAFullSortGives(trades, "trades");
 }
 
 }  // namespace

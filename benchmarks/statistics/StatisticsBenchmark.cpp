@@ -1,0 +1,90 @@
+// What --details, --runs-csv and --ruin-curve add after the simulation, on
+// the records of a real one (the defaults with 35% wins, so that some runs
+// are ruined). The files go to the temporary directory.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/RunFiles.h"
+#include "simulation/RuinSimulator.h"
+#include "statistics/RuinCurve.h"
+#include "statistics/RunRecorder.h"
+#include "statistics/RunStatistics.h"
+
+namespace quorvan {
+namespace {
+
+class TQuietHost final : public TSimulationHost {
+public:
+  TSizingMode SizingMode() override { return TSizingMode::smNone; }
+  bool StopRequested() override { return false; }
+  void RunFinished(std::int32_t /*index*/) override {}
+};
+
+struct TStudy {
+  TSimulationParams Params;
+  TSimulationResult Result;
+  std::vector<TRunRecord> Records;
+};
+
+const TStudy& Study(std::int64_t runs) {
+  static std::map<std::int64_t, TStudy> studies;
+  if (const auto found = studies.find(runs); found != studies.end()) return found->second;
+  TStudy study;
+  study.Params.PercWins = 35;
+  study.Params.NumRuns = static_cast<std::int32_t>(runs);
+  const TFixedSeedClock clock(1700000000U);
+  TQuietHost host;
+  TTradeRandom random;
+  TRunRecorder recorder(study.Params.NumRuns);
+  study.Result = TRuinSimulator(clock).Run(study.Params, host, random, recorder);
+  study.Records.assign(recorder.Records().begin(), recorder.Records().end());
+  return studies.emplace(runs, std::move(study)).first->second;
+}
+
+std::filesystem::path ScratchFile(const char* name) {
+  return std::filesystem::temp_directory_path() /
+         ("quorvan-statistics-benchmark-" + std::to_string(::getpid()) + "-" + name);
+}
+
+void BM_RunStatistics(benchmark::State& state) {
+  const TStudy& study = Study(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(ComputeRunStatistics(study.Records, study.Params, study.Result));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_RunsCsv(benchmark::State& state) {
+  const TStudy& study = Study(state.range(0));
+  const std::filesystem::path file = ScratchFile("runs.csv");
+  for (auto _ : state) WriteRunsCsv(file, study.Records);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
+  std::filesystem::remove(file);
+}
+
+void BM_RuinCurveCsv(benchmark::State& state) {
+  const TStudy& study = Study(state.range(0));
+  const std::filesystem::path file = ScratchFile("curve.csv");
+  for (auto _ : state) WriteRuinCurveCsv(file, TRuinCurve(study.Records, study.Params.NumTrades));
+  std::filesystem::remove(file);
+}
+
+void Runs(benchmark::internal::Benchmark* b) {
+  b->ArgName("runs")->Arg(1000000)->Arg(1000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_RunStatistics)->Apply(Runs);
+BENCHMARK(BM_RunsCsv)->Apply(Runs);
+BENCHMARK(BM_RuinCurveCsv)->Apply(Runs);
+
+}  // namespace
+}  // namespace quorvan
+
+BENCHMARK_MAIN();

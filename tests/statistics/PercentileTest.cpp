@@ -108,7 +108,8 @@ const TSpread kSpreads[] = {
     {"OneFarOutlier",
      [](std::mt19937_64& g) { return g() % 1000 == 0 ? 1e15 : std::uniform_real_distribution<double>(0.0, 1.0)(g); }},
     // Too wide a spread to scale into buckets.
-    {"WholeDoubleRange", [](std::mt19937_64& g) { return g() % 2 == 0 ? -1.5e308 : 1.5e308 * static_cast<double>(g() % 7) / 7.0; }},
+    {"WholeDoubleRange",
+     [](std::mt19937_64& g) { return g() % 2 == 0 ? -1.5e308 : 1.5e308 * static_cast<double>(g() % 7) / 7.0; }},
     {"AllEqual", [](std::mt19937_64&) { return 2500.0; }},
     {"HeavyTail", [](std::mt19937_64& g) { return std::exp(std::uniform_real_distribution<double>(0.0, 40.0)(g)); }},
 };

@@ -85,8 +85,11 @@ inline double LargerDrawdown(double largest, std::int64_t balance, std::int64_t 
 // number, and one conversion per trade is saved.
 inline double LargerDrawdownBelowPositivePeak(double largest, std::int64_t balance, double& peakValue) {
   const auto balanceValue = static_cast<double>(balance);
-  peakValue = std::max(peakValue, balanceValue);
-  return std::max(largest, (peakValue - balanceValue) / peakValue);
+  // The running value second, so that the maximum is taken in its own
+  // register without copies. The two orders differ only for a NaN or for
+  // zeros of opposite signs, and neither reaches here.
+  peakValue = std::max(balanceValue, peakValue);
+  return std::max((peakValue - balanceValue) / peakValue, largest);
 }
 
 template <TTrack kTrack>

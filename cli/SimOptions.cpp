@@ -138,6 +138,12 @@ TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
       options.RuinCurveFile = ParseOutputFile(name, value);
     }
   }
+  // One file for both would keep only the curve, losing the runs without a
+  // word.
+  if (options.RunsCsvFile && options.RuinCurveFile &&
+      options.RunsCsvFile->lexically_normal() == options.RuinCurveFile->lexically_normal()) {
+    throw EUsageError("--runs-csv and --ruin-curve name the same file");
+  }
   return options;
 }
 

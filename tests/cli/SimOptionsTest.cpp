@@ -74,6 +74,7 @@ TEST(SimOptions, UsageErrors) {
       {"--seed", " 1"},     {"--seed", "0x10"},   {"--seed="},         {"--decimal-separator", ""},
       {"--decimal-separator", ".."}, {"--runs", "1", "extra"},
       {"--details=yes"},    {"--runs-csv"},       {"--runs-csv="},     {"--ruin-curve", ""},
+      {"--runs-csv=out.csv", "--ruin-curve", "./out.csv"},
   };
   for (const auto& arguments : bad) {
     EXPECT_THROW(static_cast<void>(ParseSimOptions(arguments)), EUsageError) << arguments.front();

@@ -10,7 +10,6 @@
 #include <map>
 #include <stdexcept>
 #include <tuple>
-#include <vector>
 
 #include "simulation/RuinSimulator.h"
 #include "simulation/SeedClock.h"
@@ -77,73 +76,51 @@ void ReportPerTrade(benchmark::State& state, std::int64_t trades) {
   state.SetItemsProcessed(static_cast<std::int64_t>(total));
 }
 
-void BM_Engine(benchmark::State& state) {
+// Times simulate(params, host, random) on the defaults, with the state's
+// sizing mode and run count.
+template <typename TSimulate>
+void Measure(benchmark::State& state, TSimulate simulate) {
   const TSizingMode mode = ModeOf(state);
   const TSimulationParams params = Defaults(state.range(1));
   const std::int64_t trades = TradesPlayed(mode, state.range(1));
-  const TFixedSeedClock clock(kSeed);
-  const TRuinSimulator simulator(clock);
   for (auto _ : state) {
     TQuietHost host(mode);
     TTradeRandom random;
-    benchmark::DoNotOptimize(simulator.Run(params, host, random));
+    simulate(params, host, random);
   }
   ReportPerTrade(state, trades);
 }
 
+const TFixedSeedClock kClock(kSeed);
+
+void BM_Engine(benchmark::State& state) {
+  Measure(state, [](const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random) {
+    benchmark::DoNotOptimize(TRuinSimulator(kClock).Run(params, host, random));
+  });
+}
+
 // Every run's record kept, as quorvan-sim keeps them for its statistics.
-class TKeptRecords final : public TRunObserver {
-public:
-  explicit TKeptRecords(std::int32_t runs) { records_.reserve(static_cast<std::size_t>(runs)); }
-  void RunEnded(std::int32_t /*index*/, const TRunRecord& record) override { records_.push_back(record); }
-
-private:
-  std::vector<TRunRecord> records_;
-};
-
 void BM_EngineKeepingRecords(benchmark::State& state) {
-  const TSizingMode mode = ModeOf(state);
-  const TSimulationParams params = Defaults(state.range(1));
-  const std::int64_t trades = TradesPlayed(mode, state.range(1));
-  const TFixedSeedClock clock(kSeed);
-  const TRuinSimulator simulator(clock);
-  for (auto _ : state) {
-    TQuietHost host(mode);
-    TTradeRandom random;
-    TKeptRecords records(params.NumRuns);
-    benchmark::DoNotOptimize(simulator.Run(params, host, random, records));
-  }
-  ReportPerTrade(state, trades);
+  Measure(state, [](const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random) {
+    TRunRecorder recorder(params.NumRuns);
+    benchmark::DoNotOptimize(TRuinSimulator(kClock).Run(params, host, random, recorder));
+  });
 }
 
 // What quorvan-sim does when statistics are asked for: the engine keeping
 // every run's record, then the summary of the records.
 void BM_EngineWithStatistics(benchmark::State& state) {
-  const TSizingMode mode = ModeOf(state);
-  const TSimulationParams params = Defaults(state.range(1));
-  const std::int64_t trades = TradesPlayed(mode, state.range(1));
-  const TFixedSeedClock clock(kSeed);
-  const TRuinSimulator simulator(clock);
-  for (auto _ : state) {
-    TQuietHost host(mode);
-    TTradeRandom random;
+  Measure(state, [](const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random) {
     TRunRecorder recorder(params.NumRuns);
-    const TSimulationResult result = simulator.Run(params, host, random, recorder);
+    const TSimulationResult result = TRuinSimulator(kClock).Run(params, host, random, recorder);
     benchmark::DoNotOptimize(ComputeRunStatistics(recorder.Records(), params, result));
-  }
-  ReportPerTrade(state, trades);
+  });
 }
 
 void BM_Reference(benchmark::State& state) {
-  const TSizingMode mode = ModeOf(state);
-  const TSimulationParams params = Defaults(state.range(1));
-  const std::int64_t trades = TradesPlayed(mode, state.range(1));
-  for (auto _ : state) {
-    TQuietHost host(mode);
-    TTradeRandom random;
+  Measure(state, [](const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random) {
     benchmark::DoNotOptimize(reference::RunReferenceModel(params, host, random, kSeed));
-  }
-  ReportPerTrade(state, trades);
+  });
 }
 
 void Modes(benchmark::internal::Benchmark* b) {

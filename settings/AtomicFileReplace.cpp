@@ -50,7 +50,11 @@ std::optional<TTemporaryFile> CreateTemporaryBeside(const std::filesystem::path&
   std::random_device entropy;
   std::mt19937 generator(entropy());
   const std::filesystem::path directory = DirectoryOf(target);
-  const std::string stem = "." + target.filename().string() + ".";
+  // Appended piece by piece: GCC 12 at -O3 takes "." + string for an
+  // overlapping copy (-Wrestrict) that cannot happen.
+  std::string stem = ".";
+  stem += target.filename().string();
+  stem += '.';
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     std::filesystem::path candidate = directory / (stem + RandomSuffix(generator) + ".tmp");
     // 0666 so that the umask decides, as for any newly created file.

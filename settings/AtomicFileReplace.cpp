@@ -16,16 +16,23 @@ namespace {
 
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr int kTemporaryNameAttempts = 100;
+// As many links as the system itself follows in one path.
+constexpr int kMaxLinkHops = 40;
 
-// The file a save must replace: the target itself, or what a link points to.
-std::filesystem::path ResolveTarget(const std::filesystem::path& target) {
-  std::error_code error;
-  if (std::filesystem::is_symlink(target, error)) {
-    std::filesystem::path resolved = std::filesystem::canonical(target, error);
-    // A dangling link is replaced by the file itself.
-    if (!error) return resolved;
+// The file a save must write: the target itself or, for a symbolic link, the
+// end of its chain of links, which need not exist yet. None for a loop of
+// links or a link that cannot be read.
+std::optional<std::filesystem::path> ResolveTarget(const std::filesystem::path& target) {
+  std::filesystem::path file = target;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(file, error)) return file;
+    const std::filesystem::path pointee = std::filesystem::read_symlink(file, error);
+    if (error) return std::nullopt;
+    // A relative link is relative to the folder that holds the link.
+    file = pointee.is_absolute() ? pointee : file.parent_path() / pointee;
   }
-  return target;
+  return std::nullopt;
 }
 
 std::filesystem::path DirectoryOf(const std::filesystem::path& file) {
@@ -88,7 +95,9 @@ void SyncDirectory(const std::filesystem::path& directory) {
 }  // namespace
 
 bool ReplaceFileContent(const std::filesystem::path& target, std::string_view content) {
-  const std::filesystem::path file = ResolveTarget(target);
+  const std::optional<std::filesystem::path> resolved = ResolveTarget(target);
+  if (!resolved) return false;
+  const std::filesystem::path& file = *resolved;
 
   std::optional<mode_t> keptMode;
   struct stat existing {};

@@ -13,9 +13,9 @@ namespace quorvan {
 // behind, when any step fails. An existing target that is read-only (no write
 // permission bit at all, or not writable by this process) is not replaced,
 // even by a user such as root whom permission bits do not stop. A symbolic
-// link is followed: the file it points to is replaced, the link stays. An
-// existing target's permission bits, and its owner where the process may set
-// it, carry over to the new file.
+// link is followed: the file it points to is replaced, or created when it does
+// not exist yet, and the link stays. An existing target's permission bits, and
+// its owner where the process may set it, carry over to the new file.
 bool ReplaceFileContent(const std::filesystem::path& target, std::string_view content);
 
 }  // namespace quorvan

@@ -127,6 +127,42 @@ TEST(SettingsFileSave, KeepsTheFilesPermissionsAndOwnerAndFollowsALink) {
   EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"Quorvan.cfg", "real.cfg"}));
 }
 
+TEST(SettingsFileSave, ALinkToAMissingFileCreatesThatFileAndStaysALink) {
+  struct TLinkCase {
+    const char* Name;
+    // Links made in order, each from a name in the directory to its target.
+    std::vector<std::pair<std::string, std::string>> Links;
+    std::string Created;
+  };
+  const TTemporaryDirectory directory;
+  const std::string absolute = (directory / "absolute.cfg").string();
+  const TLinkCase cases[] = {
+      {"relative target", {{"Quorvan.cfg", "real.cfg"}}, "real.cfg"},
+      {"absolute target", {{"Quorvan.cfg", absolute}}, "absolute.cfg"},
+      {"chain of two links", {{"Quorvan.cfg", "middle.cfg"}, {"middle.cfg", "end.cfg"}}, "end.cfg"},
+      {"target in a subfolder", {{"Quorvan.cfg", "sub/../sub/real.cfg"}}, "sub/real.cfg"},
+  };
+  for (const TLinkCase& c : cases) {
+    for (const auto& entry : fs::directory_iterator(directory.Path())) fs::remove_all(entry.path());
+    fs::create_directory(directory / "sub");
+    for (const auto& [link, target] : c.Links) fs::create_symlink(target, directory / link);
+    TSettingsFile(directory / "Quorvan.cfg").SaveFromFields(TTextFieldStore());
+    EXPECT_TRUE(fs::is_symlink(directory / "Quorvan.cfg")) << c.Name;
+    EXPECT_EQ(ReadBytes(directory / c.Created), kDefaultContent) << c.Name;
+    EXPECT_EQ(ReadBytes(directory / "Quorvan.cfg"), kDefaultContent) << c.Name;
+  }
+}
+
+TEST(SettingsFileSave, ALoopOfLinksIsLeftAlone) {
+  const TTemporaryDirectory directory;
+  fs::create_symlink("other.cfg", directory / "Quorvan.cfg");
+  fs::create_symlink("Quorvan.cfg", directory / "other.cfg");
+  TSettingsFile(directory / "Quorvan.cfg").SaveFromFields(TTextFieldStore());
+  EXPECT_TRUE(fs::is_symlink(directory / "Quorvan.cfg"));
+  EXPECT_TRUE(fs::is_symlink(directory / "other.cfg"));
+  EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"Quorvan.cfg", "other.cfg"}));
+}
+
 TEST(SettingsFileSave, DefaultNameIsResolvedInTheWorkingDirectory) {
   const TTemporaryDirectory directory;
   const fs::path previous = fs::current_path();

@@ -53,7 +53,8 @@ struct TTemporaryFile {
   int Descriptor = -1;
 };
 
-std::optional<TTemporaryFile> CreateTemporaryBeside(const std::filesystem::path& target) {
+// None when no temporary file can be made; `error` then tells why.
+std::optional<TTemporaryFile> CreateTemporaryBeside(const std::filesystem::path& target, int& error) {
   std::random_device entropy;
   std::mt19937 generator(entropy());
   const std::filesystem::path directory = DirectoryOf(target);
@@ -67,7 +68,8 @@ std::optional<TTemporaryFile> CreateTemporaryBeside(const std::filesystem::path&
     // 0666 so that the umask decides, as for any newly created file.
     const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor >= 0) return TTemporaryFile{std::move(candidate), descriptor};
-    if (errno != EEXIST) return std::nullopt;
+    error = errno;
+    if (error != EEXIST) return std::nullopt;
   }
   return std::nullopt;
 }
@@ -82,6 +84,22 @@ bool WriteAll(int descriptor, std::string_view content) {
     content.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
+}
+
+// What a plain save does: the file itself is cut and written anew. Only the
+// regular file that was checked is written; opening without blocking keeps a
+// FIFO put in its place meanwhile from holding the save up.
+bool WriteInPlace(const std::filesystem::path& file, const struct stat& checked, std::string_view content) {
+  const int descriptor = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct stat opened {};
+  bool written = ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                 opened.st_dev == checked.st_dev && opened.st_ino == checked.st_ino;
+  written = written && ::ftruncate(descriptor, 0) == 0;
+  written = written && WriteAll(descriptor, content);
+  written = written && ::fsync(descriptor) == 0;
+  written = (::close(descriptor) == 0) && written;
+  return written;
 }
 
 void SyncDirectory(const std::filesystem::path& directory) {
@@ -114,8 +132,15 @@ bool ReplaceFileContent(const std::filesystem::path& target, std::string_view co
     return false;
   }
 
-  std::optional<TTemporaryFile> temporary = CreateTemporaryBeside(file);
-  if (!temporary) return false;
+  int temporaryError = 0;
+  std::optional<TTemporaryFile> temporary = CreateTemporaryBeside(file, temporaryError);
+  if (!temporary) {
+    // A folder that refuses new files may still hold a file that its user
+    // may write. Any other failure (a full disk, no inodes left) would leave
+    // the rewritten file short, so the old one stays.
+    const bool folderRefusesNewFiles = temporaryError == EACCES || temporaryError == EPERM;
+    return replacing && folderRefusesNewFiles && WriteInPlace(file, existing, content);
+  }
 
   bool written = true;
   if (replacing) {

@@ -1,9 +1,12 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +29,34 @@ mode_t ModeOf(const fs::path& file) {
   struct stat status {};
   EXPECT_EQ(::stat(file.c_str(), &status), 0);
   return status.st_mode & 07777;
+}
+
+// The user "nobody" of the usual systems; a process as root becomes it to be
+// stopped by permission bits.
+constexpr uid_t kNobody = 65534;
+
+enum class TRunAs { raRan, raFailed, raCannotDropRoot };
+
+// Runs `action` as a user whom permission bits stop: in this process when it
+// is not root, otherwise in a child process that has given up root for
+// kNobody.
+TRunAs RunUnprivileged(const std::function<void()>& action) {
+  if (::geteuid() != 0) {
+    action();
+    return TRunAs::raRan;
+  }
+  constexpr int kCannotDropRoot = 3;
+  const pid_t child = ::fork();
+  if (child < 0) return TRunAs::raFailed;
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(kCannotDropRoot);
+    action();
+    ::_exit(0);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return TRunAs::raFailed;
+  if (WEXITSTATUS(status) == kCannotDropRoot) return TRunAs::raCannotDropRoot;
+  return WEXITSTATUS(status) == 0 ? TRunAs::raRan : TRunAs::raFailed;
 }
 
 TEST(SettingsFileSave, DefaultsGiveSevenCrLfLinesOf34Bytes) {
@@ -125,6 +156,46 @@ TEST(SettingsFileSave, KeepsTheFilesPermissionsAndOwnerAndFollowsALink) {
     EXPECT_EQ(std::pair(status.st_uid, status.st_gid), std::pair(uid_t{4321}, gid_t{4322}));
   }
   EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"Quorvan.cfg", "real.cfg"}));
+}
+
+TEST(SettingsFileSave, InAFolderWithoutWritePermissionAWritableFileIsWrittenInPlace) {
+  struct TLockedCase {
+    const char* Name;
+    mode_t FileMode;
+    std::string Expected;
+  };
+  const TLockedCase cases[] = {
+      {"writable file: saved in place", 0644, kDefaultContent},
+      {"read-only file: left alone", 0444, "old\r\n"},
+  };
+  const TTemporaryDirectory directory;
+  // The unprivileged user must reach the folder that holds the file.
+  ASSERT_EQ(::chmod(directory.Path().c_str(), 0711), 0);
+  const fs::path locked = directory / "locked";
+  const fs::path file = locked / "Quorvan.cfg";
+  for (const TLockedCase& c : cases) {
+    fs::create_directory(locked);
+    WriteBytes(file, "old\r\n");
+    ASSERT_EQ(::chmod(file.c_str(), c.FileMode), 0);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+
+    const TRunAs ran = RunUnprivileged([&file] { TSettingsFile(file).SaveFromFields(TTextFieldStore()); });
+    if (ran == TRunAs::raCannotDropRoot) {
+      GTEST_SKIP() << "running as root and cannot become an unprivileged user";
+    }
+    EXPECT_EQ(ran, TRunAs::raRan) << c.Name;
+
+    EXPECT_EQ(ReadBytes(file), c.Expected) << c.Name;
+    EXPECT_EQ(ModeOf(file), c.FileMode) << c.Name;
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(locked)) entries.push_back(entry.path().filename());
+    EXPECT_EQ(entries, std::vector<std::string>{"Quorvan.cfg"}) << c.Name << ": no temporary file is left";
+    ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
+    fs::remove_all(locked);
+  }
 }
 
 TEST(SettingsFileSave, ALinkToAMissingFileCreatesThatFileAndStaysALink) {

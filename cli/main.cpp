@@ -2,8 +2,6 @@
 // batch studies and reproducible results. Field texts go through the same
 // conversion, clamp, engine and result texts as a press of Start.
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -54,21 +52,12 @@ int FinishOutput() {
   return 0;
 }
 
-// The settings store is silent about a file it cannot read; a file named on
-// the command line that cannot be read is the caller's mistake.
-void RequireReadableFile(const std::filesystem::path& file) {
-  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat status {};
-  const bool readable = descriptor >= 0 && ::fstat(descriptor, &status) == 0 && !S_ISDIR(status.st_mode);
-  if (descriptor >= 0) ::close(descriptor);
-  if (!readable) throw EUsageError("cannot read the settings file '" + file.string() + "'");
-}
-
 TTextFieldStore InputTexts(const TSimOptions& options) {
   TTextFieldStore fields;
-  if (options.SettingsFile) {
-    RequireReadableFile(*options.SettingsFile);
-    TSettingsFile(*options.SettingsFile).LoadIntoFields(fields);
+  // The window keeps its defaults without a settings file; a file named on
+  // the command line that cannot be opened is the caller's mistake.
+  if (options.SettingsFile && !TSettingsFile(*options.SettingsFile).LoadIntoFields(fields)) {
+    throw EUsageError("cannot read the settings file '" + options.SettingsFile->string() + "'");
   }
   for (const auto& [field, text] : options.FieldTexts) fields.SetText(field, text);
   return fields;

@@ -1,5 +1,9 @@
 #include "settings/SettingsFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -20,6 +24,22 @@ struct TFileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using TFile = std::unique_ptr<std::FILE, TFileCloser>;
+
+// Only a regular file holds settings. The open does not block, so a FIFO with
+// nothing writing to it, or a device, cannot hold up the start of the window;
+// what was opened is checked before anything is read.
+TFile OpenRegularFile(const std::filesystem::path& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(descriptor, "rb");
+  if (file == nullptr) ::close(descriptor);
+  return TFile(file);
+}
 
 // The file's content as the loader sees it: carriage returns dropped, nothing
 // read from the first Ctrl-Z on.
@@ -76,9 +96,9 @@ std::string FirstToken(const std::string& line) {
 
 TSettingsFile::TSettingsFile(std::filesystem::path file) : file_(std::move(file)) {}
 
-void TSettingsFile::LoadIntoFields(TMainWindowView& view) const {
-  const TFile file(std::fopen(file_.c_str(), "rb"));
-  if (!file) return;
+bool TSettingsFile::LoadIntoFields(TMainWindowView& view) const {
+  const TFile file = OpenRegularFile(file_);
+  if (!file) return false;
   TContentReader reader(file.get());
   std::optional<std::string> currentToken;
   for (const TControl field : kFields) {
@@ -88,6 +108,7 @@ void TSettingsFile::LoadIntoFields(TMainWindowView& view) const {
     }
     if (currentToken) view.SetText(field, *currentToken);
   }
+  return true;
 }
 
 void TSettingsFile::SaveFromFields(const TMainWindowView& view) const {

@@ -9,7 +9,8 @@
 // Saving writes each text followed by CR LF and replaces the file as a whole,
 // so an interrupted or failed save leaves the previous file as it was; only in
 // a folder that refuses new files is a writable file rewritten in place.
-// Neither operation reports anything.
+// Neither operation tells the user anything; the load only says whether the
+// file could be opened.
 
 #include <array>
 #include <filesystem>
@@ -32,9 +33,11 @@ public:
 
   explicit TSettingsFile(std::filesystem::path file = std::filesystem::path(kDefaultFileName));
 
-  // A file that cannot be opened leaves every field as it is; so does a field
-  // reached before any line has held a token.
-  void LoadIntoFields(TMainWindowView& view) const;
+  // False, with every field as it is, when the file cannot be opened:
+  // missing, unreadable, or anything but a regular file (a folder, a FIFO, a
+  // device). A field reached before any line has held a token also keeps its
+  // text.
+  bool LoadIntoFields(TMainWindowView& view) const;
   // A file that cannot be replaced (read-only, a folder, an unwritable
   // directory, a write that fails) keeps its old content.
   void SaveFromFields(const TMainWindowView& view) const;

@@ -152,7 +152,8 @@ void TMainFormLogic::Button1Click() {
 
 void TMainFormLogic::FormShow() {
   view_.SetText(TControl::MainForm, std::string(kShortCaption));
-  settings_.LoadIntoFields(view_);
+  // Without a settings file the fields simply keep their defaults.
+  static_cast<void>(settings_.LoadIntoFields(view_));
 }
 
 void TMainFormLogic::FormClose() {

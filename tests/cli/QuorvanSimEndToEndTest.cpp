@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <charconv>
@@ -337,6 +338,21 @@ TEST(QuorvanSim, UsageErrorsExit2WithAShortMessage) {
   }
   EXPECT_TRUE(Sim({"--sizing", "\x1b[2J"}).Err.starts_with(
       "quorvan-sim: --sizing takes none, simple or automatic, not '\\x1B[2J'\nusage: "));
+}
+
+TEST(QuorvanSim, SettingsFileThatIsNoRegularFileIsAUsageErrorWithoutWaiting) {
+  const TTemporaryDirectory directory;
+  // Nothing writes to the FIFO: opening it to read would wait forever.
+  const std::string fifo = (directory / "Quorvan.cfg").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string& file : {fifo, std::string("/dev/null")}) {
+    const TProcessOutcome outcome = Sim({"--settings", file, "--dry-run"});
+    EXPECT_FALSE(outcome.TimedOut) << file;
+    EXPECT_EQ(outcome.ExitCode, 2) << file;
+    EXPECT_EQ(outcome.Out, "");
+    EXPECT_TRUE(outcome.Err.starts_with("quorvan-sim: cannot read the settings file '" + file + "'\nusage: "))
+        << outcome.Err;
+  }
 }
 
 TEST(QuorvanSim, DryRunPrintsTheTenTextsByteForByteWithoutConverting) {

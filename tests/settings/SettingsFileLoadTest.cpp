@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <ostream>
@@ -86,7 +89,7 @@ TEST_P(SettingsFileLoad, GivesTheFieldTexts) {
   const TTemporaryDirectory directory;
   WriteBytes(directory / "Quorvan.cfg", GetParam().Content);
   TTextFieldStore view;
-  TSettingsFile(directory / "Quorvan.cfg").LoadIntoFields(view);
+  EXPECT_TRUE(TSettingsFile(directory / "Quorvan.cfg").LoadIntoFields(view));
   EXPECT_EQ(StoredTexts(view), GetParam().Expected);
 }
 
@@ -103,15 +106,36 @@ TEST(SettingsFileLoadOnly, TouchesNothingButTheSevenFields) {
   EXPECT_EQ(view.GetText(TControl::MaxLotsEdit), "100");
 }
 
-TEST(SettingsFileLoadOnly, WithoutAFileOrFromAFolderTheFieldsKeepTheirTexts) {
+TEST(SettingsFileLoadOnly, WithoutAFileOrFromAFolderOrADeviceTheFieldsKeepTheirTexts) {
   const TTemporaryDirectory directory;
   TTextFieldStore view;
   view.SetText(TControl::DepositEdit, "777");
-  TSettingsFile(directory / "Quorvan.cfg").LoadIntoFields(view);
-  TSettingsFile(directory.Path()).LoadIntoFields(view);
+  EXPECT_FALSE(TSettingsFile(directory / "Quorvan.cfg").LoadIntoFields(view));
+  EXPECT_FALSE(TSettingsFile(directory.Path()).LoadIntoFields(view));
+  EXPECT_FALSE(TSettingsFile("/dev/null").LoadIntoFields(view));
   TSevenTexts expected = kDefaults;
   expected[0] = "777";
   EXPECT_EQ(StoredTexts(view), expected);
+}
+
+TEST(SettingsFileLoadOnly, AFifoWithNothingWritingToItIsNotWaitedFor) {
+  const TTemporaryDirectory directory;
+  const std::filesystem::path fifo = directory / "Quorvan.cfg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // In a child process, which the alarm ends should the load block.
+  constexpr unsigned kAlarmSeconds = 30;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(kAlarmSeconds);
+    TTextFieldStore view;
+    const bool opened = TSettingsFile(fifo).LoadIntoFields(view);
+    ::_exit(!opened && StoredTexts(view) == kDefaults ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the load blocked until the alarm";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the FIFO counted as a settings file";
 }
 
 TEST(SettingsFileLoadOnly, DefaultNameIsResolvedInTheWorkingDirectory) {

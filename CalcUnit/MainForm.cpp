@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 
+#include "CalcUnit/InsertedTextValidator.h"
 #include "CalcUnit/InsetCaptionStyle.h"
 #include "app/Application.h"
 #include "app/MainIcon.h"
@@ -210,10 +211,12 @@ QLabel* TMainForm::MakeLabel(QGroupBox* box, const char* text, int left, int top
 QLineEdit* TMainForm::MakeInputEdit(QGroupBox* box, const char* text, int left, int top) {
   auto* edit = new QLineEdit(QString::fromLatin1(text), box);
   edit->setGeometry(Scaled(left), Scaled(top), Scaled(kEditWidth), Scaled(kEditHeight));
-  // Typing is all that reaches an input field, and typing goes through the
-  // key filter: no input method, no dropped text.
+  // Typing goes through the key filter: no input method, no dropped text.
+  // Pasted text keeps all but the characters that would break the field's
+  // line in the settings file.
   edit->setAttribute(Qt::WA_InputMethodEnabled, false);
   edit->setAcceptDrops(false);
+  edit->setValidator(new TInsertedTextValidator(edit));
   edit->installEventFilter(this);
   return edit;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "settings/AtomicFileReplace.h"
+#include "window/LineBreakingCharacters.h"
 
 namespace quorvan {
 namespace {
@@ -114,7 +115,9 @@ bool TSettingsFile::LoadIntoFields(TMainWindowView& view) const {
 void TSettingsFile::SaveFromFields(const TMainWindowView& view) const {
   std::string content;
   for (const TControl field : kFields) {
-    content += view.GetText(field);
+    // The window keeps these characters out of its fields; a text that holds
+    // one all the same must not shift or cut off the fields after it.
+    content += WithoutLineBreakingCharacters(view.GetText(field));
     content += "\r\n";
   }
   // Failures stay silent: the previous file, if any, is left as it was.

@@ -6,9 +6,10 @@
 // Loading is lenient: carriage returns are dropped, Ctrl-Z ends the content,
 // a line is read in pieces of at most 79 characters, only the first token of
 // a line counts, and a line without a token repeats the token before it.
-// Saving writes each text followed by CR LF and replaces the file as a whole,
-// so an interrupted or failed save leaves the previous file as it was; only in
-// a folder that refuses new files is a writable file rewritten in place.
+// Saving writes each text, less any line-breaking character, followed by
+// CR LF, and replaces the file as a whole, so an interrupted or failed save
+// leaves the previous file as it was; only in a folder that refuses new files
+// is a writable file rewritten in place.
 // Neither operation tells the user anything; the load only says whether the
 // file could be opened.
 

@@ -79,6 +79,25 @@ TEST(SettingsFileSave, WritesTheTextsByteForByteAndReplacesLongerContent) {
   EXPECT_EQ(ReadBytes(file), " 12 \xe9\t\r\n55\r\n50\r\n30\r\n25\r\n350\r\n\r\n");
 }
 
+TEST(SettingsFileSave, AFieldNeverBreaksItsLine) {
+  // The window keeps these characters out of its fields; should a field hold
+  // them all the same, every other field must still come back on its own line.
+  using namespace std::string_literals;
+  const TTemporaryDirectory directory;
+  const TSettingsFile settings(directory / "Quorvan.cfg");
+  TTextFieldStore saved;
+  saved.SetText(TControl::DepositEdit, "12\n34");
+  saved.SetText(TControl::AvgProfitEdit, "5\r\n6");
+  saved.SetText(TControl::PercWinsEdit, "4\x1a" "5");
+  saved.SetText(TControl::MaxDrawdownEdit, "3\0" "1"s);
+  settings.SaveFromFields(saved);
+  EXPECT_EQ(ReadBytes(directory / "Quorvan.cfg"), "1234\r\n56\r\n45\r\n31\r\n25\r\n350\r\n10000\r\n");
+  TTextFieldStore loaded;
+  ASSERT_TRUE(settings.LoadIntoFields(loaded));
+  EXPECT_EQ(loaded.GetText(TControl::AvgLossEdit), "25");
+  EXPECT_EQ(loaded.GetText(TControl::NumRunsEdit), "10000");
+}
+
 TEST(SettingsFileSave, EmptyRunCountComesBackAsTheTradesText) {
   const TTemporaryDirectory directory;
   const TSettingsFile settings(directory / "Quorvan.cfg");

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -25,6 +26,7 @@
 
 #include "CalcUnit/MainForm.h"
 #include "app/Application.h"
+#include "settings/SettingsFile.h"
 #include "simulation/NumberTexts.h"
 #include "simulation/SeedClock.h"
 #include "window/MainFormLogic.h"
@@ -45,6 +47,7 @@ private slots:
   void tabCyclesThroughTheControlsInDesignOrder();
   void tabOrderTakesInTheMoneyManagementFieldsWhenSizing();
   void keyFilterLetsOnlyDigitsAndBackspaceThrough();
+  void pastedTextLosesTheCharactersThatWouldBreakTheSettingsFile();
   void resultFieldsTakeNoTyping();
   void radioButtonsRaiseTheirClickOnlyWhenBecomingChecked();
   void progressBarAcceptsAMillion();
@@ -238,6 +241,47 @@ void MainFormWidgetTest::keyFilterLetsOnlyDigitsAndBackspaceThrough() {
   QTest::keyClick(edit, Qt::Key_Right);
   QTest::keyClicks(edit, QStringLiteral("9"));
   QCOMPARE(edit->text(), QStringLiteral("29"));
+}
+
+void MainFormWidgetTest::pastedTextLosesTheCharactersThatWouldBreakTheSettingsFile() {
+  Activate();
+  TMainForm& f = *form_;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const auto pasteInto = [&](QLineEdit* edit, const QString& pasted, auto paste) {
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->clear();
+    clipboard->setText(pasted);
+    QCOMPARE(clipboard->text(), pasted);
+    paste(edit);
+  };
+  const auto shiftInsert = [](QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier); };
+  // The context menu's Paste entry.
+  const auto menuPaste = [](QLineEdit* edit) { edit->paste(); };
+
+  pasteInto(f.DepositEdit, QStringLiteral("12\n34"), shiftInsert);
+  QCOMPARE(f.DepositEdit->text(), QStringLiteral("1234"));
+  pasteInto(f.AvgProfitEdit, QStringLiteral("\r\n5\r6\n"), menuPaste);
+  QCOMPARE(f.AvgProfitEdit->text(), QStringLiteral("56"));
+  pasteInto(f.PercWinsEdit, QString::fromLatin1("4\x1a" "5", 3), shiftInsert);
+  QCOMPARE(f.PercWinsEdit->text(), QStringLiteral("45"));
+  pasteInto(f.MaxDrawdownEdit, QString::fromLatin1("3\0" "1", 3), menuPaste);
+  QCOMPARE(f.MaxDrawdownEdit->text(), QStringLiteral("31"));
+  // Every other character is pasted as it is, and the cursor stays after it.
+  pasteInto(f.AvgLossEdit, QStringLiteral("2a\t\u00e9\u20ac"), shiftInsert);
+  QCOMPARE(f.AvgLossEdit->text(), QStringLiteral("2a\t\u00e9\u20ac"));
+  f.NumTradesEdit->setFocus(Qt::MouseFocusReason);
+  f.NumTradesEdit->setText(QStringLiteral("19"));
+  f.NumTradesEdit->setCursorPosition(1);
+  clipboard->setText(QStringLiteral("\n7\n"));
+  f.NumTradesEdit->paste();
+  QCOMPARE(f.NumTradesEdit->text(), QStringLiteral("179"));
+  QCOMPARE(f.NumTradesEdit->cursorPosition(), 2);
+
+  // Each field keeps its own line of the settings file.
+  TSettingsFile().SaveFromFields(f);
+  QFile saved(QStringLiteral("Quorvan.cfg"));
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  QCOMPARE(saved.readAll(), QByteArray("1234\r\n56\r\n45\r\n31\r\n2a\t\xe9?\r\n179\r\n10000\r\n"));
 }
 
 void MainFormWidgetTest::resultFieldsTakeNoTyping() {

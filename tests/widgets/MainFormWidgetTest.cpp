@@ -1,6 +1,7 @@
 // The Qt window on the offscreen platform: geometry and keyboard order of the
-// design, the key filter on real key events, the radio buttons, the progress
-// bar's range, the error box and a close during a simulation.
+// design, the key filter on real key events, paste through the clipboard, the
+// radio buttons, the progress bar's range, the error box and a close during a
+// simulation.
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,7 @@
 #include "simulation/DerivedResults.h"
 
+#include <cmath>
+
 #include "simulation/ExtendedArithmetic.h"
 
 namespace quorvan {
@@ -13,9 +15,8 @@ double RiskOfRuin(const TSimulationResult& result) {
   return StoreAsDouble(CheckedDivide(ruined, static_cast<Extended>(result.RunsCompleted)));
 }
 
-std::int32_t AverageBalance(const TSimulationResult& result) {
-  const Extended average = CheckedDivide(result.BalanceSum, static_cast<Extended>(result.RunsCompleted));
-  return Low32(TruncateToInt64(average));
+Extended AverageBalance(const TSimulationResult& result) {
+  return std::trunc(CheckedDivide(result.BalanceSum, static_cast<Extended>(result.RunsCompleted)));
 }
 
 double ReturnPercent(const TSimulationResult& result, const TSimulationParams& params) {

@@ -17,9 +17,9 @@ namespace quorvan {
 
 // RuinedRuns × 100 ÷ runs, in percent.
 [[nodiscard]] double RiskOfRuin(const TSimulationResult& result);
-// BalanceSum ÷ runs truncated toward zero; the low 32 bits of the 64-bit
-// truncation.
-[[nodiscard]] std::int32_t AverageBalance(const TSimulationResult& result);
+// BalanceSum ÷ runs in extended precision, truncated toward zero: a whole
+// number, kept whole however large (up to the largest double).
+[[nodiscard]] long double AverageBalance(const TSimulationResult& result);
 // (BalanceSum ÷ runs − Deposit) × 100 ÷ Deposit, in percent.
 [[nodiscard]] double ReturnPercent(const TSimulationResult& result, const TSimulationParams& params);
 // (PercWins × AvgProfit − (100 − PercWins) × AvgLoss) × 0.01: the expected

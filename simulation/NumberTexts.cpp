@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 #include "simulation/Exception.h"
@@ -63,6 +64,18 @@ std::string FormatInteger(std::int32_t value) {
   std::array<char, 16> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
   return std::string(buffer.data(), result.ptr);
+}
+
+std::string FormatWholeNumber(long double value) {
+  const long double whole = std::trunc(value);
+  // Negative zero, from values just below zero, is written without its sign.
+  if (whole == 0.0L) return "0";
+  // A whole long double is an integer of up to 4933 digits. Without a
+  // fraction to round, the fixed form with no decimals is its exact value.
+  std::string text(static_cast<std::size_t>(std::numeric_limits<long double>::max_exponent10) + 3, '\0');
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), whole, std::chars_format::fixed, 0);
+  text.resize(static_cast<std::size_t>(result.ptr - text.data()));
+  return text;
 }
 
 std::string FormatPercent1(double value) {

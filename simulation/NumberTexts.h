@@ -6,6 +6,7 @@
 //
 //   ParseFieldInteger  "007", " 12", "+12", "$1a", "0X1a" -> 32-bit integer
 //   FormatInteger      -2147483648 -> "-2147483648"
+//   FormatWholeNumber  3500003000.7 -> "3500003000", -0.5 -> "0"  (every digit, no wrap)
 //   FormatPercent1     0.25 -> "0.2%"   (exact value of the double, ties to even)
 //   FormatGeneral      1164.88 -> "1164.88", 1e-5 -> "1E-5"  (15 significant digits)
 
@@ -22,6 +23,11 @@ namespace quorvan {
 [[nodiscard]] std::int32_t ParseFieldInteger(std::string_view text);
 
 [[nodiscard]] std::string FormatInteger(std::int32_t value);
+
+// The whole-number part of `value`, truncated toward zero, with every digit
+// it has: no wrap and no exponent, whatever its size. "-" only for a value
+// of -1 or below, so anything strictly between -1 and 1 gives "0".
+[[nodiscard]] std::string FormatWholeNumber(long double value);
 
 // "%.1f" in the C locale followed by "%": "." as the mark whatever the
 // locale, "-" whenever the sign bit is set (-0.0%).

@@ -14,6 +14,10 @@ struct TResultTexts {
   std::string ProfitPerTradeText;
 };
 
+// The Balance text: every digit of the average balance, however large. The
+// one place that builds it, for the window and quorvan-sim alike.
+[[nodiscard]] std::string AverageBalanceText(const TSimulationResult& result);
+
 // All four at once, for callers that show them together. A fault in a later
 // value propagates; the window, which shows each text before it computes the
 // next, uses the functions of DerivedResults.h one at a time instead.

@@ -6,6 +6,7 @@
 
 #include "simulation/DerivedResults.h"
 #include "simulation/NumberTexts.h"
+#include "simulation/ResultTexts.h"
 #include "simulation/RuinSimulator.h"
 #include "simulation/SimulationHost.h"
 #include "window/InputFields.h"
@@ -143,7 +144,7 @@ void TMainFormLogic::Button1Click() {
   // Each text is shown before the next value is computed, so a fault in a
   // later one leaves the earlier ones on screen.
   view_.SetText(TControl::RiskOfRuinEdit, FormatPercent1(RiskOfRuin(result)));
-  view_.SetText(TControl::BalanceEdit, FormatInteger(AverageBalance(result)));
+  view_.SetText(TControl::BalanceEdit, AverageBalanceText(result));
   view_.SetText(TControl::ReturnEdit, FormatPercent1(ReturnPercent(result, params)));
   view_.SetText(TControl::ProfitPerTradeEdit, FormatGeneral(ProfitPerTrade(params)));
 

@@ -386,6 +386,31 @@ TEST(QuorvanSim, SettingsFileGivesTheStrategyAndOptionsOverrideIt) {
   ExpectJsonMatchesCore(run, Core(params, TSizingMode::smNone, 3), 3, 300);
 }
 
+TEST(QuorvanSim, BalanceBeyond32BitsKeepsEveryDigitInTextAndJson) {
+  struct TBalanceCase {
+    std::vector<std::string> Arguments;
+    std::string Balance;
+    const char* Why;
+  };
+  const TBalanceCase cases[] = {
+      {{"--avg-profit", "10000000", "--perc-wins", "100", "--trades", "350", "--runs", "100", "--seed", "1"},
+       "3500003000", "every run ends at 3000 + 350 x 10000000"},
+      {{"--deposit", "2147483647", "--perc-wins", "100", "--trades", "1", "--runs", "100"}, "2147483702",
+       "the largest deposit and one win"},
+      {{"--avg-loss", "10000000", "--perc-wins", "0", "--trades", "350", "--runs", "100", "--max-drawdown",
+        "2147483647", "--seed", "1"},
+       "-3499997000", "every run loses, far below zero and never ruined"},
+  };
+  for (const TBalanceCase& c : cases) {
+    const TProcessOutcome text = Sim(c.Arguments);
+    ASSERT_EQ(text.ExitCode, 0) << c.Why << text.Err;
+    EXPECT_NE(text.Out.find("\nBalance: " + c.Balance + "\n"), std::string::npos) << c.Why << "\n" << text.Out;
+    std::vector<std::string> json = c.Arguments;
+    json.push_back("--json");
+    EXPECT_EQ(nlohmann::json::parse(Sim(json).Out)["balance"], c.Balance) << c.Why;
+  }
+}
+
 TEST(QuorvanSim, ClockSeededRunReportsASeedThatRepeatsIt) {
   const TProcessOutcome first = Sim({"--json", "--runs", "100", "--trades", "50"});
   ASSERT_EQ(first.ExitCode, 0);

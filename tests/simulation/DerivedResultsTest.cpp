@@ -60,11 +60,13 @@ TEST(DerivedResults, DivideByTheRunsCarriedOut) {
   EXPECT_EQ(AverageBalance(full), 3000);  // 3000.9975 truncates
 }
 
-TEST(DerivedResults, AverageBalanceTruncatesTowardZeroToTheLow32Bits) {
-  EXPECT_EQ(AverageBalance(Outcome(0, -2999.0 * 2 - 1, 2)), -2999);  // -2999.5 goes up
-  EXPECT_EQ(AverageBalance(Outcome(0, 2147483648.0, 1)), std::numeric_limits<std::int32_t>::min());
-  EXPECT_EQ(AverageBalance(Outcome(0, 4294967296.0 + 5, 1)), 5);
-  EXPECT_EQ(AverageBalance(Outcome(0, 1e20, 1)), 0);  // outside 64 bits
+TEST(DerivedResults, AverageBalanceTruncatesTowardZeroAndKeepsEveryDigit) {
+  EXPECT_EQ(AverageBalance(Outcome(0, -2999.0 * 2 - 1, 2)), -2999.0L);  // -2999.5 goes up
+  EXPECT_EQ(AverageBalance(Outcome(0, 2147483648.0, 1)), 2147483648.0L);  // one past 32 bits
+  EXPECT_EQ(AverageBalance(Outcome(0, 4294967296.0 + 5, 1)), 4294967301.0L);
+  EXPECT_EQ(AverageBalance(Outcome(0, 1e20, 1)), 1e20L);  // beyond 64 bits
+  // The extended quotient, not the double one, which would end in ...304.
+  EXPECT_EQ(AverageBalance(Outcome(0, 0x1p60, 3)), 384307168202282325.0L);
 }
 
 TEST(DerivedResults, ZeroDepositMakesTheReturnAFault) {
@@ -88,6 +90,16 @@ TEST(ResultTexts, EachValueGoesThroughItsOwnFormatter) {
   EXPECT_EQ(texts.BalanceText, "3150");
   EXPECT_EQ(texts.ReturnText, "5.0%");
   EXPECT_EQ(texts.ProfitPerTradeText, "10,45");
+}
+
+TEST(ResultTexts, BalanceTextHasEveryDigitOfTheAverage) {
+  const TSimulationParams params;
+  // 100 runs of 350 winning trades of 10000000 from 3000: each ends at 3500003000.
+  EXPECT_EQ(MakeResultTexts(Outcome(0, 100 * 3500003000.0, 100), params, '.').BalanceText, "3500003000");
+  EXPECT_EQ(AverageBalanceText(Outcome(0, 100 * 2147483702.0, 100)), "2147483702");
+  EXPECT_EQ(AverageBalanceText(Outcome(0, -100 * 2147483702.0, 100)), "-2147483702");
+  EXPECT_EQ(AverageBalanceText(Outcome(0, -99.0, 100)), "0");  // -0.99
+  EXPECT_EQ(AverageBalanceText(Outcome(0, 3e20, 3)), "100000000000000000000");
 }
 
 TEST(ErrorReportText, AppendsAPeriodUnlessTheMessageEndsInPunctuationOrBelow) {

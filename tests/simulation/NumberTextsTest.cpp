@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "simulation/Exception.h"
 #include "simulation/NumberTexts.h"
@@ -94,6 +97,72 @@ TEST(FormatInteger, PlainDecimal) {
   EXPECT_EQ(FormatInteger(1000000), "1000000");
   EXPECT_EQ(FormatInteger(-42), "-42");
   EXPECT_EQ(FormatInteger(std::numeric_limits<std::int32_t>::min()), "-2147483648");
+}
+
+// --- FormatWholeNumber -------------------------------------------------------
+
+struct WholeCase {
+  long double value;
+  std::string expected;
+  const char* why;
+};
+
+TEST(FormatWholeNumber, WritesEveryDigitOfTheWholePart) {
+  const WholeCase cases[] = {
+      {0.0L, "0", "zero"},
+      {-0.0L, "0", "negative zero has no sign"},
+      {0.99L, "0", "below one truncates to zero"},
+      {-0.99L, "0", "above minus one is zero, without a sign"},
+      {-1.0L, "-1", "minus one keeps its sign"},
+      {3000.9975L, "3000", "truncated, never rounded up"},
+      {-2999.5L, "-2999", "truncated toward zero"},
+      {2147483647.0L, "2147483647", "the largest 32-bit value, as before"},
+      {-2147483648.0L, "-2147483648", "the smallest 32-bit value, as before"},
+      {2147483648.0L, "2147483648", "one past 32 bits does not wrap"},
+      {3500003000.0L, "3500003000", "a large average balance"},
+      {9223372036854775808.0L, "9223372036854775808", "2^63, past the 64-bit integers"},
+      {-18446744073709551615.0L, "-18446744073709551615", "the widest long double significand"},
+      {1e20L, "100000000000000000000", "a power of ten beyond 64 bits"},
+      {static_cast<long double>(std::numeric_limits<double>::max()),
+       "17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955863276687817154045895"
+       "35143824642343213268894641827684675467035375169860499105765512820762454900903893289440758685084551339423045832"
+       "36903222948165808559332123348274797826204144723168738177180919299881250404026184124858368",
+       "the largest double, all 309 digits"},
+  };
+  for (const WholeCase& c : cases) EXPECT_EQ(FormatWholeNumber(c.value), c.expected) << c.why;
+}
+
+// The exact decimal digits of m × 2^e, by schoolbook doubling in base 10^9.
+std::string ExactDecimal(std::uint64_t m, int e) {
+  constexpr std::uint64_t kBase = 1000000000;
+  std::vector<std::uint64_t> limbs = {m % kBase, (m / kBase) % kBase, m / kBase / kBase};  // little-endian
+  for (int i = 0; i < e; ++i) {
+    std::uint64_t carry = 0;
+    for (std::uint64_t& limb : limbs) {
+      limb = limb * 2 + carry;
+      carry = limb / kBase;
+      limb %= kBase;
+    }
+    if (carry != 0) limbs.push_back(carry);
+  }
+  while (limbs.size() > 1 && limbs.back() == 0) limbs.pop_back();
+  std::string text = std::to_string(limbs.back());
+  for (auto it = limbs.rbegin() + 1; it != limbs.rend(); ++it) {
+    const std::string part = std::to_string(*it);
+    text += std::string(9 - part.size(), '0') + part;
+  }
+  return text;
+}
+
+TEST(FormatWholeNumber, IsExactUpToTheLargestDouble) {
+  // Full 64-bit significands at every binary exponent a balance can reach.
+  std::mt19937_64 random(20240601);
+  for (int e = 0; e <= 1024 - 64; ++e) {
+    const std::uint64_t m = random() | (std::uint64_t{1} << 63);
+    const long double value = std::ldexp(static_cast<long double>(m), e);
+    ASSERT_EQ(FormatWholeNumber(value), ExactDecimal(m, e)) << m << " x 2^" << e;
+    ASSERT_EQ(FormatWholeNumber(-value), "-" + ExactDecimal(m, e)) << m << " x 2^" << e;
+  }
 }
 
 // --- FormatPercent1 ----------------------------------------------------------

@@ -107,6 +107,14 @@ TEST_F(MainFormLogicTest, APressRunsEverySimulationAndShowsItsResults) {
   EXPECT_FALSE(StopRequested);
 }
 
+TEST_F(MainFormLogicTest, BalanceBeyond32BitsIsShownWithEveryDigit) {
+  // Every trade wins 10000000: each run ends at 3000 + 350 × 10000000.
+  view.SetText(TControl::AvgProfitEdit, "10000000");
+  view.SetText(TControl::PercWinsEdit, "100");
+  logic.Button1Click();
+  EXPECT_EQ(view.GetText(TControl::BalanceEdit), "3500003000");
+}
+
 TEST_F(MainFormLogicTest, TheCheckedSizingButtonIsReadBeforeEveryRun) {
   view.Check(TControl::SimpleRadioButton);
   view.SetText(TControl::MaxLotsEdit, "7");

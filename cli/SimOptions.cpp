@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "cli/SameFile.h"
+
 namespace quorvan {
 namespace {
 
@@ -31,6 +33,35 @@ std::uint32_t ParseSeed(std::string_view text) {
     throw EUsageError("--seed takes a whole number from 0 to 4294967295, not " + Quoted(text));
   }
   return seed;
+}
+
+// The options that name an output file, with where each is kept. A new
+// output file is added here, which also keeps it apart from the others.
+using TOutputFileMember = std::optional<std::filesystem::path> TSimOptions::*;
+constexpr std::array<std::pair<std::string_view, TOutputFileMember>, 2> kOutputFileOptions = {{
+    {"runs-csv", &TSimOptions::RunsCsvFile},
+    {"ruin-curve", &TSimOptions::RuinCurveFile},
+}};
+
+std::optional<TOutputFileMember> OutputFileMember(std::string_view name) {
+  for (const auto& [option, member] : kOutputFileOptions) {
+    if (option == name) return member;
+  }
+  return std::nullopt;
+}
+
+// Two options that lead to one file would keep only the file written last,
+// losing the other without a word.
+void RequireDistinctOutputFiles(const TSimOptions& options) {
+  const std::vector<TOutputFileOption> files = OutputFiles(options);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t j = i + 1; j < files.size(); ++j) {
+      if (NameTheSameFile(files[i].File, files[j].File)) {
+        throw EUsageError("--" + std::string(files[i].Option) + " and --" + std::string(files[j].Option) +
+                          " name the same file");
+      }
+    }
+  }
 }
 
 std::filesystem::path ParseOutputFile(std::string_view option, std::string_view text) {
@@ -132,19 +163,20 @@ TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
       options.Seed = ParseSeed(value);
     } else if (name == "decimal-separator") {
       options.DecimalSeparator = ParseSeparator(value);
-    } else if (name == "runs-csv") {
-      options.RunsCsvFile = ParseOutputFile(name, value);
-    } else if (name == "ruin-curve") {
-      options.RuinCurveFile = ParseOutputFile(name, value);
+    } else if (const std::optional<TOutputFileMember> member = OutputFileMember(name)) {
+      options.**member = ParseOutputFile(name, value);
     }
   }
-  // One file for both would keep only the curve, losing the runs without a
-  // word.
-  if (options.RunsCsvFile && options.RuinCurveFile &&
-      options.RunsCsvFile->lexically_normal() == options.RuinCurveFile->lexically_normal()) {
-    throw EUsageError("--runs-csv and --ruin-curve name the same file");
-  }
+  RequireDistinctOutputFiles(options);
   return options;
+}
+
+std::vector<TOutputFileOption> OutputFiles(const TSimOptions& options) {
+  std::vector<TOutputFileOption> files;
+  for (const auto& [option, member] : kOutputFileOptions) {
+    if (options.*member) files.push_back({option, *(options.*member)});
+  }
+  return files;
 }
 
 std::string_view SizingName(TSizingMode mode) {

@@ -69,8 +69,17 @@ struct TSimOptions {
   [[nodiscard]] bool WantsRunRecords() const { return Details || RunsCsvFile || RuinCurveFile; }
 };
 
-// Raises EUsageError for an unknown option, a missing or malformed value, or
-// a stray argument. --help and --version end the parsing where they stand.
+// An output file and the option that named it.
+struct TOutputFileOption {
+  std::string_view Option;
+  std::filesystem::path File;
+};
+
+// Every output file that `options` names, in the order of the options.
+[[nodiscard]] std::vector<TOutputFileOption> OutputFiles(const TSimOptions& options);
+
+// Raises EUsageError for an unknown option, a missing or malformed value, a
+// stray argument, or two output options that lead to one file. --help and --version end the parsing where they stand.
 [[nodiscard]] TSimOptions ParseSimOptions(const std::vector<std::string>& arguments);
 
 [[nodiscard]] std::string_view SizingName(TSizingMode mode);

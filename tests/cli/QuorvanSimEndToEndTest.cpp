@@ -748,6 +748,22 @@ TEST(QuorvanSim, FileThatCannotBeWrittenIsAFailureAndNoResultIsPrinted) {
   }
 }
 
+TEST(QuorvanSim, OneFileUnderTwoNamesIsAUsageErrorAndNothingIsWritten) {
+  const TTemporaryDirectory directory;
+  const auto runs = directory / "a.csv";
+  std::filesystem::create_symlink("a.csv", directory / "link.csv");
+  for (const std::filesystem::path& curve :
+       {std::filesystem::relative(runs), directory / "." / "a.csv", directory / "link.csv"}) {
+    const TProcessOutcome outcome = Sim({"--runs", "100", "--trades", "10", "--seed", "1", "--runs-csv",
+                                         runs.string(), "--ruin-curve", curve.string()});
+    EXPECT_EQ(outcome.ExitCode, 2) << curve;
+    EXPECT_TRUE(outcome.Err.starts_with("quorvan-sim: --runs-csv and --ruin-curve name the same file\nusage: "))
+        << outcome.Err;
+    EXPECT_EQ(outcome.Out, "");
+    EXPECT_EQ(directory.Entries(), std::vector<std::string>{"link.csv"}) << curve;
+  }
+}
+
 TEST(QuorvanSim, FailedConversionOrFaultWritesNoFile) {
   const TTemporaryDirectory directory;
   const std::string runs = (directory / "runs.csv").string();

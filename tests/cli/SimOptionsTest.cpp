@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/SimOptions.h"
+#include "tests/settings/TemporaryDirectory.h"
 
 namespace quorvan {
 namespace {
 
+using testing::TTemporaryDirectory;
+using testing::WriteBytes;
 using TTexts = std::vector<std::pair<TControl, std::string>>;
 
 TEST(SimOptions, ValuesTakeBothFormsAndAreKeptAsTheyStand) {
@@ -59,6 +65,53 @@ TEST(SimOptions, StatisticsAndTheirFiles) {
        {std::vector<std::string>{"--details"}, {"--runs-csv=a"}, {"--ruin-curve", "b"}}) {
     EXPECT_TRUE(ParseSimOptions(arguments).WantsRunRecords()) << arguments.front();
   }
+}
+
+// The two output options with these file names.
+std::vector<std::string> BothOutputs(const std::filesystem::path& runs, const std::filesystem::path& curve) {
+  return {"--runs-csv", runs.string(), "--ruin-curve", curve.string()};
+}
+
+TEST(SimOptions, TwoOutputsLeadingToOneFileAreAUsageError) {
+  const TTemporaryDirectory directory;
+  const auto existing = directory / "a.csv";
+  WriteBytes(existing, "kept\n");
+  std::filesystem::create_directory(directory / "sub");
+  std::filesystem::create_symlink("a.csv", directory / "link.csv");
+  std::filesystem::create_hard_link(existing, directory / "hard.csv");
+  std::filesystem::create_symlink("new.csv", directory / "dangling.csv");
+  std::filesystem::create_directory_symlink("sub", directory / "sublink");
+
+  struct TCase {
+    std::filesystem::path Runs;
+    std::filesystem::path Curve;
+    const char* Why;
+  };
+  const TCase cases[] = {
+      {existing, std::filesystem::relative(existing), "absolute and relative spellings"},
+      {existing, directory / "sub" / ".." / "a.csv", "a detour through another directory"},
+      {directory / "link.csv", existing, "a symbolic link to the file"},
+      {directory / "hard.csv", existing, "a hard link to the file"},
+      {directory / "new.csv", std::filesystem::relative(directory / "new.csv"), "a file still to be created"},
+      {directory / "dangling.csv", directory / "new.csv", "a dangling link names the file it would create"},
+      {directory / "sublink" / "x.csv", directory / "sub" / "x.csv", "a new file behind a linked directory"},
+  };
+  for (const TCase& c : cases) {
+    try {
+      static_cast<void>(ParseSimOptions(BothOutputs(c.Runs, c.Curve)));
+      ADD_FAILURE() << c.Why;
+    } catch (const EUsageError& error) {
+      EXPECT_EQ(error.Message(), "--runs-csv and --ruin-curve name the same file") << c.Why;
+    }
+  }
+  EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"a.csv", "dangling.csv", "hard.csv", "link.csv", "sub",
+                                                           "sublink"}))
+      << "checking creates nothing";
+
+  // Different files, existing or not, are fine.
+  EXPECT_NO_THROW(static_cast<void>(ParseSimOptions(BothOutputs(existing, directory / "b.csv"))));
+  EXPECT_NO_THROW(static_cast<void>(ParseSimOptions(BothOutputs(directory / "b.csv", directory / "sub" / "b.csv"))));
+  EXPECT_NO_THROW(static_cast<void>(ParseSimOptions(BothOutputs(directory / "dangling.csv", existing))));
 }
 
 TEST(SimOptions, HelpAndVersionEndTheParsing) {

@@ -6,13 +6,12 @@ namespace quorvan {
 namespace {
 
 volatile std::sig_atomic_t gInterrupted = 0;
-bool gCaught = false;
 
 extern "C" void OnInterrupt(int) { gInterrupted = 1; }
 
 }  // namespace
 
-void CatchFirstInterrupt() {
+TStopOnInterrupt::TStopOnInterrupt() {
   struct sigaction previous {};
   sigaction(SIGINT, nullptr, &previous);
   // A program started with Ctrl-C ignored (in the background of a script)
@@ -20,19 +19,20 @@ void CatchFirstInterrupt() {
   if (previous.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
+  // A Ctrl-C while output goes to a pipe or a terminal must not fail the
+  // write it lands in: the interrupted call carries on (SA_RESTART).
   // SA_RESETHAND is the sign bit, spelled as an unsigned constant on Linux.
-  action.sa_flags = static_cast<int>(static_cast<unsigned>(SA_RESETHAND));
+  action.sa_flags = static_cast<int>(static_cast<unsigned>(SA_RESETHAND) | static_cast<unsigned>(SA_RESTART));
   sigemptyset(&action.sa_mask);
-  gCaught = sigaction(SIGINT, &action, nullptr) == 0;
+  caught_ = sigaction(SIGINT, &action, nullptr) == 0;
 }
 
-void RestoreDefaultInterrupt() {
-  if (!gCaught) return;
+TStopOnInterrupt::~TStopOnInterrupt() {
+  if (!caught_) return;
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
-  gCaught = false;
 }
 
 const volatile std::sig_atomic_t& InterruptFlag() { return gInterrupted; }

@@ -232,8 +232,8 @@ Each option takes "--name value" or "--name=value".
   --help, --version
 
 The first Ctrl-C lets the current run finish, starts no further run and
-prints the results of the runs carried out (and writes their files); a
-second one ends at once.
+prints the results of the runs carried out (and writes their files); the
+exact risk is then not computed. A second one ends at once.
 Exit status: 0 done, 1 an input that does not convert, a floating-point fault
 or a file that cannot be written (the message is printed on standard error),
 2 a usage error.

@@ -84,9 +84,10 @@ int Simulate(const TSimOptions& options, const TMainWindowView& fields) {
     report.Sizing = options.Sizing;
     report.RunsRequested = params.NumRuns;
 
-    // Caught before the bar is first drawn: once anything shows on the
-    // terminal, Ctrl-C means "stop after this run".
-    CatchFirstInterrupt();
+    // Caught before the bar is first drawn, and kept until the output is
+    // complete: once anything shows on the terminal, Ctrl-C means "stop and
+    // print what was done".
+    const TStopOnInterrupt stopOnInterrupt;
     if (options.Progress.value_or(::isatty(STDERR_FILENO) == 1)) {
       progress.emplace(stderr, params.NumRuns);
       progress->Start();
@@ -100,13 +101,13 @@ int Simulate(const TSimOptions& options, const TMainWindowView& fields) {
     if (options.WantsRunRecords()) recorder.emplace(params.NumRuns);
     const TRuinSimulator simulator(clock);
     report.Result = recorder ? simulator.Run(params, host, random, *recorder) : simulator.Run(params, host, random);
-    RestoreDefaultInterrupt();
     if (progress) progress->Finish(report.Result.RunsCompleted);
 
     report.Texts = MakeResultTexts(report.Result, params, separator);
     if (options.Details) {
       report.Details = TSimDetails{ComputeRunStatistics(recorder->Records(), params, report.Result),
-                                   ComputeExactRuinRisk(params, options.Sizing)};
+                                   ComputeExactRuinRisk(params, options.Sizing, {},
+                                                        [] { return InterruptFlag() != 0; })};
     }
     // The files come before the results, so that the results are printed
     // only when everything asked for has been written.
@@ -129,7 +130,6 @@ int Simulate(const TSimOptions& options, const TMainWindowView& fields) {
     std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
     return kExitFailure;
   } catch (const Exception& error) {
-    RestoreDefaultInterrupt();
     if (progress) progress->Abandon();
     std::fputs(ErrorLine(error.Message()).c_str(), stderr);
     return kExitFailure;

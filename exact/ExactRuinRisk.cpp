@@ -112,7 +112,8 @@ const char* SizingName(TSizingMode mode) {
 // offset never falls below 0.
 class TOneLotRuin {
 public:
-  TOneLotRuin(const TSimulationParams& params, const TExactRuinBudget& budget) : params_(params), budget_(budget) {
+  TOneLotRuin(const TSimulationParams& params, const TExactRuinBudget& budget, const TExactStopCheck& stopRequested)
+      : params_(params), budget_(budget), stopRequested_(stopRequested) {
     const std::int64_t win = params.AvgProfit;
     const std::int64_t loss = -static_cast<std::int64_t>(params.AvgLoss);
     const double pWin = TradeWinProbability(params.PercWins);
@@ -141,7 +142,12 @@ public:
     result_.PeakLiveStates = 1;
 
     const std::string updatesOver = "over the budget of " + std::to_string(budget_.MaxStateUpdates) + " state updates";
+    std::uint64_t nextStopCheck = 0;
     for (std::int64_t trades = 1; trades <= params_.NumTrades && !rows_.empty(); ++trades) {
+      if (result_.StateUpdates >= nextStopCheck) {
+        if (stopRequested_ && stopRequested_()) return Stopped(kStoppedReason);
+        nextStopCheck = result_.StateUpdates + kStopCheckUpdates;
+      }
       // Each row takes one more cell than it holds, plus its bookkeeping.
       const std::uint64_t stepUpdates = liveStates_ + rows_.size() * (1 + TExactRuinBudget::kRowUpdates);
       if (result_.StateUpdates + stepUpdates > budget_.MaxStateUpdates) return Stopped(updatesOver);
@@ -274,6 +280,7 @@ private:
 
   const TSimulationParams& params_;
   const TExactRuinBudget& budget_;
+  const TExactStopCheck& stopRequested_;
   std::int64_t high_ = 0;
   std::int64_t low_ = 0;
   double pHigh_ = 0.0;
@@ -300,7 +307,7 @@ double TradeWinProbability(std::int32_t percWins) {
 }
 
 TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode mode,
-                                    const TExactRuinBudget& budget) {
+                                    const TExactRuinBudget& budget, const TExactStopCheck& stopRequested) {
   TExactRuinRisk result;
   if (mode != TSizingMode::smNone) {
     result.Reason = std::string("the sizing is ") + SizingName(mode) + ", not None";
@@ -320,7 +327,7 @@ TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode
     result.Reason = "the balances can pass 2^53, beyond the exact range of a double";
     return result;
   }
-  return TOneLotRuin(params, budget).Compute();
+  return TOneLotRuin(params, budget, stopRequested).Compute();
 }
 
 }  // namespace quorvan

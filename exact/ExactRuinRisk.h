@@ -14,6 +14,7 @@
 // flushed to zero, which adds an absolute error below StateUpdates × 2^-1022.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -54,7 +55,15 @@ struct TExactRuinRisk {
   std::uint64_t PeakLiveStates = 0;
 };
 
+// Asked before the first trade and then about every kStopCheckUpdates state
+// updates (a millisecond or so); once it answers true the computation ends
+// without a risk, with kStoppedReason as the reason.
+using TExactStopCheck = std::function<bool()>;
+inline constexpr std::uint64_t kStopCheckUpdates = std::uint64_t{1} << 20;
+inline constexpr const char* kStoppedReason = "stopped";
+
 [[nodiscard]] TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode mode,
-                                                  const TExactRuinBudget& budget = {});
+                                                  const TExactRuinBudget& budget = {},
+                                                  const TExactStopCheck& stopRequested = {});
 
 }  // namespace quorvan

@@ -100,9 +100,10 @@ TChildProcess::~TChildProcess() {
   if (err_ >= 0) ::close(err_);
 }
 
-bool TChildProcess::Pump(std::chrono::steady_clock::time_point deadline, std::size_t stderrBytes) {
+bool TChildProcess::Pump(std::chrono::steady_clock::time_point deadline,
+                         const std::function<bool(const std::string&)>& done) {
   while (out_ >= 0 || err_ >= 0) {
-    if (outcome_.Err.size() >= stderrBytes) return true;
+    if (done(outcome_.Err)) return true;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     std::array<pollfd, 2> watched = {{{out_, POLLIN, 0}, {err_, POLLIN, 0}}};
@@ -120,17 +121,23 @@ bool TChildProcess::Pump(std::chrono::steady_clock::time_point deadline, std::si
       }
     }
   }
-  return outcome_.Err.size() >= stderrBytes;
+  return done(outcome_.Err);
 }
 
 bool TChildProcess::WaitForStderr(std::size_t bytes, std::chrono::milliseconds timeout) {
-  return Pump(std::chrono::steady_clock::now() + timeout, bytes);
+  return Pump(std::chrono::steady_clock::now() + timeout, [bytes](const std::string& err) { return err.size() >= bytes; });
+}
+
+bool TChildProcess::WaitForStderrEnding(std::string_view suffix, std::chrono::milliseconds timeout) {
+  return Pump(std::chrono::steady_clock::now() + timeout,
+              [suffix](const std::string& err) { return err.ends_with(suffix); });
 }
 
 void TChildProcess::Signal(int signal) { ::kill(pid_, signal); }
 
 TProcessOutcome TChildProcess::Finish(std::chrono::milliseconds timeout) {
-  if (!Pump(std::chrono::steady_clock::now() + timeout, static_cast<std::size_t>(-1)) && (out_ >= 0 || err_ >= 0)) {
+  const auto never = [](const std::string&) { return false; };
+  if (!Pump(std::chrono::steady_clock::now() + timeout, never) && (out_ >= 0 || err_ >= 0)) {
     outcome_.TimedOut = true;
     ::kill(pid_, SIGKILL);
   }

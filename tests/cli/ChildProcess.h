@@ -5,8 +5,10 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvan::testing {
@@ -41,13 +43,16 @@ public:
   // Collects output until standard error holds at least `bytes` bytes;
   // false if the child closed its streams or the time ran out first.
   bool WaitForStderr(std::size_t bytes, std::chrono::milliseconds timeout);
+  // The same, until standard error ends with `suffix`.
+  bool WaitForStderrEnding(std::string_view suffix, std::chrono::milliseconds timeout);
   void Signal(int signal);
   [[nodiscard]] pid_t Pid() const { return pid_; }
   // Collects everything and reaps the child; past the timeout it is killed.
   TProcessOutcome Finish(std::chrono::milliseconds timeout);
 
 private:
-  bool Pump(std::chrono::steady_clock::time_point deadline, std::size_t stderrBytes);
+  // Collects output until `done` holds for standard error.
+  bool Pump(std::chrono::steady_clock::time_point deadline, const std::function<bool(const std::string&)>& done);
 
   pid_t pid_ = -1;
   int out_ = -1;

@@ -1,10 +1,13 @@
 // quorvan-sim as a user runs it: the real binary, its output and exit code,
 // checked against what the core itself gives for the same inputs and seed.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <climits>
@@ -570,6 +573,84 @@ TEST(QuorvanSim, InterruptIgnoredAtStartStaysIgnored) {
   const TProcessOutcome outcome = child.Finish(60s);
   ASSERT_EQ(outcome.ExitCode, 0);
   EXPECT_EQ(nlohmann::json::parse(outcome.Out)["runs_completed"], 100);
+}
+
+// The exact risk of a statistics run that was stopped: not computed, for
+// the reason "stopped".
+void ExpectExactRiskStopped(const nlohmann::json& json) {
+  const auto& statistics = json["statistics"];
+  EXPECT_TRUE(statistics["exact_risk_of_ruin"].is_null()) << statistics;
+  EXPECT_EQ(statistics["exact_risk_of_ruin_reason"], "stopped");
+  EXPECT_TRUE(statistics["exact_in_interval"].is_null());
+}
+
+TEST(QuorvanSim, InterruptDuringTheRunsAlsoStopsTheExactComputation) {
+  TChildProcess child(kSim, TProcessSetup{{"--progress", "--json", "--details", "--runs", "1000", "--trades",
+                                           "1000000", "--max-drawdown", "100", "--seed", "11"},
+                                          kPlainLocale,
+                                          std::nullopt});
+  ASSERT_TRUE(child.WaitForStderr(1, 30s));
+  child.Signal(SIGINT);
+  const TProcessOutcome outcome = child.Finish(60s);
+  ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+  const auto json = nlohmann::json::parse(outcome.Out);
+  EXPECT_EQ(json["stopped"], true);
+  ExpectExactRiskStopped(json);
+}
+
+TEST(QuorvanSim, InterruptDuringTheExactComputationStopsItAndStillPrints) {
+  // Quick runs, and an exact computation that takes over a second to reach
+  // its budget.
+  TChildProcess child(kSim, TProcessSetup{{"--progress", "--json", "--details", "--trades", "20000", "--max-drawdown",
+                                           "90", "--perc-wins", "51", "--avg-loss", "54", "--runs", "100", "--seed",
+                                           "1"},
+                                          kPlainLocale,
+                                          std::nullopt});
+  ASSERT_TRUE(child.WaitForStderrEnding(" 100/100\n", 30s)) << "the runs are done";
+  child.Signal(SIGINT);
+  const TProcessOutcome outcome = child.Finish(60s);
+  ASSERT_EQ(outcome.ExitCode, 0) << "ended by signal " << outcome.TermSignal;
+  const auto json = nlohmann::json::parse(outcome.Out);
+  EXPECT_EQ(json["runs_completed"], 100);
+  EXPECT_EQ(json["stopped"], false);
+  ExpectExactRiskStopped(json);
+}
+
+TEST(QuorvanSim, InterruptWhileTheFilesAreWrittenStillWritesThemAndPrints) {
+  const TTemporaryDirectory directory;
+  const auto fifo = directory / "runs.csv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Nothing reads the FIFO yet, so quorvan-sim waits in its open until the
+  // interrupt has been taken.
+  TChildProcess child(kSim, TProcessSetup{{"--progress", "--json", "--runs", "100", "--trades", "50", "--seed", "3",
+                                           "--runs-csv", fifo.string()},
+                                          kPlainLocale,
+                                          std::nullopt});
+  ASSERT_TRUE(child.WaitForStderrEnding(" 100/100\n", 30s)) << "the runs are done";
+  child.Signal(SIGINT);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!InterruptHandlerHasRun(child.Pid()) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  // The few kilobytes of the runs fit in the FIFO: quorvan-sim can finish
+  // before they are read.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const TProcessOutcome outcome = child.Finish(60s);
+  std::string written;
+  std::array<char, 4096> chunk{};
+  for (ssize_t got = 0; (got = ::read(reader, chunk.data(), chunk.size())) > 0;) {
+    written.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+  ::close(reader);
+  ASSERT_EQ(outcome.ExitCode, 0) << "ended by signal " << outcome.TermSignal;
+  EXPECT_EQ(nlohmann::json::parse(outcome.Out)["runs_completed"], 100);
+
+  const auto copy = directory / "copy.csv";
+  WriteBytes(copy, written);
+  TSimulationParams params;
+  params.NumRuns = 100, params.NumTrades = 50;
+  ExpectRunsCsvHoldsRecords(copy, CoreDetails(params, TSizingMode::smNone, 3).Records);
 }
 
 TEST(QuorvanSim, OutputThatCannotBeWrittenIsAFailure) {

@@ -214,6 +214,40 @@ TEST(ExactRuinRisk, StopsAtTheBudgetExactly) {
   EXPECT_EQ(fewerStates.Reason, "over the budget of " + std::to_string(full.PeakLiveStates - 1) + " live states");
 }
 
+TEST(ExactRuinRisk, StopsPromptlyWhenAskedTo) {
+  const TSimulationParams params;  // the default strategy, some 40 million updates
+  const TExactRuinRisk unasked = ComputeExactRuinRisk(params, TSizingMode::smNone);
+  ASSERT_TRUE(unasked.RiskPercent.has_value()) << unasked.Reason;
+  ASSERT_GT(unasked.StateUpdates, 8 * kStopCheckUpdates);
+
+  // A check that never stops changes nothing, and is asked about once per
+  // kStopCheckUpdates updates, not once per trade.
+  std::uint64_t asked = 0;
+  const TExactRuinRisk notStopped = ComputeExactRuinRisk(params, TSizingMode::smNone, {}, [&asked] {
+    ++asked;
+    return false;
+  });
+  ASSERT_TRUE(notStopped.RiskPercent.has_value());
+  EXPECT_EQ(*notStopped.RiskPercent, *unasked.RiskPercent);
+  EXPECT_EQ(notStopped.StateUpdates, unasked.StateUpdates);
+  EXPECT_GE(asked, unasked.StateUpdates / kStopCheckUpdates / 2);
+  EXPECT_LE(asked, unasked.StateUpdates / kStopCheckUpdates + 1);
+
+  // Stopped from the start: no work at all.
+  const TExactRuinRisk atOnce = ComputeExactRuinRisk(params, TSizingMode::smNone, {}, [] { return true; });
+  EXPECT_FALSE(atOnce.RiskPercent.has_value());
+  EXPECT_EQ(atOnce.Reason, "stopped");
+  EXPECT_EQ(atOnce.StateUpdates, 0U);
+
+  // Stopped at the third question: within a check's worth of updates of it.
+  asked = 0;
+  const TExactRuinRisk midway = ComputeExactRuinRisk(params, TSizingMode::smNone, {}, [&asked] { return ++asked == 3; });
+  EXPECT_FALSE(midway.RiskPercent.has_value());
+  EXPECT_EQ(midway.Reason, "stopped");
+  EXPECT_GE(midway.StateUpdates, 2 * kStopCheckUpdates);
+  EXPECT_LT(midway.StateUpdates, 3 * kStopCheckUpdates);
+}
+
 TEST(ExactRuinRisk, LeavesTheCallersFloatingPointModeAsItFoundIt) {
   const unsigned before = _mm_getcsr();
   (void)ComputeExactRuinRisk(TSimulationParams{}, TSizingMode::smNone);

@@ -61,6 +61,11 @@ void RequireDistinctOutputFiles(const TSimOptions& options) {
                           " name the same file");
       }
     }
+    // Writing over the settings file being read would destroy the user's
+    // strategy with output.
+    if (options.SettingsFile && NameTheSameFile(files[i].File, *options.SettingsFile)) {
+      throw EUsageError("--" + std::string(files[i].Option) + " and --settings name the same file");
+    }
   }
 }
 

@@ -114,6 +114,22 @@ TEST(SimOptions, TwoOutputsLeadingToOneFileAreAUsageError) {
   EXPECT_NO_THROW(static_cast<void>(ParseSimOptions(BothOutputs(directory / "dangling.csv", existing))));
 }
 
+TEST(SimOptions, AnOutputOverTheSettingsFileBeingReadIsAUsageError) {
+  const TTemporaryDirectory directory;
+  const auto settings = directory / "Quorvan.cfg";
+  WriteBytes(settings, "3000\r\n");
+  std::filesystem::create_symlink("Quorvan.cfg", directory / "link.cfg");
+  for (const char* option : {"--runs-csv", "--ruin-curve"}) {
+    try {
+      static_cast<void>(ParseSimOptions({"--settings", settings.string(), option, (directory / "link.cfg").string()}));
+      ADD_FAILURE() << option;
+    } catch (const EUsageError& error) {
+      EXPECT_EQ(error.Message(), std::string(option) + " and --settings name the same file");
+    }
+  }
+  EXPECT_NO_THROW(static_cast<void>(ParseSimOptions({"--settings", settings.string(), "--runs-csv", "runs.csv"})));
+}
+
 TEST(SimOptions, HelpAndVersionEndTheParsing) {
   EXPECT_EQ(ParseSimOptions({"--deposit", "1", "--help", "--bogus"}).Action, TSimAction::saHelp);
   EXPECT_EQ(ParseSimOptions({"--version", "--bogus"}).Action, TSimAction::saVersion);

@@ -244,7 +244,7 @@ private:
       for (; safe < cells.size(); ++safe) {
         const std::int64_t balance = base + (row.FirstHigh + static_cast<std::int64_t>(safe)) * spread;
         if (peak - balance <= row.SafeDrop) break;
-        ruined_ += cells[safe];
+        ruined_ += static_cast<Extended>(cells[safe]);
       }
       cells.erase(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(safe));
       row.FirstHigh += static_cast<std::int64_t>(safe);
@@ -267,7 +267,7 @@ private:
         const std::int64_t safeDrop = LargestSafeDrop(params_.MaxDrawdown, Balance(move.Peak));
         if (safeDrop < 0) {
           // Even a drop of 0 ruins at this peak.
-          ruined_ += move.Mass;
+          ruined_ += static_cast<Extended>(move.Mass);
           continue;
         }
         row = &NewRow(move.Peak, safeDrop);

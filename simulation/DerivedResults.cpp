@@ -16,11 +16,13 @@ double RiskOfRuin(const TSimulationResult& result) {
 }
 
 Extended AverageBalance(const TSimulationResult& result) {
-  return std::trunc(CheckedDivide(result.BalanceSum, static_cast<Extended>(result.RunsCompleted)));
+  return std::trunc(
+      CheckedDivide(static_cast<Extended>(result.BalanceSum), static_cast<Extended>(result.RunsCompleted)));
 }
 
 double ReturnPercent(const TSimulationResult& result, const TSimulationParams& params) {
-  const Extended average = CheckedDivide(result.BalanceSum, static_cast<Extended>(result.RunsCompleted));
+  const Extended average =
+      CheckedDivide(static_cast<Extended>(result.BalanceSum), static_cast<Extended>(result.RunsCompleted));
   const Extended gain = (average - static_cast<Extended>(params.Deposit)) * kHundred;
   return StoreAsDouble(CheckedDivide(gain, static_cast<Extended>(params.Deposit)));
 }

@@ -13,7 +13,7 @@ namespace {
 constexpr Extended kOneHundredth = 0.01L;
 
 std::int32_t LotsFromQuotient(double balance, std::int32_t perLot) {
-  return Low32(TruncateToInt64(CheckedDivide(balance, static_cast<Extended>(perLot))));
+  return Low32(TruncateToInt64(CheckedDivide(static_cast<Extended>(balance), static_cast<Extended>(perLot))));
 }
 
 // The share of the peak that the balance has dropped below it: where the
@@ -145,7 +145,8 @@ TSimulationResult Simulate(const TSimulationParams& params, TSimulationHost& hos
       outcome = PlayRun<kRecord>(params, mode, integerTrades, outcomes, trades);
     }
     if (outcome.Ruined) ++result.RuinedRuns;
-    result.BalanceSum = StoreAsDouble(static_cast<Extended>(result.BalanceSum) + outcome.Balance);
+    result.BalanceSum =
+        StoreAsDouble(static_cast<Extended>(result.BalanceSum) + static_cast<Extended>(outcome.Balance));
     ++result.RunsCompleted;
     if constexpr (kRecord) observer->RunEnded(run, {outcome.Balance, outcome.MaxDrawdown, trades, outcome.Ruined});
     host.RunFinished(run);

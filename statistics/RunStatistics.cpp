@@ -28,8 +28,8 @@ TEndingBalanceStatistics EndingBalanceStatistics(std::span<const TRunRecord> rec
   const std::vector<double> at = NearestRankValues(std::span<const double>(balances), std::span<const int>(kPercents));
 
   TEndingBalanceStatistics statistics;
-  statistics.Mean =
-      StoreAsDouble(CheckedDivide(result.BalanceSum, static_cast<Extended>(result.RunsCompleted)));
+  statistics.Mean = StoreAsDouble(
+      CheckedDivide(static_cast<Extended>(result.BalanceSum), static_cast<Extended>(result.RunsCompleted)));
   statistics.Min = at[0];
   statistics.P5 = at[1];
   statistics.P25 = at[2];

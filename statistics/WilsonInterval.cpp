@@ -14,7 +14,7 @@ TPercentInterval WilsonInterval(std::int64_t hits, std::int64_t trials) {
 
   const Extended n = static_cast<Extended>(trials);
   const Extended share = static_cast<Extended>(hits) / n;
-  const Extended z = kWilsonZ;
+  const Extended z = static_cast<Extended>(kWilsonZ);
   const Extended zSquared = z * z;
   const Extended denominator = 1.0L + zSquared / n;
   const Extended centre = (share + zSquared / (2.0L * n)) / denominator;

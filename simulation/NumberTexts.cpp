@@ -92,6 +92,10 @@ std::string FormatPercent1(double value) {
 std::string FormatGeneral(double value, char decimalSeparator) {
   if (value == 0.0) return "0";
   const bool negative = std::signbit(value);
+  // The results raise an error before they could become one of these; should
+  // one come anyway, it is named as "%G" names it instead of being read as
+  // digits that to_chars never wrote.
+  if (!std::isfinite(value)) return std::string(negative ? "-" : "") + (std::isnan(value) ? "NAN" : "INF");
   const double magnitude = std::fabs(value);
 
   // 18 significant digits, exactly rounded: "d.ddddddddddddddddde±x".

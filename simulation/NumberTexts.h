@@ -36,7 +36,8 @@ namespace quorvan {
 // General form with up to 15 significant digits: the magnitude rounded to 18
 // significant digits (ties to even), then to 15 by the 16th digit (5 or more
 // rounds up), trailing zeros removed; plain digits for decimal exponents from
-// -3 to 15, otherwise d.dddE<exp>. Zero of either sign gives "0".
+// -3 to 15, otherwise d.dddE<exp>. Zero of either sign gives "0"; an
+// infinity or a NaN gives "INF" or "NAN", after "-" when its sign bit is set.
 [[nodiscard]] std::string FormatGeneral(double value, char decimalSeparator);
 
 // The decimal symbol of the user's regional settings, used only by the profit

@@ -231,6 +231,15 @@ TEST(FormatGeneral, ZeroOfEitherSignIsZero) {
   EXPECT_EQ(FormatGeneral(-0.0, ','), "0");
 }
 
+TEST(FormatGeneral, NamesInfinitiesAndNaNs) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(FormatGeneral(kInfinity, '.'), "INF");
+  EXPECT_EQ(FormatGeneral(-kInfinity, ','), "-INF");
+  EXPECT_EQ(FormatGeneral(kNaN, '.'), "NAN");
+  EXPECT_EQ(FormatGeneral(-kNaN, '.'), "-NAN");
+}
+
 TEST(FormatGeneral, ExactHundredthsUpToFifteenDigitsComeBackExactly) {
   // Profit values are integers divided by 100; below 1e15 and with at most
   // 15 significant digits their text is the exact decimal number.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test: the full
 # build (window, command-line tool, benchmarks given a smoke run), then the
-# Qt-free code once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Qt-free code once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the fuzz targets, built with clang, each for a fixed number of inputs.
 # Installs missing packages when run as root; otherwise prints the apt-get
 # line to run first.
 set -euo pipefail
@@ -23,3 +24,9 @@ cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQU
   -DQUORVAN_WARNINGS_AS_ERRORS=ON -DQUORVAN_BUILD_GUI=OFF -DQUORVAN_BUILD_TESTS=ON >/dev/null
 cmake --build "$sanitized" -j "$jobs"
 ctest --test-dir "$sanitized" --output-on-failure --no-tests=error -j "$jobs"
+
+fuzz="$root/build/fuzz"
+cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DQUORVAN_BUILD_FUZZERS=ON -DQUORVAN_WARNINGS_AS_ERRORS=ON -DQUORVAN_BUILD_GUI=OFF -DQUORVAN_BUILD_TESTS=OFF >/dev/null
+cmake --build "$fuzz" -j "$jobs"
+ctest --test-dir "$fuzz" --output-on-failure --no-tests=error -j "$jobs"

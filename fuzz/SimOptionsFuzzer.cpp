@@ -1,0 +1,108 @@
+// quorvan-sim's option parser on arbitrary argument vectors (the input split
+// at its NUL bytes, which no real argument can hold). Every vector gives
+// either a usage error, whose line on standard error stays one printable
+// line, or an option set that quorvan-sim can act on: texts only for the ten
+// input fields, each taken unchanged from the command line, a known sizing
+// mode, named output files that differ, and the same set on a second parse.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/ErrorLine.h"
+#include "cli/SimOptions.h"
+#include "fuzz/FuzzCheck.h"
+
+namespace quorvan::fuzz {
+namespace {
+
+std::vector<std::string> Arguments(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> arguments;
+  if (size == 0) return arguments;
+  std::string current;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      arguments.push_back(current);
+      current.clear();
+    } else {
+      current += static_cast<char>(data[i]);
+    }
+  }
+  arguments.push_back(current);
+  return arguments;
+}
+
+bool Given(const std::vector<std::string>& arguments, const std::string& argument) {
+  return std::find(arguments.begin(), arguments.end(), argument) != arguments.end();
+}
+
+const TInputOption* InputOptionOf(TControl field) {
+  const auto found = std::find_if(kInputOptions.begin(), kInputOptions.end(),
+                                  [field](const TInputOption& option) { return option.Field == field; });
+  return found == kInputOptions.end() ? nullptr : &*found;
+}
+
+bool IsOnePrintableLine(const std::string& line) {
+  return !line.empty() && line.back() == '\n' &&
+         std::none_of(line.begin(), line.end() - 1, [](char c) {
+           const auto byte = static_cast<unsigned char>(c);
+           return byte < 0x20 || byte == 0x7F;
+         });
+}
+
+bool SameOptions(const TSimOptions& a, const TSimOptions& b) {
+  return a.Action == b.Action && a.FieldTexts == b.FieldTexts && a.Sizing == b.Sizing &&
+         a.SettingsFile == b.SettingsFile && a.Seed == b.Seed && a.DecimalSeparator == b.DecimalSeparator &&
+         a.Json == b.Json && a.Progress == b.Progress && a.DryRun == b.DryRun && a.Details == b.Details &&
+         a.RunsCsvFile == b.RunsCsvFile && a.RuinCurveFile == b.RuinCurveFile;
+}
+
+void CheckRunOptions(const TSimOptions& options, const std::vector<std::string>& arguments) {
+  for (const auto& [field, text] : options.FieldTexts) {
+    const TInputOption* option = InputOptionOf(field);
+    Require(option != nullptr, "field texts only for the ten input fields");
+    Require(Given(arguments, text) || Given(arguments, "--" + std::string(option->Name) + "=" + text),
+            "a field text is taken unchanged", text);
+  }
+  Require(SizingName(options.Sizing) != "" &&
+              ParseSimOptions({"--sizing", std::string(SizingName(options.Sizing))}).Sizing == options.Sizing,
+          "a known sizing mode");
+  Require(!options.RunsCsvFile || !options.RunsCsvFile->empty(), "a named runs file");
+  Require(!options.RuinCurveFile || !options.RuinCurveFile->empty(), "a named ruin curve file");
+  Require(!options.RunsCsvFile || !options.RuinCurveFile ||
+              options.RunsCsvFile->lexically_normal() != options.RuinCurveFile->lexically_normal(),
+          "the two output files differ");
+}
+
+}  // namespace
+}  // namespace quorvan::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quorvan;
+  using namespace quorvan::fuzz;
+  const std::vector<std::string> arguments = Arguments(data, size);
+  TSimOptions options;
+  try {
+    options = ParseSimOptions(arguments);
+  } catch (const EUsageError& error) {
+    Require(!error.Message().empty(), "a usage error says what is wrong");
+    Require(IsOnePrintableLine(PrintableLine("quorvan-sim: " + error.Message())),
+            "a usage error is one printable line", error.Message());
+    return 0;
+  }
+
+  switch (options.Action) {
+    case TSimAction::saHelp:
+      Require(Given(arguments, "--help"), "--help only when asked for");
+      break;
+    case TSimAction::saVersion:
+      Require(Given(arguments, "--version"), "--version only when asked for");
+      break;
+    case TSimAction::saRun:
+      CheckRunOptions(options, arguments);
+      break;
+  }
+  Require(SameOptions(ParseSimOptions(arguments), options), "the same arguments give the same options");
+  return 0;
+}

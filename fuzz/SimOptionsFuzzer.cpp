@@ -3,10 +3,13 @@
 // either a usage error, whose line on standard error stays one printable
 // line, or an option set that quorvan-sim can act on: texts only for the ten
 // input fields, each taken unchanged from the command line, a known sizing
-// mode, named output files that differ, and the same set on a second parse.
+// mode, named output files that differ from each other and from the settings
+// file, and the same set on a second parse.
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,9 +73,15 @@ void CheckRunOptions(const TSimOptions& options, const std::vector<std::string>&
           "a known sizing mode");
   Require(!options.RunsCsvFile || !options.RunsCsvFile->empty(), "a named runs file");
   Require(!options.RuinCurveFile || !options.RuinCurveFile->empty(), "a named ruin curve file");
-  Require(!options.RunsCsvFile || !options.RuinCurveFile ||
-              options.RunsCsvFile->lexically_normal() != options.RuinCurveFile->lexically_normal(),
-          "the two output files differ");
+  // The parser compares the files themselves; a shared spelling is the least
+  // it must catch.
+  const auto differ = [](const std::optional<std::filesystem::path>& a,
+                         const std::optional<std::filesystem::path>& b) {
+    return !a || !b || a->lexically_normal() != b->lexically_normal();
+  };
+  Require(differ(options.RunsCsvFile, options.RuinCurveFile), "the two output files differ");
+  Require(differ(options.RunsCsvFile, options.SettingsFile) && differ(options.RuinCurveFile, options.SettingsFile),
+          "no output file over the settings file");
 }
 
 }  // namespace

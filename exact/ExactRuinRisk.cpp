@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "simulation/ExtendedArithmetic.h"
+#include "simulation/SizingRule.h"
 
 namespace quorvan {
 namespace {
@@ -95,15 +96,6 @@ void AddMass(TPeakRow& row, std::int64_t high, double mass) {
   const auto index = static_cast<std::size_t>(high - row.FirstHigh);
   if (index >= cells.size()) cells.resize(index + 1, 0.0);
   cells[index] += mass;
-}
-
-const char* SizingName(TSizingMode mode) {
-  switch (mode) {
-    case TSizingMode::smNone: return "None";
-    case TSizingMode::smSimple: return "Simple";
-    case TSizingMode::smAutomatic: return "Automatic";
-  }
-  return "unknown";
 }
 
 // The dynamic programme over (peak, balance) for one lot per trade. Offsets
@@ -309,8 +301,10 @@ double TradeWinProbability(std::int32_t percWins) {
 TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode mode,
                                     const TExactRuinBudget& budget, const TExactStopCheck& stopRequested) {
   TExactRuinRisk result;
-  if (mode != TSizingMode::smNone) {
-    result.Reason = std::string("the sizing is ") + SizingName(mode) + ", not None";
+  // Each trade then wins AvgProfit or loses AvgLoss, whatever the balance.
+  const TSizingRule rule = SizingRule(mode);
+  if (!AlwaysOneLot(rule)) {
+    result.Reason = "the sizing is " + std::string(rule.Caption) + ", not None";
     return result;
   }
   if (params.NumTrades <= 0) {

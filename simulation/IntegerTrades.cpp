@@ -19,11 +19,12 @@ namespace {
 //   |MaxDrawdown| × reach < 2^63:  the ruin test is RuinedByDrawdown.
 //   reach < 2^31 × |divisor| for proportional lots:  the lot count is
 //     TLotDivision's (with reach <= 2^53 too).
-// The amounts themselves: one lot trades AvgProfit or AvgLoss, never
-// wrapped. A proportional phase is Usable only when
-// max(1, MaxLots) × max(|AvgProfit|, |AvgLoss|) (× 10 in standard lots) is
-// below 2^31, so no product wraps and amount = lots × amount per lot, with
-// the loss subtracted as a negative per-lot amount.
+// The amounts themselves: one lot trades AvgProfit or AvgLoss times the
+// amount factor, wrapped to 32 bits as the general rules wrap it. A
+// proportional phase is Usable only when
+// max(1, MaxLots) × max(|AvgProfit|, |AvgLoss|) × the amount factor is below
+// 2^31, so no product wraps and amount = lots × amount per lot, with the
+// loss subtracted as a negative per-lot amount.
 constexpr std::uint64_t kTwoPow31 = std::uint64_t{1} << 31U;
 constexpr std::uint64_t kTwoPow53 = std::uint64_t{1} << 53U;
 constexpr std::uint64_t kTwoPow63 = std::uint64_t{1} << 63U;
@@ -32,6 +33,17 @@ std::uint64_t Magnitude(std::int64_t value) {
   return value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 }
 
+TLotPhase OneLotPhase(std::int32_t amountFactor, const TSimulationParams& p) {
+  TLotPhase phase;
+  phase.Usable = true;
+  phase.OneLot = true;
+  phase.WinAmount = WrappingMultiply(p.AvgProfit, amountFactor);
+  phase.LossAmount = -static_cast<std::int64_t>(WrappingMultiply(p.AvgLoss, amountFactor));
+  phase.MaxAmount = std::max(Magnitude(phase.WinAmount), Magnitude(phase.LossAmount));
+  return phase;
+}
+
+// The amount factor is 1 or more (TLotRule).
 TLotPhase ProportionalPhase(std::int32_t divisor, std::int64_t perLotFactor, const TSimulationParams& p) {
   TLotPhase phase;
   const std::uint64_t lotBound = p.MaxLots < 1 ? 1 : static_cast<std::uint64_t>(p.MaxLots);
@@ -46,6 +58,11 @@ TLotPhase ProportionalPhase(std::int32_t divisor, std::int64_t perLotFactor, con
   phase.WinAmount = perLotFactor * p.AvgProfit;
   phase.LossAmount = -perLotFactor * p.AvgLoss;
   return phase;
+}
+
+TLotPhase PhaseFor(const TLotRule& rule, const TSimulationParams& p) {
+  if (rule.OneLot) return OneLotPhase(rule.AmountFactor, p);
+  return ProportionalPhase(WrappingMultiply(p.PerLot, rule.PerLotFactor), rule.AmountFactor, p);
 }
 
 struct TLoopState {
@@ -212,22 +229,22 @@ struct TChain {
 struct TPairRules {
   std::int64_t MaxDrawdown;
   std::int64_t SwitchAt;
-  const TLotPhase& StandardLots;
+  const TLotPhase& SwitchedLots;
 };
 
-template <bool kAutomatic>
+template <bool kSwitches>
 void ApplySwitchRule(TChain& chain, const TPairRules& rules) {
-  if constexpr (kAutomatic) {
+  if constexpr (kSwitches) {
     if (chain.MiniLots && chain.Balance >= rules.SwitchAt) {
       chain.MiniLots = false;
-      chain.Enter(rules.StandardLots);
+      chain.Enter(rules.SwitchedLots);
     }
   }
 }
 
 // Both runs in step until either is ruined; returns the trades played by
 // each (the same number) and which were ruined.
-template <bool kAutomatic, TTrack kTrack>
+template <bool kSwitches, TTrack kTrack>
 std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, const std::uint8_t* firstWins,
                         const std::uint8_t* secondWins, std::int32_t count, bool& firstRuined, bool& secondRuined) {
   TChain a = first;
@@ -235,8 +252,8 @@ std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, 
   std::int32_t t = 0;
 #pragma GCC unroll 2
   for (; t < count; ++t) {
-    ApplySwitchRule<kAutomatic>(a, rules);
-    ApplySwitchRule<kAutomatic>(b, rules);
+    ApplySwitchRule<kSwitches>(a, rules);
+    ApplySwitchRule<kSwitches>(b, rules);
     const bool endsFirst = a.Trade<kTrack>(firstWins[t] != 0, rules.MaxDrawdown);
     const bool endsSecond = b.Trade<kTrack>(secondWins[t] != 0, rules.MaxDrawdown);
     if (endsFirst || endsSecond) {
@@ -251,13 +268,13 @@ std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, 
   return t;
 }
 
-template <bool kAutomatic, TTrack kTrack>
+template <bool kSwitches, TTrack kTrack>
 std::int32_t PlayAlone(const TPairRules& rules, TChain& chain, const std::uint8_t* wins, std::int32_t count,
                        bool& ruined) {
   TChain a = chain;
   std::int32_t t = 0;
   for (; t < count; ++t) {
-    ApplySwitchRule<kAutomatic>(a, rules);
+    ApplySwitchRule<kSwitches>(a, rules);
     if (a.Trade<kTrack>(wins[t] != 0, rules.MaxDrawdown)) {
       ruined = true;
       ++t;
@@ -268,18 +285,18 @@ std::int32_t PlayAlone(const TPairRules& rules, TChain& chain, const std::uint8_
   return t;
 }
 
-template <bool kAutomatic, TTrack kTrack>
+template <bool kSwitches, TTrack kTrack>
 TRunPair PlayPairOf(const TPairRules& rules, const TLotPhase& firstPhase, std::int64_t deposit, std::int32_t trades,
                     const std::uint8_t* wins) {
   TChain first(deposit, firstPhase);
   TChain second(deposit, firstPhase);
   TRunPair pair;
-  const std::int32_t inStep = PlayInStep<kAutomatic, kTrack>(rules, first, second, wins, wins + trades, trades,
+  const std::int32_t inStep = PlayInStep<kSwitches, kTrack>(rules, first, second, wins, wins + trades, trades,
                                                      pair.First.Ruined, pair.Second.Ruined);
   pair.FirstTrades = inStep;
   pair.SecondTrades = inStep;
   if (pair.Second.Ruined && !pair.First.Ruined) {
-    pair.FirstTrades += PlayAlone<kAutomatic, kTrack>(rules, first, wins + inStep, trades - inStep, pair.First.Ruined);
+    pair.FirstTrades += PlayAlone<kSwitches, kTrack>(rules, first, wins + inStep, trades - inStep, pair.First.Ruined);
   }
   const auto stateOf = [](const TChain& chain, TRunState& run) {
     run.Balance = static_cast<double>(chain.Balance);
@@ -295,31 +312,31 @@ TRunPair PlayPairOf(const TPairRules& rules, const TLotPhase& firstPhase, std::i
 }  // namespace
 
 TRunPair TIntegerTrades::PlayPair(TSizingMode mode, const std::uint8_t* wins, TDrawdownTracking tracking) const {
-  const TPairRules rules{maxDrawdown_, switch_, standardLots_};
-  const bool automatic = mode == TSizingMode::smAutomatic;
+  const TModePhases& phases = modes_[SizingIndex(mode)];
+  const TPairRules rules{maxDrawdown_, switch_, phases.SwitchedLots};
+  const TLotPhase& first = phases.Lots;
   if (tracking == TDrawdownTracking::kOn && deposit_ > 0) {
-    if (automatic) return PlayPairOf<true, TTrack::kPositivePeak>(rules, miniLots_, deposit_, trades_, wins);
-    return PlayPairOf<false, TTrack::kPositivePeak>(rules, miniLots_, deposit_, trades_, wins);
+    if (phases.Switches) return PlayPairOf<true, TTrack::kPositivePeak>(rules, first, deposit_, trades_, wins);
+    return PlayPairOf<false, TTrack::kPositivePeak>(rules, first, deposit_, trades_, wins);
   }
   if (tracking == TDrawdownTracking::kOn) {
-    if (automatic) return PlayPairOf<true, TTrack::kAnyPeak>(rules, miniLots_, deposit_, trades_, wins);
-    return PlayPairOf<false, TTrack::kAnyPeak>(rules, miniLots_, deposit_, trades_, wins);
+    if (phases.Switches) return PlayPairOf<true, TTrack::kAnyPeak>(rules, first, deposit_, trades_, wins);
+    return PlayPairOf<false, TTrack::kAnyPeak>(rules, first, deposit_, trades_, wins);
   }
-  if (automatic) return PlayPairOf<true, TTrack::kNothing>(rules, miniLots_, deposit_, trades_, wins);
-  return PlayPairOf<false, TTrack::kNothing>(rules, miniLots_, deposit_, trades_, wins);
+  if (phases.Switches) return PlayPairOf<true, TTrack::kNothing>(rules, first, deposit_, trades_, wins);
+  return PlayPairOf<false, TTrack::kNothing>(rules, first, deposit_, trades_, wins);
 }
 
 TIntegerTrades::TIntegerTrades(const TSimulationParams& params)
     : deposit_(params.Deposit), trades_(params.NumTrades), maxDrawdown_(params.MaxDrawdown), switch_(params.Switch) {
-  oneLot_.Usable = true;
-  oneLot_.OneLot = true;
-  oneLot_.WinAmount = params.AvgProfit;
-  oneLot_.LossAmount = -static_cast<std::int64_t>(params.AvgLoss);
-  oneLot_.MaxAmount = std::max(Magnitude(params.AvgProfit), Magnitude(params.AvgLoss));
-  miniLots_ = ProportionalPhase(params.PerLot, 1, params);
-  standardLots_ = ProportionalPhase(WrappingMultiply(params.PerLot, 10), 10, params);
-  pairsSimple_ = PairsFit({&miniLots_});
-  pairsAutomatic_ = PairsFit({&miniLots_, &standardLots_});
+  for (const TSizingMode mode : kSizingModes) {
+    const TSizingRule rule = SizingRule(mode);
+    TModePhases& phases = modes_[SizingIndex(mode)];
+    phases.Lots = PhaseFor(rule.Lots, params);
+    phases.Switches = rule.Switches;
+    if (rule.Switches) phases.SwitchedLots = PhaseFor(rule.SwitchedLots, params);
+    phases.Pairs = rule.Switches ? PairsFit({&phases.Lots, &phases.SwitchedLots}) : PairsFit({&phases.Lots});
+  }
 }
 
 bool TIntegerTrades::PairsFit(std::initializer_list<const TLotPhase*> phases) const {
@@ -328,7 +345,9 @@ bool TIntegerTrades::PairsFit(std::initializer_list<const TLotPhase*> phases) co
   // hold for the largest amount with each divisor.
   std::uint64_t largestAmount = 0;
   for (const TLotPhase* phase : phases) {
-    if (!phase->Usable || phase->Division.Negative || phase->Division.Quotient == TQuotient::kItself) return false;
+    if (!phase->Usable || phase->OneLot || phase->Division.Negative || phase->Division.Quotient == TQuotient::kItself) {
+      return false;
+    }
     largestAmount = std::max(largestAmount, phase->MaxAmount);
   }
   const TRunState start{static_cast<double>(deposit_), static_cast<double>(deposit_)};
@@ -355,20 +374,21 @@ bool TIntegerTrades::InProvenRange(const TLotPhase& phase, const TRunState& run,
 template <TTrack kTrack>
 std::int32_t TIntegerTrades::PlayTracked(TSizingMode mode, TRunState& run, const std::uint8_t* wins,
                                          std::int32_t count) const {
-  const bool automatic = mode == TSizingMode::smAutomatic;
+  const TModePhases& phases = modes_[SizingIndex(mode)];
   // The switch rule of the first trade, which the loop below would otherwise
   // see only from the second one on.
-  if (automatic && run.MiniLots && run.Balance >= static_cast<double>(switch_)) run.MiniLots = false;
-  const TLotPhase& phase = mode == TSizingMode::smNone ? oneLot_
-                           : (mode == TSizingMode::smSimple || run.MiniLots) ? miniLots_
-                                                                              : standardLots_;
+  if (phases.Switches && run.MiniLots && run.Balance >= static_cast<double>(switch_)) run.MiniLots = false;
+  const bool beforeSwitch = phases.Switches && run.MiniLots;
+  const TLotPhase& phase = phases.Switches && !run.MiniLots ? phases.SwitchedLots : phases.Lots;
   if (!InProvenRange(phase, run, count)) return 0;
 
   TLoopState state{static_cast<std::int64_t>(run.Balance), static_cast<std::int64_t>(run.Peak), run.MaxDrawdown};
   std::int32_t played = 0;
-  if (phase.OneLot) {
+  if (phase.OneLot && beforeSwitch) {
+    played = PlayTrades<true, kTrack>(TOneLot{}, phase, maxDrawdown_, switch_, state, wins, count);
+  } else if (phase.OneLot) {
     played = PlayTrades<false, kTrack>(TOneLot{}, phase, maxDrawdown_, switch_, state, wins, count);
-  } else if (automatic && run.MiniLots) {
+  } else if (beforeSwitch) {
     played = PlayDivided<true, kTrack>(phase, maxDrawdown_, switch_, state, wins, count);
   } else {
     played = PlayDivided<false, kTrack>(phase, maxDrawdown_, switch_, state, wins, count);

@@ -4,12 +4,14 @@
 // the run stays where that is proven (see IntegerTrades.cpp). Outside that
 // range the caller plays the trades by the general rules.
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 
 #include "simulation/LotDivision.h"
 #include "simulation/RunState.h"
 #include "simulation/SimulationParams.h"
+#include "simulation/SizingRule.h"
 
 namespace quorvan {
 
@@ -35,8 +37,8 @@ namespace quorvan {
   return 100 * drop > maxDrawdown * peak;
 }
 
-// The constants of one kind of trade: one lot, or proportional lots in mini
-// or in standard lots.
+// The constants of one TLotRule for these inputs: one lot, or lots in
+// proportion to the balance.
 struct TLotPhase {
   bool Usable = false;             // the integer form is exact for these inputs at all
   bool OneLot = false;
@@ -44,6 +46,16 @@ struct TLotPhase {
   std::int64_t WinAmount = 0;      // per lot, added on a win
   std::int64_t LossAmount = 0;     // per lot, added on a loss (zero or negative for a positive loss)
   std::uint64_t MaxAmount = 0;     // the largest |amount| of one trade
+};
+
+// One sizing mode's phases: the one every run starts in and, for a mode that
+// switches, the one after the switch.
+struct TModePhases {
+  TLotPhase Lots;
+  bool Switches = false;
+  TLotPhase SwitchedLots;
+  // Whether PlayPair can play whole runs of this mode.
+  bool Pairs = false;
 };
 
 // Whether the trade loops also keep each run's largest drawdown
@@ -70,9 +82,9 @@ public:
   explicit TIntegerTrades(const TSimulationParams& params);
 
   // Plays up to `count` trades of `run`, trade t winning when wins[t] is 1,
-  // and returns how many it played: fewer after a ruin, or in Automatic
-  // sizing when a trade starts at or above the switch balance (the run then
-  // goes on in standard lots). Returns 0 when these trades are not in the
+  // and returns how many it played: fewer after a ruin, or in a mode that
+  // switches when a trade starts at or above the switch balance (the run
+  // then goes on in the switched lots). Returns 0 when these trades are not in the
   // proven range, with `run` as the general rules would leave it before the
   // first of them.
   [[nodiscard]] std::int32_t Play(TSizingMode mode, TRunState& run, const std::uint8_t* wins, std::int32_t count,
@@ -83,11 +95,10 @@ public:
   [[nodiscard]] bool InProvenRange(const TLotPhase& phase, const TRunState& run, std::int32_t count) const;
 
   // Whether PlayPair can play whole runs in this sizing mode: proportional
-  // lots by a divisor of 2 or more, NumTrades from 1 to kMaxPairedTrades,
-  // and every run in the proven range from the deposit to its last trade.
-  [[nodiscard]] bool CanPlayPairs(TSizingMode mode) const {
-    return mode == TSizingMode::smSimple ? pairsSimple_ : mode == TSizingMode::smAutomatic && pairsAutomatic_;
-  }
+  // lots by a divisor of 2 or more in every phase, NumTrades from 1 to
+  // kMaxPairedTrades, and every run in the proven range from the deposit to
+  // its last trade.
+  [[nodiscard]] bool CanPlayPairs(TSizingMode mode) const { return modes_[SizingIndex(mode)].Pairs; }
 
   // Plays two whole runs from the deposit at once, so that the chains of
   // arithmetic from one trade to the next of the two overlap: the first from
@@ -108,11 +119,7 @@ private:
   std::int32_t trades_;
   std::int64_t maxDrawdown_;
   std::int64_t switch_;
-  TLotPhase oneLot_;
-  TLotPhase miniLots_;
-  TLotPhase standardLots_;
-  bool pairsSimple_ = false;
-  bool pairsAutomatic_ = false;
+  std::array<TModePhases, kSizingModes.size()> modes_;
 };
 
 }  // namespace quorvan

@@ -5,6 +5,7 @@
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/IntegerTrades.h"
 #include "simulation/RunState.h"
+#include "simulation/SizingRule.h"
 #include "simulation/TradeOutcomes.h"
 
 namespace quorvan {
@@ -26,7 +27,7 @@ inline double DrawdownShare(double drop, double peak) { return peak > 0.0 ? drop
 // returns how many it played (fewer after a ruin). A faulting lot quotient
 // raises before its trade takes an outcome.
 template <bool kRecord>
-std::int32_t PlayGeneralTrades(const TSimulationParams& p, TSizingMode mode, TRunState& run,
+std::int32_t PlayGeneralTrades(const TSimulationParams& p, const TSizingRule& rule, TRunState& run,
                                TTradeOutcomes& outcomes, const std::uint8_t* wins, std::int32_t count) {
   double balance = run.Balance;
   double peak = run.Peak;
@@ -35,21 +36,17 @@ std::int32_t PlayGeneralTrades(const TSimulationParams& p, TSizingMode mode, TRu
   for (; trade < count && !run.Ruined; ++trade) {
     if (balance >= p.Switch) miniLots = false;
     run.MiniLots = miniLots;
-    const bool standardLots = mode == TSizingMode::smAutomatic && !miniLots;
+    const TLotRule& lotRule = rule.Switches && !miniLots ? rule.SwitchedLots : rule.Lots;
 
     std::int32_t lots = 1;
-    if (mode == TSizingMode::smSimple || (mode == TSizingMode::smAutomatic && miniLots)) {
-      lots = LotsFromQuotient(balance, p.PerLot);
-    } else if (standardLots) {
-      lots = LotsFromQuotient(balance, WrappingMultiply(p.PerLot, 10));
-    }
+    if (!lotRule.OneLot) lots = LotsFromQuotient(balance, WrappingMultiply(p.PerLot, lotRule.PerLotFactor));
     if (lots > p.MaxLots) lots = p.MaxLots;
     if (lots < 1) lots = 1;
 
     const bool win = wins[trade] != 0;
     outcomes.Take(1);
-    std::int32_t amount = WrappingMultiply(lots, win ? p.AvgProfit : p.AvgLoss);
-    if (standardLots) amount = WrappingMultiply(amount, 10);
+    const std::int32_t amount =
+        WrappingMultiply(WrappingMultiply(lots, win ? p.AvgProfit : p.AvgLoss), lotRule.AmountFactor);
 
     const Extended moved = win ? static_cast<Extended>(balance) + amount : static_cast<Extended>(balance) - amount;
     balance = StoreAsDouble(moved);
@@ -83,7 +80,7 @@ TRunState PlayRun(const TSimulationParams& p, TSizingMode mode, const TIntegerTr
     if (played > 0) {
       outcomes.Take(played);
     } else {
-      played = PlayGeneralTrades<kRecord>(p, mode, run, outcomes, wins, count);
+      played = PlayGeneralTrades<kRecord>(p, SizingRule(mode), run, outcomes, wins, count);
     }
     left -= played;
   }

@@ -15,6 +15,7 @@
 #include "simulation/SeedClock.h"
 #include "simulation/SimulationHost.h"
 #include "simulation/SimulationParams.h"
+#include "simulation/SizingRule.h"
 #include "simulation/TradeRandom.h"
 #include "statistics/RunRecorder.h"
 #include "statistics/RunStatistics.h"
@@ -125,7 +126,7 @@ void BM_Reference(benchmark::State& state) {
 
 void Modes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"mode", "runs"});
-  for (const TSizingMode mode : {TSizingMode::smNone, TSizingMode::smSimple, TSizingMode::smAutomatic}) {
+  for (const TSizingMode mode : kSizingModes) {
     for (const std::int64_t runs : {1000000, 1000}) b->Args({static_cast<std::int64_t>(mode), runs});
   }
   b->Unit(benchmark::kMillisecond);

@@ -59,14 +59,22 @@ TSimulationResult Play(const TSimulationParams& params, TSimulationHost& host, T
       if (!(params.Switch > balance)) miniLotFlag = false;
 
       std::int32_t lots = 0;
-      if (mode == TSizingMode::smNone) {
-        lots = 1;
-      } else if (mode == TSizingMode::smSimple) {
-        lots = TruncLow32(Divide(balance, params.PerLot));
-      } else if (miniLotFlag) {
-        lots = TruncLow32(Divide(balance, params.PerLot));
-      } else {
-        lots = TruncLow32(Divide(balance, Mul32(params.PerLot, 10)));
+      bool standardLots = false;
+      switch (mode) {
+        case TSizingMode::smNone:
+          lots = 1;
+          break;
+        case TSizingMode::smSimple:
+          lots = TruncLow32(Divide(balance, params.PerLot));
+          break;
+        case TSizingMode::smAutomatic:
+          if (miniLotFlag) {
+            lots = TruncLow32(Divide(balance, params.PerLot));
+          } else {
+            lots = TruncLow32(Divide(balance, Mul32(params.PerLot, 10)));
+            standardLots = true;
+          }
+          break;
       }
       if (lots > params.MaxLots) lots = params.MaxLots;
       if (lots < 1) lots = 1;
@@ -75,7 +83,7 @@ TSimulationResult Play(const TSimulationParams& params, TSimulationHost& host, T
       const bool win = d < params.PercWins;
 
       std::int32_t amount = win ? Mul32(lots, params.AvgProfit) : Mul32(lots, params.AvgLoss);
-      if (mode == TSizingMode::smAutomatic && !miniLotFlag) amount = Mul32(amount, 10);
+      if (standardLots) amount = Mul32(amount, 10);
 
       if (win) {
         balance = ToDouble(static_cast<long double>(balance) + static_cast<long double>(amount));

@@ -18,6 +18,7 @@
 
 #include "simulation/Exception.h"
 #include "simulation/RuinSimulator.h"
+#include "simulation/SizingRule.h"
 #include "tests/reference/ReferenceModel.h"
 #include "tests/simulation/ScriptedHost.h"
 
@@ -152,9 +153,9 @@ public:
     p.NumTrades = OneIn(5) ? Pick({0, -1, kMin, 1, 2}) : Between(1, 600);
     p.NumRuns = OneIn(5) ? Pick({0, 1, 2, -7}) : Between(1, 60);
 
-    const TSizingMode modes[] = {TSizingMode::smNone, TSizingMode::smSimple, TSizingMode::smAutomatic};
     const int changes = Between(1, 3);
-    for (int i = 0; i < changes; ++i) s.Modes.push_back(modes[Between(0, 2)]);
+    const int lastMode = static_cast<int>(kSizingModes.size()) - 1;
+    for (int i = 0; i < changes; ++i) s.Modes.push_back(kSizingModes[static_cast<std::size_t>(Between(0, lastMode))]);
     s.StopAfterRuns = OneIn(4) ? Between(0, 5) : -1;
     s.Seed = OneIn(5) ? static_cast<std::uint32_t>(Pick({0, -1, 1})) : static_cast<std::uint32_t>(bits_());
     return s;
@@ -207,9 +208,8 @@ TEST(EngineProperty, AgreesAtTheArithmeticEdges) {
       {0, 0, 0, 50, 0, 1000, 10000, 100, 300},                     // nothing ever moves
       {kMax, kMax, 1, 100, 100, kMax, kMax, kMax, 20000},          // balances climb to about 2^45
   };
-  const TSizingMode modes[] = {TSizingMode::smNone, TSizingMode::smSimple, TSizingMode::smAutomatic};
   for (const Edge& e : edges) {
-    for (const TSizingMode mode : modes) {
+    for (const TSizingMode mode : kSizingModes) {
       TScenario s;
       s.Params = {e.deposit, e.profit, e.wins, e.drawdown, e.loss, e.trades, 20, e.perLot, e.sw, e.maxLots};
       s.Modes = {mode};

@@ -1,6 +1,6 @@
 #include "CalcUnit/InsertedTextValidator.h"
 
-#include "window/LineBreakingCharacters.h"
+#include "inputs/LineBreakingCharacters.h"
 
 namespace quorvan {
 

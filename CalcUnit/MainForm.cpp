@@ -22,10 +22,12 @@
 
 #include "CalcUnit/InsertedTextValidator.h"
 #include "CalcUnit/InsetCaptionStyle.h"
-#include "app/Application.h"
-#include "app/MainIcon.h"
+#include "CalcUnit/MainIcon.h"
+#include "inputs/InputTable.h"
+#include "inputs/SizingButton.h"
 #include "simulation/NumberTexts.h"
 #include "simulation/SeedClock.h"
+#include "simulation/SizingRule.h"
 
 namespace quorvan {
 namespace {
@@ -76,14 +78,14 @@ void ReadDecimalSeparatorFromLocale() {
   SetDecimalSeparator(DecimalSeparatorFromSymbol(oneLatin1Character ? ToWindowText(symbol) : symbol.toStdString()));
 }
 
-TMainForm::TMainForm(TApplication& application) : TMainForm(application, WallClock()) {}
+TMainForm::TMainForm(TEventPump& pump, THandlerGuard& guard) : TMainForm(pump, guard, WallClock()) {}
 
-TMainForm::TMainForm(TApplication& application, const TSeedClock& seedClock)
+TMainForm::TMainForm(TEventPump& pump, THandlerGuard& guard, const TSeedClock& seedClock)
     : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      application_(application),
-      logic_(std::make_unique<TMainFormLogic>(*this, application, settings_, seedClock)) {
+      guard_(guard),
+      logic_(std::make_unique<TMainFormLogic>(*this, pump, settings_, seedClock)) {
   ReadDecimalSeparatorFromLocale();
   BuildControls();
   BindEvents();
@@ -122,18 +124,18 @@ void TMainForm::BuildControls() {
   Timer1->setInterval(kTimerInterval);
 
   GroupBox1 = MakeGroupBox("Strategy", 8, 105);
-  Label13 = MakeLabel(GroupBox1, "Deposit", 16, 27);
-  Label15 = MakeLabel(GroupBox1, "Avg profit", 16, 51);
-  Label16 = MakeLabel(GroupBox1, "% wins", 16, 75);
-  Label17 = MakeLabel(GroupBox1, "# trades", 176, 75);
-  Label18 = MakeLabel(GroupBox1, "Avg loss", 176, 51);
-  Label19 = MakeLabel(GroupBox1, "Max dd%", 176, 27);
-  PercWinsEdit = MakeInputEdit(GroupBox1, "50", 72, 72);
-  AvgProfitEdit = MakeInputEdit(GroupBox1, "55", 72, 48);
-  DepositEdit = MakeInputEdit(GroupBox1, "3000", 72, 24);
-  NumTradesEdit = MakeInputEdit(GroupBox1, "350", 224, 72);
-  AvgLossEdit = MakeInputEdit(GroupBox1, "25", 224, 48);
-  MaxDrawdownEdit = MakeInputEdit(GroupBox1, "30", 224, 24);
+  Label13 = MakeInputLabel(GroupBox1, TControl::DepositEdit, 16, 27);
+  Label15 = MakeInputLabel(GroupBox1, TControl::AvgProfitEdit, 16, 51);
+  Label16 = MakeInputLabel(GroupBox1, TControl::PercWinsEdit, 16, 75);
+  Label17 = MakeInputLabel(GroupBox1, TControl::NumTradesEdit, 176, 75);
+  Label18 = MakeInputLabel(GroupBox1, TControl::AvgLossEdit, 176, 51);
+  Label19 = MakeInputLabel(GroupBox1, TControl::MaxDrawdownEdit, 176, 27);
+  PercWinsEdit = MakeInputEdit(GroupBox1, TControl::PercWinsEdit, 72, 72);
+  AvgProfitEdit = MakeInputEdit(GroupBox1, TControl::AvgProfitEdit, 72, 48);
+  DepositEdit = MakeInputEdit(GroupBox1, TControl::DepositEdit, 72, 24);
+  NumTradesEdit = MakeInputEdit(GroupBox1, TControl::NumTradesEdit, 224, 72);
+  AvgLossEdit = MakeInputEdit(GroupBox1, TControl::AvgLossEdit, 224, 48);
+  MaxDrawdownEdit = MakeInputEdit(GroupBox1, TControl::MaxDrawdownEdit, 224, 24);
 
   GroupBox2 = MakeGroupBox("Money management", 120, 81);
   GroupBox3 = MakeGroupBox("Simulation", 208, 81);
@@ -153,8 +155,8 @@ void TMainForm::BuildControls() {
   StartButton = new QPushButton(QStringLiteral("Start simulation"), GroupBox3);
   StartButton->setGeometry(Scaled(16), Scaled(22), Scaled(137), Scaled(25));
   StartButton->setAutoDefault(false);
-  NumRunsEdit = MakeInputEdit(GroupBox3, "10000", 224, 24);
-  Label1 = MakeLabel(GroupBox3, "# of runs", 176, 27);
+  NumRunsEdit = MakeInputEdit(GroupBox3, TControl::NumRunsEdit, 224, 24);
+  Label1 = MakeInputLabel(GroupBox3, TControl::NumRunsEdit, 176, 27);
 
   Label2 = MakeLabel(GroupBox4, "Profit/trade", 16, 27);
   Label3 = MakeLabel(GroupBox4, "Risk of ruin", 16, 51);
@@ -165,15 +167,15 @@ void TMainForm::BuildControls() {
   ReturnEdit = MakeResultEdit(GroupBox4, 224, 48);
   BalanceEdit = MakeResultEdit(GroupBox4, 224, 24);
 
-  Label6 = MakeLabel(GroupBox2, "One mini-lot per", 144, 51);
-  PerLotEdit = MakeInputEdit(GroupBox2, "1000", 224, 48);
-  NoneRadioButton = MakeRadioButton(GroupBox2, "None", 16, 22);
-  SimpleRadioButton = MakeRadioButton(GroupBox2, "Simple", 16, 38);
-  AutoRadioButton = MakeRadioButton(GroupBox2, "Automatic", 16, 54);
-  SwitchEdit = MakeInputEdit(GroupBox2, "10000", 224, 72);
-  Label7 = MakeLabel(GroupBox2, "Mini 2 standard", 144, 75, false);
-  Label8 = MakeLabel(GroupBox2, "Max # of lots", 144, 27);
-  MaxLotsEdit = MakeInputEdit(GroupBox2, "100", 224, 24);
+  Label6 = MakeInputLabel(GroupBox2, TControl::PerLotEdit, 144, 51);
+  PerLotEdit = MakeInputEdit(GroupBox2, TControl::PerLotEdit, 224, 48);
+  NoneRadioButton = MakeRadioButton(GroupBox2, TSizingMode::smNone, 16, 22);
+  SimpleRadioButton = MakeRadioButton(GroupBox2, TSizingMode::smSimple, 16, 38);
+  AutoRadioButton = MakeRadioButton(GroupBox2, TSizingMode::smAutomatic, 16, 54);
+  SwitchEdit = MakeInputEdit(GroupBox2, TControl::SwitchEdit, 224, 72);
+  Label7 = MakeInputLabel(GroupBox2, TControl::SwitchEdit, 144, 75, false);
+  Label8 = MakeInputLabel(GroupBox2, TControl::MaxLotsEdit, 144, 27);
+  MaxLotsEdit = MakeInputEdit(GroupBox2, TControl::MaxLotsEdit, 224, 24);
 
   NoneRadioButton->setChecked(true);
   UpdateRadioTabStops();
@@ -199,8 +201,8 @@ QGroupBox* TMainForm::MakeGroupBox(const char* caption, int top, int height) {
   return box;
 }
 
-QLabel* TMainForm::MakeLabel(QGroupBox* box, const char* text, int left, int top, bool visible) {
-  auto* label = new QLabel(QString::fromLatin1(text), box);
+QLabel* TMainForm::MakeLabel(QGroupBox* box, std::string_view text, int left, int top, bool visible) {
+  auto* label = new QLabel(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())), box);
   label->setTextFormat(Qt::PlainText);
   label->move(Scaled(left), Scaled(top));
   label->adjustSize();
@@ -208,8 +210,13 @@ QLabel* TMainForm::MakeLabel(QGroupBox* box, const char* text, int left, int top
   return label;
 }
 
-QLineEdit* TMainForm::MakeInputEdit(QGroupBox* box, const char* text, int left, int top) {
-  auto* edit = new QLineEdit(QString::fromLatin1(text), box);
+QLabel* TMainForm::MakeInputLabel(QGroupBox* box, TControl input, int left, int top, bool visible) {
+  return MakeLabel(box, InputOf(input).Label, left, top, visible);
+}
+
+QLineEdit* TMainForm::MakeInputEdit(QGroupBox* box, TControl input, int left, int top) {
+  const std::string_view text = InputOf(input).DefaultText;
+  auto* edit = new QLineEdit(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())), box);
   edit->setGeometry(Scaled(left), Scaled(top), Scaled(kEditWidth), Scaled(kEditHeight));
   // Typing goes through the key filter: no input method, no dropped text.
   // Pasted text keeps all but the characters that would break the field's
@@ -232,23 +239,24 @@ QLineEdit* TMainForm::MakeResultEdit(QGroupBox* box, int left, int top) {
   return edit;
 }
 
-QRadioButton* TMainForm::MakeRadioButton(QGroupBox* box, const char* caption, int left, int top) {
-  auto* button = new QRadioButton(QString::fromLatin1(caption), box);
+QRadioButton* TMainForm::MakeRadioButton(QGroupBox* box, TSizingMode mode, int left, int top) {
+  const std::string_view caption = SizingRule(mode).Caption;
+  auto* button = new QRadioButton(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())), box);
   button->setGeometry(Scaled(left), Scaled(top), Scaled(kRadioButtonWidth), Scaled(kRadioButtonHeight));
   return button;
 }
 
 void TMainForm::BindEvents() {
   QObject::connect(StartButton, &QPushButton::clicked, this,
-                   [this] { application_.RunGuarded([this] { Button1Click(); }); });
-  QObject::connect(Timer1, &QTimer::timeout, this, [this] { application_.RunGuarded([this] { Timer1Timer(); }); });
+                   [this] { guard_.RunGuarded([this] { Button1Click(); }); });
+  QObject::connect(Timer1, &QTimer::timeout, this, [this] { guard_.RunGuarded([this] { Timer1Timer(); }); });
   for (QRadioButton* button : {NoneRadioButton, SimpleRadioButton, AutoRadioButton}) {
     // Raised only for the button that has become checked, after the others
     // were unchecked.
     QObject::connect(button, &QRadioButton::toggled, this, [this](bool checked) {
       if (!checked) return;
       UpdateRadioTabStops();
-      application_.RunGuarded([this] { NoneRadioButtonClick(); });
+      guard_.RunGuarded([this] { NoneRadioButtonClick(); });
     });
   }
 }
@@ -274,7 +282,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   // is a spontaneous show and runs nothing.
   if (!event->spontaneous() && !shown_) {
     shown_ = true;
-    application_.RunGuarded([this] { FormShow(); });
+    guard_.RunGuarded([this] { FormShow(); });
   }
   QWidget::showEvent(event);
 }
@@ -283,7 +291,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // The window stays on the screen until the program ends; FormClose queues
   // the quit.
   event->ignore();
-  application_.RunGuarded([this] { FormClose(); });
+  guard_.RunGuarded([this] { FormClose(); });
 }
 
 void TMainForm::changeEvent(QEvent* event) {
@@ -318,7 +326,7 @@ bool TMainForm::FilterTypedKey(QLineEdit& edit, const QKeyEvent& key) {
   for (const QChar character : typed) {
     char windowCharacter = ToWindowCharacter(character);
     const char before = windowCharacter;
-    application_.RunGuarded([this, &windowCharacter] { NumRunsEditKeyPress(windowCharacter); });
+    guard_.RunGuarded([this, &windowCharacter] { NumRunsEditKeyPress(windowCharacter); });
     if (windowCharacter == '\0') continue;
     passed += windowCharacter == before ? character : QChar::fromLatin1(windowCharacter);
   }

@@ -3,17 +3,22 @@
 // texts, states and keyboard order of the design, bound to the six handlers.
 // The handlers' logic lives in TMainFormLogic; this class only builds the
 // controls, implements TMainWindowView over them and forwards each event,
-// through the application's guard, to the logic.
+// through the handler guard, to the logic. It reaches the application object
+// only through TEventPump and THandlerGuard.
 
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "CalcUnit/EventPump.h"
+#include "CalcUnit/HandlerGuard.h"
+#include "CalcUnit/MainFormLogic.h"
+#include "inputs/MainWindowView.h"
 #include "settings/SettingsFile.h"
-#include "window/MainFormLogic.h"
-#include "window/MainWindowView.h"
+#include "simulation/SimulationParams.h"
 
 class QGroupBox;
 class QLabel;
@@ -26,15 +31,15 @@ class QKeyEvent;
 
 namespace quorvan {
 
-class TApplication;
 class TSeedClock;
 
 class TMainForm final : public QWidget, public TMainWindowView {
 public:
-  // Seeds each simulation from the wall clock.
-  explicit TMainForm(TApplication& application);
+  // Seeds each simulation from the wall clock. `pump` and `guard`, normally
+  // both the application object, must outlive the window.
+  TMainForm(TEventPump& pump, THandlerGuard& guard);
   // `seedClock` must outlive the window.
-  TMainForm(TApplication& application, const TSeedClock& seedClock);
+  TMainForm(TEventPump& pump, THandlerGuard& guard, const TSeedClock& seedClock);
   ~TMainForm() override;
   TMainForm(const TMainForm&) = delete;
   TMainForm& operator=(const TMainForm&) = delete;
@@ -113,10 +118,13 @@ private:
   void BindEvents();
   [[nodiscard]] int Scaled(int designPixels) const;
   QGroupBox* MakeGroupBox(const char* caption, int top, int height);
-  QLabel* MakeLabel(QGroupBox* box, const char* text, int left, int top, bool visible = true);
-  QLineEdit* MakeInputEdit(QGroupBox* box, const char* text, int left, int top);
+  QLabel* MakeLabel(QGroupBox* box, std::string_view text, int left, int top, bool visible = true);
+  // The label and the edit of one of the ten inputs, with the texts of the
+  // input table.
+  QLabel* MakeInputLabel(QGroupBox* box, TControl input, int left, int top, bool visible = true);
+  QLineEdit* MakeInputEdit(QGroupBox* box, TControl input, int left, int top);
   QLineEdit* MakeResultEdit(QGroupBox* box, int left, int top);
-  QRadioButton* MakeRadioButton(QGroupBox* box, const char* caption, int left, int top);
+  QRadioButton* MakeRadioButton(QGroupBox* box, TSizingMode mode, int left, int top);
   // True when the key press was swallowed.
   bool FilterTypedKey(QLineEdit& edit, const QKeyEvent& key);
   void UpdateRadioTabStops();
@@ -126,7 +134,7 @@ private:
   // fill at all.
   [[nodiscard]] std::int64_t ProgressFill(std::int32_t position) const;
 
-  TApplication& application_;
+  THandlerGuard& guard_;
   double layoutScale_ = 1.0;
   bool shown_ = false;
   bool activatedOnce_ = false;

@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/MainIcon.h"
+#include <string>
+
+#include "CalcUnit/MainIcon.h"
 #include "simulation/ErrorText.h"
 #include "simulation/ExtendedArithmetic.h"
 
@@ -57,6 +59,22 @@ void TApplication::QuitOutsideHandlers() {
 }
 
 void TApplication::EndEventLoop() { QCoreApplication::exit(0); }
+
+bool TApplication::RunGuarded(const std::function<void()>& handler) noexcept {
+  ++handlerDepth_;
+  bool completed = false;
+  try {
+    handler();
+    completed = true;
+  } catch (const Exception& error) {
+    ReportError(error);
+  } catch (...) {
+    ReportError(Exception(std::string()));
+  }
+  --handlerDepth_;
+  if (handlerDepth_ == 0 && quitRequested_) EndEventLoop();
+  return completed;
+}
 
 void TApplication::ReportError(const Exception& error) {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();

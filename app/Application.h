@@ -8,17 +8,17 @@
 #include <QApplication>
 #include <QString>
 
-#include <string>
-#include <utility>
+#include <functional>
 
+#include "CalcUnit/EventPump.h"
+#include "CalcUnit/HandlerGuard.h"
 #include "simulation/Exception.h"
-#include "window/EventPump.h"
 
 class QEvent;
 
 namespace quorvan {
 
-class TApplication final : public QApplication, public TEventPump {
+class TApplication final : public QApplication, public TEventPump, public THandlerGuard {
 public:
   // Qt keeps a reference to argc for the life of the application.
   TApplication(int& argc, char** argv);
@@ -46,22 +46,7 @@ public:
   // Runs one handler; an error that escapes it is reported, a foreign one as
   // an error without a message. True when the handler completed. Once the
   // outermost handler has returned, a quit taken meanwhile ends the loop.
-  template <typename Handler>
-  bool RunGuarded(Handler&& handler) noexcept {
-    ++handlerDepth_;
-    bool completed = false;
-    try {
-      std::forward<Handler>(handler)();
-      completed = true;
-    } catch (const Exception& error) {
-      ReportError(error);
-    } catch (...) {
-      ReportError(Exception(std::string()));
-    }
-    --handlerDepth_;
-    if (handlerDepth_ == 0 && quitRequested_) EndEventLoop();
-    return completed;
-  }
+  bool RunGuarded(const std::function<void()>& handler) noexcept override;
 
 protected:
   bool event(QEvent* event) override;

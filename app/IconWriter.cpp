@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/MainIcon.h"
+#include "CalcUnit/MainIcon.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

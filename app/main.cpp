@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
                      [&endSession](QSessionManager&) { endSession(); });
 #endif
-    mainForm = std::make_unique<quorvan::TMainForm>(application);
+    mainForm = std::make_unique<quorvan::TMainForm>(application, application);
     // Runs FormShow before the window becomes visible; an error there is
     // reported and the start goes on.
     mainForm->show();

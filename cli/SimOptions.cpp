@@ -4,23 +4,29 @@
 #include <charconv>
 
 #include "cli/SameFile.h"
+#include "inputs/InputTable.h"
+#include "simulation/SizingRule.h"
 
 namespace quorvan {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, TSizingMode>, 3> kSizingNames = {{
-    {"none", TSizingMode::smNone},
-    {"simple", TSizingMode::smSimple},
-    {"automatic", TSizingMode::smAutomatic},
-}};
-
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-TSizingMode ParseSizing(std::string_view text) {
-  for (const auto& [name, mode] : kSizingNames) {
-    if (name == text) return mode;
+// "none, simple or automatic".
+std::string SizingChoices() {
+  std::string choices;
+  for (std::size_t i = 0; i < kSizingModes.size(); ++i) {
+    if (i > 0) choices += i + 1 < kSizingModes.size() ? ", " : " or ";
+    choices += SizingName(kSizingModes[i]);
   }
-  throw EUsageError("--sizing takes none, simple or automatic, not " + Quoted(text));
+  return choices;
+}
+
+TSizingMode ParseSizing(std::string_view text) {
+  for (const TSizingMode mode : kSizingModes) {
+    if (SizingName(mode) == text) return mode;
+  }
+  throw EUsageError("--sizing takes " + SizingChoices() + ", not " + Quoted(text));
 }
 
 // Plain decimal digits only: no sign, no blanks, no hexadecimal.
@@ -103,10 +109,21 @@ constexpr std::array<TOtherOption, 13> kOtherOptions = {{
 }};
 
 std::optional<TControl> InputField(std::string_view name) {
-  for (const TInputOption& option : kInputOptions) {
-    if (option.Name == name) return option.Field;
+  for (const TInput& input : kInputs) {
+    if (input.OptionName == name) return input.Control;
   }
   return std::nullopt;
+}
+
+// One line of the option list: the option, what it sets, its default.
+std::string HelpLine(std::string_view option, std::string_view description, std::string_view defaultText) {
+  constexpr std::size_t kOptionWidth = 21;
+  constexpr std::size_t kDescriptionWidth = 37;
+  std::string line = "  " + std::string(option);
+  line.resize(std::max(line.size(), kOptionWidth), ' ');
+  line += description;
+  line.resize(std::max(line.size(), kOptionWidth + kDescriptionWidth), ' ');
+  return line + " (" + std::string(defaultText) + ")\n";
 }
 
 std::optional<TOptionKind> OtherOptionKind(std::string_view name) {
@@ -184,35 +201,24 @@ std::vector<TOutputFileOption> OutputFiles(const TSimOptions& options) {
   return files;
 }
 
-std::string_view SizingName(TSizingMode mode) {
-  for (const auto& [name, sizing] : kSizingNames) {
-    if (sizing == mode) return name;
-  }
-  return "none";
-}
+std::string_view SizingName(TSizingMode mode) { return SizingRule(mode).Name; }
 
 std::string SimUsageLine() { return "usage: quorvan-sim [--deposit T] [--runs T] ... [--json] (see --help)\n"; }
 
 std::string SimHelpText() {
-  return R"(usage: quorvan-sim [OPTION]...
+  std::string text = R"(usage: quorvan-sim [OPTION]...
 Estimates the risk of ruin of a trading strategy by Monte Carlo simulation,
 with the same engine and the same texts as the Quorvan window.
 
 Inputs are field texts, exactly as typed into the window (a value may be
 empty or begin with "-"); the window's defaults are used for those not given.
 Each option takes "--name value" or "--name=value".
-  --deposit T        starting deposit                      (3000)
-  --avg-profit T     average profit of a winning trade     (55)
-  --perc-wins T      percentage of winning trades          (50)
-  --max-drawdown T   drawdown percentage that is ruin      (30)
-  --avg-loss T       average loss of a losing trade        (25)
-  --trades T         trades per run                        (350)
-  --runs T           runs, clamped to 100..1000000         (10000)
-  --per-lot T        balance per mini lot                  (1000)
-  --switch T         balance that switches to standard lots (10000)
-  --max-lots T       most lots in one trade                (100)
-  --sizing MODE      none, simple or automatic             (none)
-  --settings FILE    start from the seven strategy fields stored in FILE,
+)";
+  for (const TInput& input : kInputs) {
+    text += HelpLine("--" + std::string(input.OptionName) + " T", input.Description, input.DefaultText);
+  }
+  text += HelpLine("--sizing MODE", SizingChoices(), SizingName(TSimOptions().Sizing));
+  text += R"(  --settings FILE    start from the seven strategy fields stored in FILE,
                      read as the window reads Quorvan.cfg; options given on
                      the command line override them
 
@@ -243,6 +249,7 @@ Exit status: 0 done, 1 an input that does not convert, a floating-point fault
 or a file that cannot be written (the message is printed on standard error),
 2 a usage error.
 )";
+  return text;
 }
 
 }  // namespace quorvan

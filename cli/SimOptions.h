@@ -1,10 +1,10 @@
 #pragma once
 // quorvan-sim's command line. Options take the forms "--name value" and
 // "--name=value"; a value is taken as it stands, so it may be empty or begin
-// with "-". The ten input options carry field texts exactly as they would be
-// typed into the window; nothing is converted here.
+// with "-". The ten input options, one per row of the input table, carry
+// field texts exactly as they would be typed into the window; nothing is
+// converted here.
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "inputs/MainWindowView.h"
 #include "simulation/Exception.h"
 #include "simulation/SimulationParams.h"
-#include "window/MainWindowView.h"
 
 namespace quorvan {
 
@@ -24,25 +24,6 @@ class EUsageError : public Exception {
 public:
   using Exception::Exception;
 };
-
-struct TInputOption {
-  std::string_view Name;
-  TControl Field;
-};
-
-// The ten input options in the order --dry-run prints them.
-inline constexpr std::array<TInputOption, 10> kInputOptions = {{
-    {"deposit", TControl::DepositEdit},
-    {"avg-profit", TControl::AvgProfitEdit},
-    {"perc-wins", TControl::PercWinsEdit},
-    {"max-drawdown", TControl::MaxDrawdownEdit},
-    {"avg-loss", TControl::AvgLossEdit},
-    {"trades", TControl::NumTradesEdit},
-    {"runs", TControl::NumRunsEdit},
-    {"per-lot", TControl::PerLotEdit},
-    {"switch", TControl::SwitchEdit},
-    {"max-lots", TControl::MaxLotsEdit},
-}};
 
 enum class TSimAction { saRun, saHelp, saVersion };
 

@@ -21,6 +21,9 @@
 #include "cli/SimOptions.h"
 #include "cli/SimReport.h"
 #include "exact/ExactRuinRisk.h"
+#include "inputs/InputFields.h"
+#include "inputs/InputTable.h"
+#include "inputs/TextFieldStore.h"
 #include "settings/SettingsFile.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/ResultTexts.h"
@@ -29,8 +32,6 @@
 #include "statistics/RuinCurve.h"
 #include "statistics/RunRecorder.h"
 #include "statistics/RunStatistics.h"
-#include "window/InputFields.h"
-#include "window/TextFieldStore.h"
 
 namespace quorvan {
 namespace {
@@ -65,8 +66,8 @@ TTextFieldStore InputTexts(const TSimOptions& options) {
 
 int PrintDryRun(const TMainWindowView& fields) {
   std::string listing;
-  for (const TInputOption& option : kInputOptions) {
-    listing += std::string(option.Name) + "=" + fields.GetText(option.Field) + "\n";
+  for (const TInput& input : kInputs) {
+    listing += std::string(input.OptionName) + "=" + fields.GetText(input.Control) + "\n";
   }
   WriteOut(listing);
   return FinishOutput();

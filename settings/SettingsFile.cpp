@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "settings/AtomicFileReplace.h"
-#include "window/LineBreakingCharacters.h"
+#include "inputs/LineBreakingCharacters.h"
 
 namespace quorvan {
 namespace {

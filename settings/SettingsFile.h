@@ -13,11 +13,11 @@
 // Neither operation tells the user anything; the load only says whether the
 // file could be opened.
 
-#include <array>
 #include <filesystem>
 #include <string_view>
 
-#include "window/MainWindowView.h"
+#include "inputs/InputTable.h"
+#include "inputs/MainWindowView.h"
 
 namespace quorvan {
 
@@ -27,10 +27,7 @@ public:
   static constexpr std::string_view kDefaultFileName = "Quorvan.cfg";
 
   // The stored fields, one per line, in file order.
-  static constexpr std::array<TControl, 7> kFields = {
-      TControl::DepositEdit, TControl::AvgProfitEdit, TControl::PercWinsEdit, TControl::MaxDrawdownEdit,
-      TControl::AvgLossEdit, TControl::NumTradesEdit, TControl::NumRunsEdit,
-  };
+  static constexpr auto kFields = SettingsFileFields();
 
   explicit TSettingsFile(std::filesystem::path file = std::filesystem::path(kDefaultFileName));
 

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   int qtArgumentCount = 1;
   quorvan::TApplication application(qtArgumentCount, argv);
   const quorvan::TFixedSeedClock seedClock(quorvan::kSeed);
-  quorvan::TMainForm form(application, seedClock);
+  quorvan::TMainForm form(application, application, seedClock);
   form.show();
   quorvan::window = &form;
 

@@ -29,7 +29,7 @@
 #include "statistics/RunRecorder.h"
 #include "statistics/RunStatistics.h"
 #include "tests/cli/ChildProcess.h"
-#include "tests/settings/TemporaryDirectory.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace quorvan {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/SimOptions.h"
-#include "tests/settings/TemporaryDirectory.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace quorvan {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "settings/SettingsFile.h"
-#include "tests/settings/TemporaryDirectory.h"
-#include "window/TextFieldStore.h"
+#include "tests/support/TemporaryDirectory.h"
+#include "inputs/TextFieldStore.h"
 
 namespace quorvan {
 namespace {

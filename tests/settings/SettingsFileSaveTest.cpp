@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "settings/SettingsFile.h"
-#include "tests/settings/TemporaryDirectory.h"
-#include "window/TextFieldStore.h"
+#include "tests/support/TemporaryDirectory.h"
+#include "inputs/TextFieldStore.h"
 
 namespace quorvan {
 namespace {

@@ -30,7 +30,7 @@
 #include "settings/SettingsFile.h"
 #include "simulation/NumberTexts.h"
 #include "simulation/SeedClock.h"
-#include "window/MainFormLogic.h"
+#include "CalcUnit/MainFormLogic.h"
 
 namespace quorvan {
 
@@ -83,7 +83,7 @@ void MainFormWidgetTest::init() {
   QVERIFY(QDir::setCurrent(workingDirectory_->path()));
   StopRequested = false;
   CaptionTicks = 0;
-  form_ = std::make_unique<TMainForm>(application_, seedClock_);
+  form_ = std::make_unique<TMainForm>(application_, application_, seedClock_);
   form_->show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }

@@ -1,4 +1,4 @@
-#include "window/MainFormLogic.h"
+#include "CalcUnit/MainFormLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include "simulation/NumberTexts.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/RuinSimulator.h"
-#include "tests/settings/TemporaryDirectory.h"
-#include "tests/window/ScriptedPump.h"
-#include "tests/window/SteppingClock.h"
-#include "window/TextFieldStore.h"
+#include "tests/support/TemporaryDirectory.h"
+#include "tests/CalcUnit/ScriptedPump.h"
+#include "tests/CalcUnit/SteppingClock.h"
+#include "inputs/TextFieldStore.h"
 
 namespace quorvan {
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
-// The six handlers of the main window, written against TMainWindowView and
-// TEventPump so that they build and run without the GUI toolkit. The Qt
-// window forwards its events here and does nothing else of its own.
+// The six handlers of the main window and its unit variables, written
+// against TMainWindowView and TEventPump so that they build and run without
+// the GUI toolkit. The Qt form beside them (MainForm.h) forwards its events
+// here and does nothing else of its own.
 //
 // Window texts are in the window's 8-bit code page (Latin-1): every byte of a
 // field text maps to one character and back.
@@ -10,12 +11,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "CalcUnit/EventPump.h"
+#include "CalcUnit/MonotonicClock.h"
+#include "inputs/MainWindowView.h"
 #include "settings/SettingsFile.h"
 #include "simulation/SeedClock.h"
 #include "simulation/TradeRandom.h"
-#include "window/EventPump.h"
-#include "window/MainWindowView.h"
-#include "window/MonotonicClock.h"
 
 namespace quorvan {
 

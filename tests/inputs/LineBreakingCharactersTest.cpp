@@ -1,4 +1,4 @@
-#include "window/LineBreakingCharacters.h"
+#include "inputs/LineBreakingCharacters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/MainIcon.h"
+#include "CalcUnit/MainIcon.h"
 
 #include <QColor>
 #include <QPainter>

@@ -1,11 +1,17 @@
-#include "window/TextFieldStore.h"
+#include "inputs/TextFieldStore.h"
+
+#include "inputs/InputTable.h"
+#include "inputs/SizingButton.h"
+#include "simulation/SizingRule.h"
 
 namespace quorvan {
 namespace {
 
 bool IsRadioButton(TControl control) {
-  return control == TControl::NoneRadioButton || control == TControl::SimpleRadioButton ||
-         control == TControl::AutoRadioButton;
+  for (const TSizingMode mode : kSizingModes) {
+    if (SizingButton(mode) == control) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -13,27 +19,17 @@ bool IsRadioButton(TControl control) {
 TTextFieldStore::TTextFieldStore()
     : texts_{
           {TControl::MainForm, "Quorvan"},
-          {TControl::DepositEdit, "3000"},
-          {TControl::AvgProfitEdit, "55"},
-          {TControl::PercWinsEdit, "50"},
-          {TControl::MaxDrawdownEdit, "30"},
-          {TControl::AvgLossEdit, "25"},
-          {TControl::NumTradesEdit, "350"},
-          {TControl::PerLotEdit, "1000"},
-          {TControl::SwitchEdit, "10000"},
-          {TControl::MaxLotsEdit, "100"},
-          {TControl::NoneRadioButton, "None"},
-          {TControl::SimpleRadioButton, "Simple"},
-          {TControl::AutoRadioButton, "Automatic"},
           {TControl::StartButton, "Start simulation"},
-          {TControl::NumRunsEdit, "10000"},
       },
       // The money-management edits start disabled; everything else enabled.
       enabled_{
           {TControl::PerLotEdit, false},
           {TControl::SwitchEdit, false},
           {TControl::MaxLotsEdit, false},
-      } {}
+      } {
+  for (const TInput& input : kInputs) texts_.emplace(input.Control, input.DefaultText);
+  for (const TSizingMode mode : kSizingModes) texts_.emplace(SizingButton(mode), SizingRule(mode).Caption);
+}
 
 std::string TTextFieldStore::GetText(TControl control) const {
   const auto found = texts_.find(control);

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "window/MainWindowView.h"
+#include "inputs/MainWindowView.h"
 
 namespace quorvan {
 

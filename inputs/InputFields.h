@@ -3,8 +3,8 @@
 // press of Start converts them, so that the first field that fails is the one
 // reported. Shared by the window and quorvan-sim.
 
+#include "inputs/MainWindowView.h"
 #include "simulation/SimulationParams.h"
-#include "window/MainWindowView.h"
 
 namespace quorvan {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "window/EventPump.h"
+#include "CalcUnit/EventPump.h"
 
 namespace quorvan::testing {
 

@@ -1,15 +1,17 @@
-#include "window/MainFormLogic.h"
+#include "CalcUnit/MainFormLogic.h"
 
 #include <array>
 #include <exception>
+#include <optional>
 #include <string>
 
-#include "simulation/DerivedResults.h"
+#include "inputs/InputFields.h"
+#include "inputs/SizingButton.h"
 #include "simulation/NumberTexts.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/RuinSimulator.h"
 #include "simulation/SimulationHost.h"
-#include "window/InputFields.h"
+#include "simulation/SizingRule.h"
 
 namespace quorvan {
 namespace {
@@ -39,6 +41,25 @@ bool AllNonEmpty(const TMainWindowView& view, const std::array<TControl, N>& con
   return true;
 }
 
+// The first checked sizing button's mode, in the buttons' order; none when
+// no button is checked.
+std::optional<TSizingMode> CheckedSizing(const TMainWindowView& view) {
+  for (const TSizingMode mode : kSizingModes) {
+    if (view.IsChecked(SizingButton(mode))) return mode;
+  }
+  return std::nullopt;
+}
+
+TControl ResultEdit(TResultKind kind) {
+  switch (kind) {
+    case TResultKind::rkRiskOfRuin: return TControl::RiskOfRuinEdit;
+    case TResultKind::rkBalance: return TControl::BalanceEdit;
+    case TResultKind::rkReturn: return TControl::ReturnEdit;
+    case TResultKind::rkProfitPerTrade: return TControl::ProfitPerTradeEdit;
+  }
+  return TControl::RiskOfRuinEdit;
+}
+
 // The window as the engine's host: the sizing mode from the radio buttons,
 // the stop flag, and after each run the progress bar and, when due, the
 // waiting events.
@@ -47,12 +68,7 @@ public:
   TWindowHost(TMainWindowView& view, TEventPump& pump, const TMonotonicClock& clock)
       : view_(view), pump_(pump), clock_(clock), lastDrain_(clock.Now()) {}
 
-  TSizingMode SizingMode() override {
-    if (view_.IsChecked(TControl::NoneRadioButton)) return TSizingMode::smNone;
-    if (view_.IsChecked(TControl::SimpleRadioButton)) return TSizingMode::smSimple;
-    if (view_.IsChecked(TControl::AutoRadioButton)) return TSizingMode::smAutomatic;
-    return TSizingMode::smNone;
-  }
+  TSizingMode SizingMode() override { return CheckedSizing(view_).value_or(TSizingMode::smNone); }
 
   bool StopRequested() override { return quorvan::StopRequested; }
 
@@ -126,10 +142,7 @@ void TMainFormLogic::Button1Click() {
   StopRequested = false;
   const TIdleCaptionOnError idleOnError(view_);
 
-  for (const TControl result : {TControl::RiskOfRuinEdit, TControl::BalanceEdit, TControl::ReturnEdit,
-                                TControl::ProfitPerTradeEdit}) {
-    view_.SetText(result, std::string());
-  }
+  for (const TResultKind kind : kResultKinds) view_.SetText(ResultEdit(kind), std::string());
 
   TSimulationParams params = ConvertInputFields(view_);
   const std::int32_t requestedRuns = params.NumRuns;
@@ -143,10 +156,9 @@ void TMainFormLogic::Button1Click() {
 
   // Each text is shown before the next value is computed, so a fault in a
   // later one leaves the earlier ones on screen.
-  view_.SetText(TControl::RiskOfRuinEdit, FormatPercent1(RiskOfRuin(result)));
-  view_.SetText(TControl::BalanceEdit, AverageBalanceText(result));
-  view_.SetText(TControl::ReturnEdit, FormatPercent1(ReturnPercent(result, params)));
-  view_.SetText(TControl::ProfitPerTradeEdit, FormatGeneral(ProfitPerTrade(params)));
+  for (const TResultKind kind : kResultKinds) {
+    view_.SetText(ResultEdit(kind), ResultText(kind, result, params, DecimalSeparator()));
+  }
 
   view_.SetText(TControl::StartButton, std::string(kStartCaption));
 }
@@ -175,13 +187,13 @@ void TMainFormLogic::Timer1Timer() {
   } else {
     bool startable = false;
     if (AllNonEmpty(view_, kRequiredInEveryMode)) {
-      const auto filled = [this](TControl control) { return !view_.GetText(control).empty(); };
-      if (view_.IsChecked(TControl::NoneRadioButton)) {
-        startable = true;
-      } else if (view_.IsChecked(TControl::SimpleRadioButton)) {
-        startable = filled(TControl::MaxLotsEdit) && filled(TControl::PerLotEdit);
-      } else if (view_.IsChecked(TControl::AutoRadioButton)) {
-        startable = filled(TControl::MaxLotsEdit) && filled(TControl::PerLotEdit) && filled(TControl::SwitchEdit);
+      if (const std::optional<TSizingMode> mode = CheckedSizing(view_)) {
+        // A mode that sizes by the balance needs its lot fields, one that
+        // switches also the switch balance.
+        const TSizingRule rule = SizingRule(*mode);
+        const auto filled = [this](TControl control) { return !view_.GetText(control).empty(); };
+        startable = (!SizesByBalance(rule) || (filled(TControl::MaxLotsEdit) && filled(TControl::PerLotEdit))) &&
+                    (!rule.Switches || filled(TControl::SwitchEdit));
       }
     }
     view_.SetEnabled(TControl::StartButton, startable);
@@ -197,17 +209,12 @@ void TMainFormLogic::Timer1Timer() {
 }
 
 void TMainFormLogic::NoneRadioButtonClick() {
-  if (view_.IsChecked(TControl::NoneRadioButton)) {
-    view_.SetEnabled(TControl::MaxLotsEdit, false);
-    view_.SetEnabled(TControl::PerLotEdit, false);
-  }
-  if (view_.IsChecked(TControl::SimpleRadioButton)) {
-    view_.SetEnabled(TControl::MaxLotsEdit, true);
-    view_.SetEnabled(TControl::PerLotEdit, true);
-  }
-  if (view_.IsChecked(TControl::AutoRadioButton)) {
-    view_.SetEnabled(TControl::MaxLotsEdit, true);
-    view_.SetEnabled(TControl::PerLotEdit, true);
+  // The lot fields serve only the modes that size by the balance.
+  for (const TSizingMode mode : kSizingModes) {
+    if (!view_.IsChecked(SizingButton(mode))) continue;
+    const bool sizesByBalance = SizesByBalance(SizingRule(mode));
+    view_.SetEnabled(TControl::MaxLotsEdit, sizesByBalance);
+    view_.SetEnabled(TControl::PerLotEdit, sizesByBalance);
   }
 }
 

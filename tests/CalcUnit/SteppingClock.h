@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "window/MonotonicClock.h"
+#include "CalcUnit/MonotonicClock.h"
 
 namespace quorvan::testing {
 

@@ -4,7 +4,8 @@ QUORVAN_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins fonts
 QUORVAN_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool nlohmann-json3-dev locales libx11-dev clang-14 libclang-rt-14-dev"
 
 # quorvan_ensure_packages <package>...: installs what is missing with apt-get
-# when run as root; otherwise prints the exact command and fails.
+# when run as root; otherwise prints the exact command, for su and for sudo,
+# and fails.
 quorvan_ensure_packages() {
   local missing=()
   local package
@@ -19,8 +20,13 @@ quorvan_ensure_packages() {
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   else
-    echo "Quorvan needs these Debian packages. Install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    # A Debian installed with a root password has no sudo: both forms, each
+    # the same command the root path runs.
+    local install="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+    echo "Quorvan needs these Debian packages. Install them as root, then run this again:" >&2
+    echo "  su -c '$install'" >&2
+    echo "or, where you use sudo:" >&2
+    echo "  sudo sh -c '$install'" >&2
     return 1
   fi
 }

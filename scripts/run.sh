@@ -7,7 +7,8 @@ source "$root/scripts/packages.sh"
 # shellcheck disable=SC2086
 quorvan_ensure_packages $QUORVAN_BUILD_PACKAGES
 
-build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVAN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build"
-exec "$build/app/quorvan"
+# The configurations are those of CMakePresets.json.
+cd "$root"
+cmake --preset release >/dev/null
+cmake --build --preset release
+exec "$root/build/release/app/quorvan"

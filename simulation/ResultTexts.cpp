@@ -29,12 +29,9 @@ std::string ResultText(TResultKind kind, const TSimulationResult& result, const 
   return {};
 }
 
-std::string AverageBalanceText(const TSimulationResult& result) {
-  return FormatWholeNumber(AverageBalance(result));
-}
+std::string AverageBalanceText(const TSimulationResult& result) { return FormatWholeNumber(AverageBalance(result)); }
 
-TResultTexts MakeResultTexts(const TSimulationResult& result, const TSimulationParams& params,
-                             char decimalSeparator) {
+TResultTexts MakeResultTexts(const TSimulationResult& result, const TSimulationParams& params, char decimalSeparator) {
   TResultTexts texts;
   for (const TResultKind kind : kResultKinds) TextOf(texts, kind) = ResultText(kind, result, params, decimalSeparator);
   return texts;

@@ -12,8 +12,8 @@ namespace quorvan {
 enum class TResultKind { rkRiskOfRuin, rkBalance, rkReturn, rkProfitPerTrade };
 
 // The order in which the window shows them.
-inline constexpr std::array kResultKinds = {TResultKind::rkRiskOfRuin, TResultKind::rkBalance,
-                                            TResultKind::rkReturn, TResultKind::rkProfitPerTrade};
+inline constexpr std::array kResultKinds = {TResultKind::rkRiskOfRuin, TResultKind::rkBalance, TResultKind::rkReturn,
+                                            TResultKind::rkProfitPerTrade};
 
 struct TResultTexts {
   std::string RiskOfRuinText;
@@ -25,8 +25,8 @@ struct TResultTexts {
 // One result computed and turned into its text. The window shows each text
 // before it computes the next, so a fault in a later one leaves the earlier
 // ones on screen; `decimalSeparator` serves the profit per trade only.
-[[nodiscard]] std::string ResultText(TResultKind kind, const TSimulationResult& result,
-                                     const TSimulationParams& params, char decimalSeparator);
+[[nodiscard]] std::string ResultText(TResultKind kind, const TSimulationResult& result, const TSimulationParams& params,
+                                     char decimalSeparator);
 
 // The Balance text: every digit of the average balance, however large.
 [[nodiscard]] std::string AverageBalanceText(const TSimulationResult& result);

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "inputs/TextFieldStore.h"
 #include "settings/SettingsFile.h"
 #include "simulation/ErrorText.h"
 #include "simulation/Exception.h"
 #include "simulation/NumberTexts.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/RuinSimulator.h"
-#include "tests/support/TemporaryDirectory.h"
 #include "tests/CalcUnit/ScriptedPump.h"
 #include "tests/CalcUnit/SteppingClock.h"
-#include "inputs/TextFieldStore.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace quorvan {
 namespace {

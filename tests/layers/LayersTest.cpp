@@ -28,8 +28,7 @@ struct TLayer {
 std::vector<std::string> BacktickedNames(const std::string& cell) {
   static const std::regex kName("`([^`]+)`");
   std::vector<std::string> names;
-  for (auto match = std::sregex_iterator(cell.begin(), cell.end(), kName); match != std::sregex_iterator();
-       ++match) {
+  for (auto match = std::sregex_iterator(cell.begin(), cell.end(), kName); match != std::sregex_iterator(); ++match) {
     names.push_back((*match)[1]);
   }
   return names;

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
+#include "inputs/TextFieldStore.h"
 #include "settings/SettingsFile.h"
 #include "tests/support/TemporaryDirectory.h"
-#include "inputs/TextFieldStore.h"
 
 namespace quorvan {
 namespace {

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "inputs/TextFieldStore.h"
 #include "settings/SettingsFile.h"
 #include "tests/support/TemporaryDirectory.h"
-#include "inputs/TextFieldStore.h"
 
 namespace quorvan {
 namespace {

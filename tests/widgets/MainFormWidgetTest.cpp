@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "CalcUnit/MainForm.h"
+#include "CalcUnit/MainFormLogic.h"
 #include "app/Application.h"
 #include "settings/SettingsFile.h"
 #include "simulation/NumberTexts.h"
 #include "simulation/SeedClock.h"
-#include "CalcUnit/MainFormLogic.h"
 
 namespace quorvan {
 

@@ -16,7 +16,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "settings/SettingsFile.h"
-#include "window/TextFieldStore.h"
+#include "inputs/TextFieldStore.h"
 
 namespace quorvan::fuzz {
 namespace {

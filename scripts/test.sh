@@ -2,7 +2,8 @@
 # Builds everything with warnings as errors and runs every test: the full
 # build (window, command-line tool, benchmarks given a smoke run), then the
 # Qt-free code once more under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the fuzz targets, built with clang, each for a fixed number of inputs.
+# the fuzz targets, built with clang, each for a fixed number of inputs, and
+# the release build with warnings as errors.
 # Installs missing packages when run as root; otherwise prints the apt-get
 # line to run first.
 set -euo pipefail
@@ -20,3 +21,7 @@ for preset in test sanitize fuzz; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+# The release build of ./scripts/run.sh, once: its -O3 inlining shows GCC
+# warnings that the test builds never see.
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"

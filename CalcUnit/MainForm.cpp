@@ -343,8 +343,22 @@ QWidget* TMainForm::Control(TControl control) const {
     case TControl::AutoRadioButton: return AutoRadioButton;
     case TControl::StartButton: return StartButton;
     case TControl::ProgressBar: return ProgressBar;
-    default: return Edit(control);
+    case TControl::DepositEdit:
+    case TControl::AvgProfitEdit:
+    case TControl::PercWinsEdit:
+    case TControl::MaxDrawdownEdit:
+    case TControl::AvgLossEdit:
+    case TControl::NumTradesEdit:
+    case TControl::PerLotEdit:
+    case TControl::SwitchEdit:
+    case TControl::MaxLotsEdit:
+    case TControl::NumRunsEdit:
+    case TControl::RiskOfRuinEdit:
+    case TControl::BalanceEdit:
+    case TControl::ReturnEdit:
+    case TControl::ProfitPerTradeEdit: return Edit(control);
   }
+  return nullptr;
 }
 
 QLineEdit* TMainForm::Edit(TControl control) const {
@@ -363,8 +377,14 @@ QLineEdit* TMainForm::Edit(TControl control) const {
     case TControl::BalanceEdit: return BalanceEdit;
     case TControl::ReturnEdit: return ReturnEdit;
     case TControl::ProfitPerTradeEdit: return ProfitPerTradeEdit;
-    default: return nullptr;
+    case TControl::MainForm:
+    case TControl::NoneRadioButton:
+    case TControl::SimpleRadioButton:
+    case TControl::AutoRadioButton:
+    case TControl::StartButton:
+    case TControl::ProgressBar: return nullptr;
   }
+  return nullptr;
 }
 
 std::string TMainForm::GetText(TControl control) const {
@@ -390,8 +410,25 @@ bool TMainForm::IsChecked(TControl radioButton) const {
     case TControl::NoneRadioButton: return NoneRadioButton->isChecked();
     case TControl::SimpleRadioButton: return SimpleRadioButton->isChecked();
     case TControl::AutoRadioButton: return AutoRadioButton->isChecked();
-    default: return false;
+    case TControl::MainForm:
+    case TControl::StartButton:
+    case TControl::ProgressBar:
+    case TControl::DepositEdit:
+    case TControl::AvgProfitEdit:
+    case TControl::PercWinsEdit:
+    case TControl::MaxDrawdownEdit:
+    case TControl::AvgLossEdit:
+    case TControl::NumTradesEdit:
+    case TControl::PerLotEdit:
+    case TControl::SwitchEdit:
+    case TControl::MaxLotsEdit:
+    case TControl::NumRunsEdit:
+    case TControl::RiskOfRuinEdit:
+    case TControl::BalanceEdit:
+    case TControl::ReturnEdit:
+    case TControl::ProfitPerTradeEdit: return false;
   }
+  return false;
 }
 
 void TMainForm::SetEnabled(TControl control, bool enabled) {

@@ -9,6 +9,7 @@
 
 #include "inputs/InputFields.h"
 #include "inputs/TextFieldStore.h"
+#include "simulation/SizingRule.h"
 
 namespace quorvan {
 namespace {
@@ -47,7 +48,13 @@ TEST(InputTable, TheReadmeOptionTableListsTheInputsAsTheTableHasThem) {
     EXPECT_EQ(rows[i], "| `--" + std::string(input.OptionName) + "` | " + std::string(input.Label) + " | " +
                            std::string(input.DefaultText) + " |");
   }
-  EXPECT_TRUE(rows.back().starts_with("| `--sizing` |")) << rows.back();
+  // The sizing row lists every mode by the name --sizing takes.
+  std::string choices;
+  for (std::size_t i = 0; i < kSizingModes.size(); ++i) {
+    if (i > 0) choices += i + 1 < kSizingModes.size() ? ", " : " or ";
+    choices += SizingRule(kSizingModes[i]).Name;
+  }
+  EXPECT_TRUE(rows.back().starts_with("| `--sizing` | " + choices + " | ")) << rows.back();
 }
 
 }  // namespace

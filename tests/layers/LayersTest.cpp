@@ -9,9 +9,9 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvan {
@@ -26,10 +26,13 @@ struct TLayer {
 };
 
 std::vector<std::string> BacktickedNames(const std::string& cell) {
-  static const std::regex kName("`([^`]+)`");
   std::vector<std::string> names;
-  for (auto match = std::sregex_iterator(cell.begin(), cell.end(), kName); match != std::sregex_iterator(); ++match) {
-    names.push_back((*match)[1]);
+  std::size_t open = cell.find('`');
+  while (open != std::string::npos) {
+    const std::size_t close = cell.find('`', open + 1);
+    if (close == std::string::npos) break;
+    if (close > open + 1) names.push_back(cell.substr(open + 1, close - open - 1));
+    open = cell.find('`', close + 1);
   }
   return names;
 }
@@ -99,14 +102,27 @@ std::vector<std::string> SourceFiles() {
   return files;
 }
 
+// The path of `#include "folder/file"`, or nothing for any other line.
+std::optional<std::string> QuotedInclude(const std::string& line) {
+  std::size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return std::nullopt;
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return std::nullopt;
+  at = line.find_first_not_of(" \t", at + 7);
+  if (at == std::string::npos || line[at] != '"') return std::nullopt;
+  const std::size_t close = line.find('"', at + 1);
+  if (close == std::string::npos) return std::nullopt;
+  std::string path = line.substr(at + 1, close - at - 1);
+  if (path.find('/') == std::string::npos) return std::nullopt;
+  return path;
+}
+
 std::vector<std::string> ProjectIncludes(const std::string& file) {
-  static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+/[^"]+)\")");
   std::ifstream source(kRoot / file);
   std::vector<std::string> includes;
   std::string line;
-  std::smatch match;
   while (std::getline(source, line)) {
-    if (std::regex_search(line, match, kInclude)) includes.push_back(match[1]);
+    if (std::optional<std::string> include = QuotedInclude(line)) includes.push_back(std::move(*include));
   }
   return includes;
 }

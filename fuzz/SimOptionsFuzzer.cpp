@@ -16,6 +16,7 @@
 #include "cli/ErrorLine.h"
 #include "cli/SimOptions.h"
 #include "fuzz/FuzzCheck.h"
+#include "inputs/InputTable.h"
 
 namespace quorvan::fuzz {
 namespace {
@@ -40,10 +41,10 @@ bool Given(const std::vector<std::string>& arguments, const std::string& argumen
   return std::find(arguments.begin(), arguments.end(), argument) != arguments.end();
 }
 
-const TInputOption* InputOptionOf(TControl field) {
-  const auto found = std::find_if(kInputOptions.begin(), kInputOptions.end(),
-                                  [field](const TInputOption& option) { return option.Field == field; });
-  return found == kInputOptions.end() ? nullptr : &*found;
+const TInput* InputFor(TControl field) {
+  const auto found =
+      std::find_if(kInputs.begin(), kInputs.end(), [field](const TInput& input) { return input.Control == field; });
+  return found == kInputs.end() ? nullptr : &*found;
 }
 
 bool IsOnePrintableLine(const std::string& line) {
@@ -63,9 +64,9 @@ bool SameOptions(const TSimOptions& a, const TSimOptions& b) {
 
 void CheckRunOptions(const TSimOptions& options, const std::vector<std::string>& arguments) {
   for (const auto& [field, text] : options.FieldTexts) {
-    const TInputOption* option = InputOptionOf(field);
-    Require(option != nullptr, "field texts only for the ten input fields");
-    Require(Given(arguments, text) || Given(arguments, "--" + std::string(option->Name) + "=" + text),
+    const TInput* input = InputFor(field);
+    Require(input != nullptr, "field texts only for the ten input fields");
+    Require(Given(arguments, text) || Given(arguments, "--" + std::string(input->OptionName) + "=" + text),
             "a field text is taken unchanged", text);
   }
   Require(SizingName(options.Sizing) != "" &&

@@ -2,15 +2,16 @@
 # Builds everything with warnings as errors and runs every test: the full
 # build (window, command-line tool, benchmarks given a smoke run), then the
 # Qt-free code once more under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the fuzz targets, built with clang, each for a fixed number of inputs, and
-# the release build with warnings as errors.
+# the fuzz targets, built with clang, each for a fixed number of inputs, the
+# Debian package (built by scripts/package.sh, checked without installing it)
+# and the release build with warnings as errors.
 # Installs missing packages when run as root; otherwise prints the apt-get
 # line to run first.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/packages.sh"
 # shellcheck disable=SC2086
-quorvan_ensure_packages $QUORVAN_BUILD_PACKAGES $QUORVAN_TEST_PACKAGES
+quorvan_ensure_packages $QUORVAN_BUILD_PACKAGES $QUORVAN_TEST_PACKAGES $QUORVAN_PACKAGE_PACKAGES
 
 jobs="$(nproc)"
 
@@ -21,6 +22,10 @@ for preset in test sanitize fuzz; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+"$root/scripts/package.sh"
+"$root/tests/package/package_test.sh" "$root"/build/package/quorvan_*_amd64.deb
+
 # The release build of ./scripts/run.sh, once: its -O3 inlining shows GCC
 # warnings that the test builds never see.
 cmake --preset release >/dev/null

@@ -85,7 +85,7 @@ unpacked_version() {
 # cleanly has its sections.
 manual_page_renders() {
   local page="$1" title="$2"
-  MANWIDTH=80 MAN_KEEP_FORMATTING= man --warnings -l "$unpacked/usr/share/man/man1/$page.1.gz" \
+  MANWIDTH=80 man --warnings -l "$unpacked/usr/share/man/man1/$page.1.gz" \
     >"$work/page" 2>"$work/page-warnings"
   if [ -s "$work/page-warnings" ]; then
     cat "$work/page-warnings"

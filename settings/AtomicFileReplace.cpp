@@ -147,7 +147,8 @@ bool ReplaceFileContent(const std::filesystem::path& target, std::string_view co
     // The owner carries over where the process may set it (as root); for
     // anyone else it already is the owner, or the call fails harmlessly.
     // Owner first: changing it may clear set-id bits that the mode restores.
-    static_cast<void>(::fchown(temporary->Descriptor, existing.st_uid, existing.st_gid));
+    // Held in a variable: glibc's fortified headers refuse a discarded result.
+    [[maybe_unused]] const int ownerSet = ::fchown(temporary->Descriptor, existing.st_uid, existing.st_gid);
     if (::fchmod(temporary->Descriptor, *keptMode) != 0) written = false;
   }
   written = written && WriteAll(temporary->Descriptor, content);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The options of "quorvan-sim --help" are exactly the options documented in
-# quorvan-sim(1) and offered by the bash completion, so that neither can
-# drift from the program; the completion also offers the sizing modes and
-# file names after the options that take files.
+# quorvan-sim(1) and offered by the bash completion, and its sizing modes are
+# those the page describes and the completion offers, so that neither can
+# drift from the program; the completion also offers file names after the
+# options that take files.
 #   options_documented_test.sh <quorvan-sim> <source folder>
 set -euo pipefail
 sim="$1"
@@ -29,6 +30,18 @@ awk '/^\.SH / { in_options = ($2 == "OPTIONS") }
   sed 's/\\-/-/g; s/\\f[BIR]//g; s/^\.[A-Z]* *//' | grep -oE '^--[a-z][a-z-]*' | LC_ALL=C sort -u >"$work/page"
 diff -u --label "quorvan-sim --help" --label "quorvan-sim(1) OPTIONS" "$work/help" "$work/page" ||
   fail "the manual page's options differ from --help"
+
+# The sizing modes, as quorvan-sim names them when it refuses one, are the
+# modes the page describes under --sizing.
+{ "$sim" --sizing '' 2>&1 >/dev/null || true; } | sed -n 's/.*--sizing takes \(.*\), not .*/\1/p' |
+  sed 's/,\? or /\n/; s/, /\n/g' | LC_ALL=C sort >"$work/modes"
+[ -s "$work/modes" ] || fail "quorvan-sim names no sizing mode"
+awk '/^\.BI \\-\\-sizing / { in_sizing = 1; previous = $0; next }
+     in_sizing && /^\.RE/ { in_sizing = 0 }
+     in_sizing && previous == ".TP" { print $2 }
+     { previous = $0 }' "$page" | LC_ALL=C sort >"$work/page-modes"
+diff -u --label "quorvan-sim --sizing" --label "quorvan-sim(1) --sizing" "$work/modes" "$work/page-modes" ||
+  fail "the manual page's sizing modes differ from quorvan-sim's"
 
 # The completion as bash runs it for "quorvan-sim WORD...<Tab>"; the words
 # are split at "=" as COMP_WORDBREAKS splits them by default.
@@ -59,10 +72,10 @@ diff -u --label "quorvan-sim --help" --label "completion of --" "$work/help" "$w
 mkdir "$work/strategies"
 touch "$work/runs.csv" "$work/ruin.csv" "$work/Quorvan.cfg"
 # Each case: the expected candidates, then the words typed; why in a comment.
-expect_completion "$(printf '%s\n' automatic none simple)" --sizing ""            # every mode
+expect_completion "$(cat "$work/modes")" --sizing ""                                 # every mode
 expect_completion "simple" --sizing si                                             # a mode by its start
 expect_completion "simple" --sizing = si                                           # --sizing=si
-expect_completion "$(printf '%s\n' automatic none simple)" --sizing =             # --sizing=
+expect_completion "$(cat "$work/modes")" --sizing =                                 # --sizing=
 expect_completion "$(printf '%s\n' ruin.csv runs.csv)" --runs-csv r               # files after a file option
 expect_completion "$(printf '%s\n' ruin.csv runs.csv)" --seed 1 --ruin-curve = r  # --ruin-curve=r after another option
 expect_completion "$(printf '%s\n' Quorvan.cfg)" --settings Q                      # the settings file

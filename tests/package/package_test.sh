@@ -31,7 +31,7 @@ project_version() {
 }
 
 # The name, version and maintainer fields; the version is the project's, and
-# the changelog and the AppStream release say the same.
+# the changelog, the AppStream release and the manual pages say the same.
 control_fields() {
   local version
   version="$(project_version)"
@@ -43,6 +43,10 @@ control_fields() {
   head -n1 "$root/packaging/changelog" | grep -qF "quorvan ($version)" || { echo "changelog is not at $version"; return 1; }
   grep -qF "<release version=\"$version\"" "$root/packaging/io.github.quorvan.Quorvan.metainfo.xml" ||
     { echo "metainfo has no release $version"; return 1; }
+  local page
+  for page in "$root"/packaging/man/*.1; do
+    grep -q "^\.TH .* \"Quorvan $version\" " "$page" || { echo "$(basename "$page") is not at $version"; return 1; }
+  done
 }
 
 # Depends comes from dpkg-shlibdeps alone: the C and C++ runtimes and Qt.

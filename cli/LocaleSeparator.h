@@ -1,5 +1,6 @@
 #pragma once
-// The decimal mark of the user's locale, for the profit per trade only.
+// The decimal mark of the user's locale, for the profit per trade and the
+// balances of --details.
 
 namespace quorvan {
 

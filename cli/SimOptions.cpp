@@ -225,8 +225,9 @@ Each option takes "--name value" or "--name=value".
   --seed N           seed of the random source, 0..4294967295
                      (default: the clock's seconds, as the window)
   --decimal-separator C
-                     decimal mark of the profit per trade (default: the
-                     locale's, "." unless it is exactly one character)
+                     decimal mark of the profit per trade and of the
+                     balances of --details (default: the locale's, "."
+                     unless it is exactly one character)
   --json             print one JSON object instead of four lines
   --progress         draw a progress bar on standard error (the default when
                      it is a terminal); --no-progress never draws one

@@ -25,7 +25,7 @@ TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), applicationTitle_(QStringLiteral("Quorvan")) {
   // No display name: Qt would append it to every window title.
   setApplicationName(applicationTitle_);
-  setDesktopFileName(QStringLiteral("quorvan"));
+  setDesktopFileName(QStringLiteral(QUORVAN_APP_ID));
   setWindowIcon(MainIcon());
   // Closing the window only queues a quit; the window stays until the end.
   setQuitOnLastWindowClosed(false);

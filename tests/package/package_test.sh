@@ -13,6 +13,8 @@ trap 'rm -rf "$work"' EXIT
 
 passed=0
 failed=0
+# check <name> <function>: set -e does not reach into a function run as a
+# condition, so every step of a check but its last ends it with "|| return 1".
 check() {
   local name="$1"
   shift
@@ -63,7 +65,7 @@ dependencies() {
 
 file_list() {
   dpkg-deb -c "$package" >"$work/contents"
-  awk '$2 != "root/root" { print "not owned by root:", $0; bad = 1 } END { exit bad }' "$work/contents"
+  awk '$2 != "root/root" { print "not owned by root:", $0; bad = 1 } END { exit bad }' "$work/contents" || return 1
   awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $1, $6 }' "$work/contents" | LC_ALL=C sort -k2 >"$work/files"
   diff -u "$here/expected-files.txt" "$work/files"
 }
@@ -101,8 +103,10 @@ manual_page_renders() {
   done
 }
 
+# The metainfo on its own, then with the desktop entry and icon it names.
 metadata_valid() {
-  appstreamcli validate-tree --no-net "$unpacked"
+  appstreamcli validate --no-net "$unpacked/usr/share/metainfo/io.github.quorvan.Quorvan.metainfo.xml" || return 1
+  appstreamcli validate-tree --no-net "$unpacked" || return 1
   desktop-file-validate "$unpacked/usr/share/applications/io.github.quorvan.Quorvan.desktop"
 }
 

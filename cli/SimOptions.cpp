@@ -12,12 +12,17 @@ namespace {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-// "none, simple or automatic".
-std::string SizingChoices() {
+constexpr std::string_view kAllSizingModes = "all";
+
+// "none, simple or automatic", and "none, simple, automatic or all".
+std::string SizingChoices(bool withAll = false) {
+  std::vector<std::string_view> names;
+  for (const TSizingMode mode : kSizingModes) names.push_back(SizingName(mode));
+  if (withAll) names.push_back(kAllSizingModes);
   std::string choices;
-  for (std::size_t i = 0; i < kSizingModes.size(); ++i) {
-    if (i > 0) choices += i + 1 < kSizingModes.size() ? ", " : " or ";
-    choices += SizingName(kSizingModes[i]);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) choices += i + 1 < names.size() ? ", " : " or ";
+    choices += names[i];
   }
   return choices;
 }
@@ -26,7 +31,27 @@ TSizingMode ParseSizing(std::string_view text) {
   for (const TSizingMode mode : kSizingModes) {
     if (SizingName(mode) == text) return mode;
   }
-  throw EUsageError("--sizing takes " + SizingChoices() + ", not " + Quoted(text));
+  throw EUsageError("--sizing takes " + SizingChoices(true) + ", not " + Quoted(text));
+}
+
+TSweepAxis ParseSweep(std::string_view text) {
+  try {
+    return ParseSweepAxis(text);
+  } catch (const ESweepError& error) {
+    throw EUsageError(error.Message());
+  }
+}
+
+constexpr int kMaxJobs = 1024;
+
+int ParseJobs(std::string_view text) {
+  int jobs = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  if (text.empty() || text.front() == '-' || error != std::errc() || end != text.data() + text.size() || jobs < 1 ||
+      jobs > kMaxJobs) {
+    throw EUsageError("--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs) + ", not " + Quoted(text));
+  }
+  return jobs;
 }
 
 // Plain decimal digits only: no sign, no blanks, no hexadecimal.
@@ -44,9 +69,10 @@ std::uint32_t ParseSeed(std::string_view text) {
 // The options that name an output file, with where each is kept. A new
 // output file is added here, which also keeps it apart from the others.
 using TOutputFileMember = std::optional<std::filesystem::path> TSimOptions::*;
-constexpr std::array<std::pair<std::string_view, TOutputFileMember>, 2> kOutputFileOptions = {{
+constexpr std::array<std::pair<std::string_view, TOutputFileMember>, 3> kOutputFileOptions = {{
     {"runs-csv", &TSimOptions::RunsCsvFile},
     {"ruin-curve", &TSimOptions::RuinCurveFile},
+    {"csv", &TSimOptions::CsvFile},
 }};
 
 std::optional<TOutputFileMember> OutputFileMember(std::string_view name) {
@@ -75,6 +101,22 @@ void RequireDistinctOutputFiles(const TSimOptions& options) {
   }
 }
 
+// A sweep of at most two options and kMaxSweepPoints points, without the
+// files that hold the runs of one call.
+void RequireSweepThatCanRun(const TSimOptions& options) {
+  if (!options.IsSweep()) return;
+  try {
+    CheckSweepAxes(options.Sweeps);
+  } catch (const ESweepError& error) {
+    throw EUsageError(error.Message());
+  }
+  for (const char* option : {"runs-csv", "ruin-curve"}) {
+    if (options.*(*OutputFileMember(option))) {
+      throw EUsageError("--" + std::string(option) + " writes the runs of a single call; a sweep writes --csv");
+    }
+  }
+}
+
 std::filesystem::path ParseOutputFile(std::string_view option, std::string_view text) {
   if (text.empty()) throw EUsageError("--" + std::string(option) + " needs a file name");
   return std::filesystem::path(text);
@@ -92,7 +134,7 @@ struct TOtherOption {
   TOptionKind Kind;
 };
 
-constexpr std::array<TOtherOption, 13> kOtherOptions = {{
+constexpr std::array<TOtherOption, 16> kOtherOptions = {{
     {"sizing", TOptionKind::okValue},
     {"settings", TOptionKind::okValue},
     {"seed", TOptionKind::okValue},
@@ -104,6 +146,9 @@ constexpr std::array<TOtherOption, 13> kOtherOptions = {{
     {"details", TOptionKind::okFlag},
     {"runs-csv", TOptionKind::okValue},
     {"ruin-curve", TOptionKind::okValue},
+    {"sweep", TOptionKind::okValue},
+    {"jobs", TOptionKind::okValue},
+    {"csv", TOptionKind::okValue},
     {"help", TOptionKind::okFlag},
     {"version", TOptionKind::okFlag},
 }};
@@ -177,8 +222,14 @@ TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
 
     if (field) {
       options.FieldTexts.emplace_back(*field, std::move(value));
+    } else if (name == "sizing" && value == kAllSizingModes) {
+      options.Sweeps.push_back(AllSizingModes());
     } else if (name == "sizing") {
       options.Sizing = ParseSizing(value);
+    } else if (name == "sweep") {
+      options.Sweeps.push_back(ParseSweep(value));
+    } else if (name == "jobs") {
+      options.Jobs = ParseJobs(value);
     } else if (name == "settings") {
       options.SettingsFile = std::filesystem::path(value);
     } else if (name == "seed") {
@@ -190,6 +241,7 @@ TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
     }
   }
   RequireDistinctOutputFiles(options);
+  RequireSweepThatCanRun(options);
   return options;
 }
 

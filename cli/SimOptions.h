@@ -16,6 +16,7 @@
 #include "inputs/MainWindowView.h"
 #include "simulation/Exception.h"
 #include "simulation/SimulationParams.h"
+#include "study/SweepAxis.h"
 
 namespace quorvan {
 
@@ -45,9 +46,17 @@ struct TSimOptions {
   // Where to write one CSV line per run carried out, and the ruin curve.
   std::optional<std::filesystem::path> RunsCsvFile;
   std::optional<std::filesystem::path> RuinCurveFile;
+  // The swept options in the order given (--sweep, and --sizing all); empty
+  // for a single call.
+  std::vector<TSweepAxis> Sweeps;
+  // Points run at once; unset: the hardware threads.
+  std::optional<int> Jobs;
+  // Where to write one CSV line per point.
+  std::optional<std::filesystem::path> CsvFile;
 
   // Any of the three above: the runs' records must be kept.
   [[nodiscard]] bool WantsRunRecords() const { return Details || RunsCsvFile || RuinCurveFile; }
+  [[nodiscard]] bool IsSweep() const { return !Sweeps.empty(); }
 };
 
 // An output file and the option that named it.
@@ -60,7 +69,9 @@ struct TOutputFileOption {
 [[nodiscard]] std::vector<TOutputFileOption> OutputFiles(const TSimOptions& options);
 
 // Raises EUsageError for an unknown option, a missing or malformed value, a
-// stray argument, or two output options that lead to one file. --help and --version end the parsing where they stand.
+// stray argument, two output options that lead to one file, or a sweep that
+// cannot be set up or asks for the files of one call. --help and --version
+// end the parsing where they stand.
 [[nodiscard]] TSimOptions ParseSimOptions(const std::vector<std::string>& arguments);
 
 [[nodiscard]] std::string_view SizingName(TSizingMode mode);

@@ -7,39 +7,151 @@
 #include "cli/JsonText.h"
 #include "cli/SimOptions.h"
 #include "simulation/NumberTexts.h"
+#include "simulation/SizingRule.h"
 
 namespace quorvan {
 namespace {
 
-// Two decimals, rounded from the exact value of the double. A share below
-// 0.1% keeps two significant digits instead, so that a small but real risk
-// does not read as 0.00%; below a millionth of a percent it is written in
-// exponent form. Room for the 309 digits of the largest double.
-std::string Percent2(double value) {
+std::string JsonInteger(std::int64_t value) { return std::to_string(value); }
+
+std::string JsonOptional(const std::optional<double>& value) { return value ? JsonNumber(*value) : "null"; }
+
+std::string JsonBool(bool value) { return value ? "true" : "false"; }
+
+// `decimals` decimals, rounded from the exact value of the double, with
+// `decimalSeparator` as the mark.
+std::string Fixed(double value, int decimals, char decimalSeparator) {
+  std::array<char, 400> buffer{};
+  const auto [end, error] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+  if (error != std::errc()) return "?";
+  std::string text(buffer.data(), end);
+  for (char& c : text) {
+    if (c == '.') c = decimalSeparator;
+  }
+  return text;
+}
+
+// Two decimals; a value below 0.1 keeps two significant digits instead,
+// and below a millionth it is written in exponent form.
+std::string TwoDecimals(double value) {
   std::array<char, 400> buffer{};
   char* const first = buffer.data();
   char* const last = buffer.data() + buffer.size();
   int decimals = 2;
   if (value > 0.0 && value < 0.1) {
     const auto [end, error] = std::to_chars(first, last, value, std::chars_format::scientific, 1);
-    if (error != std::errc()) return "?%";
+    if (error != std::errc()) return "?";
     const std::string_view scientific(first, static_cast<std::size_t>(end - first));
     int exponent = 0;
     const char* const exponentText = scientific.data() + scientific.find('e') + 1;
     std::from_chars(exponentText + (*exponentText == '+' ? 1 : 0), end, exponent);
-    if (exponent < -6) return std::string(scientific) + "%";
+    if (exponent < -6) return std::string(scientific);
     decimals = 1 - exponent;
   }
-  const auto [end, error] = std::to_chars(first, last, value, std::chars_format::fixed, decimals);
-  if (error != std::errc()) return "?%";
-  return std::string(first, end) + "%";
+  return Fixed(value, decimals, '.');
 }
 
-std::string JsonInteger(std::int64_t value) { return std::to_string(value); }
+std::string RuinedAtOrAboveDepositLine(const TRunStatistics& statistics, std::int32_t ruinedRuns) {
+  std::string line = "Ruined runs that ended at or above the deposit: ";
+  if (ruinedRuns == 0) return line + "no run was ruined\n";
+  return line + FormatInteger(statistics.RuinedAtOrAboveDeposit) + " of " + FormatInteger(ruinedRuns) + "\n";
+}
 
-std::string JsonOptional(const std::optional<double>& value) { return value ? JsonNumber(*value) : "null"; }
+std::string Lots(std::int32_t lots) { return FormatInteger(lots) + (lots == 1 ? " lot" : " lots"); }
+
+std::string TradeRiskLines(const TTradeRisk& risk, TSizingMode sizing, char decimalSeparator) {
+  std::string text = "Edge per lot per trade: " + Fixed(risk.EdgePerLot, 2, decimalSeparator) +
+                     " (the generator wins a trade with chance " + Percent2(100.0 * risk.WinProbability) + ")\n";
+
+  text += "Kelly fraction: ";
+  const bool edge = risk.KellyPercent && *risk.KellyPercent > 0.0;
+  if (edge) {
+    text += Percent2(*risk.KellyPercent) + " of the balance per trade\n";
+  } else if (risk.KellyPercent) {
+    text += "none, the strategy has no edge (" + Fixed(*risk.KellyPercent, 2, '.') + "%)\n";
+  } else {
+    text += "not defined, " + risk.KellyReason + "\n";
+  }
+
+  const bool oneLot = !SizesByBalance(SizingRule(sizing));
+  text += "Risk per trade: ";
+  if (!risk.FirstTradePercent) {
+    text += "not defined for this deposit and balance per lot\n";
+    return text;
+  }
+  text += Percent2(*risk.FirstTradePercent) + (oneLot ? " of the deposit" : " of the balance") +
+          " on the first trade (" + (oneLot ? std::string("one lot") : Lots(risk.FirstTradeLots)) + ")";
+  if (risk.KellyMultiple) {
+    text += ", " + Multiple2(*risk.KellyMultiple) + " x Kelly";
+  } else if (risk.KellyPercent) {
+    text += ", with no edge to risk it on";
+  }
+  text += "\n";
+  if (oneLot) {
+    text += "Risk by the rule: one lot whatever the balance, a smaller share as the balance grows\n";
+  } else if (risk.RulePercent) {
+    text += "Risk by the rule: " + Percent2(*risk.RulePercent) + " of the balance (Avg loss / One mini-lot per)\n";
+  }
+  if (risk.LotLimitsBind()) {
+    text += "Lot limits: bind at the deposit, " + Lots(risk.LotsByRule) + " by the rule and " +
+            FormatInteger(risk.FirstTradeLots) + " traded, not the rule's share\n";
+  }
+  return text;
+}
+
+std::string TradeRiskJson(const TTradeRisk& risk) {
+  std::string json = "{\"win_probability\":" + JsonNumber(risk.WinProbability);
+  json += ",\"edge_per_lot\":" + JsonNumber(risk.EdgePerLot);
+  json += ",\"kelly_percent\":" + JsonOptional(risk.KellyPercent);
+  json += ",\"kelly_reason\":";
+  json += risk.KellyPercent ? "null" : JsonString(risk.KellyReason);
+  json += ",\"has_edge\":" + JsonBool(risk.KellyPercent && *risk.KellyPercent > 0.0);
+  json += ",\"lots_by_rule\":" + JsonInteger(risk.LotsByRule);
+  json += ",\"first_trade_lots\":" + JsonInteger(risk.FirstTradeLots);
+  json += ",\"lot_limits_bind\":" + JsonBool(risk.LotLimitsBind());
+  json += ",\"first_trade_percent\":" + JsonOptional(risk.FirstTradePercent);
+  json += ",\"kelly_multiple\":" + JsonOptional(risk.KellyMultiple);
+  json += ",\"rule_percent\":" + JsonOptional(risk.RulePercent);
+  return json + "}";
+}
+
+std::string InputsJson(const TSimReport& report) {
+  std::string json = "{";
+  for (std::size_t i = 0; i < kInputs.size(); ++i) {
+    if (i > 0) json += ",";
+    json += JsonString(kInputs[i].OptionName) + ":{\"text\":" + JsonString(report.InputTexts[i]) +
+            ",\"value\":" + JsonInteger(report.InputValues.*(kInputs[i].Parameter)) + "}";
+  }
+  return json + "}";
+}
 
 }  // namespace
+
+std::string Percent2(double value) {
+  const std::string number = TwoDecimals(value);
+  return number == "?" ? "?%" : number + "%";
+}
+
+std::string Multiple2(double value) { return TwoDecimals(value); }
+
+TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome) {
+  TSimReport report;
+  report.Seed = inputs.Seed;
+  report.Sizing = inputs.Sizing;
+  for (std::size_t i = 0; i < kInputs.size(); ++i) report.InputTexts[i] = inputs.Fields.GetText(kInputs[i].Control);
+  report.InputValues = outcome.Params;
+  report.InputValues.NumRuns = outcome.RunsGiven;
+  report.RunsRequested = outcome.Params.NumRuns;
+  report.Result = outcome.Result;
+  report.Texts = outcome.Texts;
+  report.Details = outcome.Details;
+  return report;
+}
+
+std::string RuinDefinition(const TSimulationParams& params) {
+  return "the balance fell more than " + FormatInteger(params.MaxDrawdown) + "% below its running peak";
+}
 
 std::string TextReport(const TResultTexts& texts) {
   return "Profit/trade: " + texts.ProfitPerTradeText + "\n" +  //
@@ -55,11 +167,14 @@ std::optional<bool> ExactInInterval(const TSimDetails& details) {
   return interval.Low <= exact && exact <= interval.High;
 }
 
-std::string DetailsReport(const TSimDetails& details, char decimalSeparator) {
+std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
+  const TSimDetails& details = *report.Details;
   const TRunStatistics& statistics = details.Statistics;
   const auto balance = [decimalSeparator](double value) { return FormatGeneral(value, decimalSeparator); };
 
-  std::string text = "Risk of ruin, 95% interval: " + Percent2(statistics.RiskOfRuinInterval.Low) + " to " +
+  std::string text = "Ruin: " + RuinDefinition(report.InputValues) + "\n";
+  text += RuinedAtOrAboveDepositLine(statistics, report.Result.RuinedRuns);
+  text += "Risk of ruin, 95% interval: " + Percent2(statistics.RiskOfRuinInterval.Low) + " to " +
                      Percent2(statistics.RiskOfRuinInterval.High) + "\n";
 
   text += "Exact risk of ruin: ";
@@ -87,7 +202,7 @@ std::string DetailsReport(const TSimDetails& details, char decimalSeparator) {
   } else {
     text += "no run was ruined\n";
   }
-  return text;
+  return text + TradeRiskLines(details.TradeRisk, report.Sizing, decimalSeparator);
 }
 
 std::string JsonReport(const TSimReport& report) {
@@ -95,6 +210,7 @@ std::string JsonReport(const TSimReport& report) {
   std::string json = "{";
   json += "\"seed\":" + std::to_string(report.Seed);
   json += ",\"sizing\":" + JsonString(SizingName(report.Sizing));
+  json += ",\"inputs\":" + InputsJson(report);
   json += ",\"runs_requested\":" + std::to_string(report.RunsRequested);
   json += ",\"runs_completed\":" + std::to_string(result.RunsCompleted);
   json += ",\"stopped\":";
@@ -134,6 +250,9 @@ std::string JsonReport(const TSimReport& report) {
     };
     json += ",\"ruin_trade\":{\"median\":" + trade(&TRuinTradeStatistics::Median) +
             ",\"p5\":" + trade(&TRuinTradeStatistics::P5) + ",\"p95\":" + trade(&TRuinTradeStatistics::P95) + "}";
+    json += ",\"ruin_definition\":" + JsonString(RuinDefinition(report.InputValues));
+    json += ",\"ruined_at_or_above_deposit\":" + JsonInteger(statistics.RuinedAtOrAboveDeposit);
+    json += ",\"trade_risk\":" + TradeRiskJson(details.TradeRisk);
     json += "}";
   }
   json += "}\n";

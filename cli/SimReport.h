@@ -3,25 +3,30 @@
 // the window, or one JSON object with the raw outcome beside them; with
 // --details also the statistics of the runs and the exact risk of ruin.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "exact/ExactRuinRisk.h"
+#include "inputs/InputTable.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/SimulationParams.h"
 #include "statistics/RunStatistics.h"
+#include "study/SimulationCall.h"
 
 namespace quorvan {
 
-struct TSimDetails {
-  TRunStatistics Statistics;
-  TExactRuinRisk Exact;
-};
+using TSimDetails = TCallDetails;
 
 struct TSimReport {
   std::uint32_t Seed = 0;
   TSizingMode Sizing = TSizingMode::smNone;
+  // The ten input texts in the order of the input table, and what they
+  // converted to (the run count before its clamp), so that a saved result is
+  // enough to repeat it.
+  std::array<std::string, kInputs.size()> InputTexts;
+  TSimulationParams InputValues;
   // The run count after clamping.
   std::int32_t RunsRequested = 0;
   TSimulationResult Result;
@@ -30,16 +35,30 @@ struct TSimReport {
   std::optional<TSimDetails> Details;
 };
 
+// The report of a call that ran.
+[[nodiscard]] TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome);
+
+// "ruin: the balance fell more than 30% below its running peak", without the
+// "ruin: ".
+[[nodiscard]] std::string RuinDefinition(const TSimulationParams& params);
+
 // "Profit/trade: 15" and so on, one line each, in the window's reading order.
 [[nodiscard]] std::string TextReport(const TResultTexts& texts);
-// The readable block that --details adds below the four lines. Percentages
-// with two decimals and "." as the mark, as the result texts write theirs;
-// balances in the general form of the profit per trade, with its
-// `decimalSeparator`.
-[[nodiscard]] std::string DetailsReport(const TSimDetails& details, char decimalSeparator);
+// The readable block that --details adds below the four lines, for a report
+// with details. Percentages with two decimals and "." as the mark, as the
+// result texts write theirs; balances and the edge with
+// `decimalSeparator`, as the profit per trade.
+[[nodiscard]] std::string DetailsReport(const TSimReport& report, char decimalSeparator);
 // One line holding one JSON object, with a "statistics" object when the
 // report has details.
 [[nodiscard]] std::string JsonReport(const TSimReport& report);
+
+// Two decimals as the details write percentages: "2.50%", a small share with
+// two significant digits ("0.038%").
+[[nodiscard]] std::string Percent2(double value);
+// "0.09", "1.32": a multiple with two decimals, a small one with two
+// significant digits.
+[[nodiscard]] std::string Multiple2(double value);
 
 // Whether the exact risk lies within the interval, ends included; empty when
 // there is no exact risk.

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/ClockSeed.h"
 #include "cli/CommandLineHost.h"
 #include "cli/ErrorLine.h"
 #include "cli/InterruptSignal.h"
@@ -20,6 +22,8 @@
 #include "cli/RunFiles.h"
 #include "cli/SimOptions.h"
 #include "cli/SimReport.h"
+#include "cli/SweepMonitor.h"
+#include "cli/SweepReport.h"
 #include "exact/ExactRuinRisk.h"
 #include "inputs/InputFields.h"
 #include "inputs/InputTable.h"
@@ -28,10 +32,12 @@
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/RuinSimulator.h"
-#include "simulation/SeedClock.h"
+#include "simulation/NumberTexts.h"
 #include "statistics/RuinCurve.h"
 #include "statistics/RunRecorder.h"
 #include "statistics/RunStatistics.h"
+#include "study/SimulationCall.h"
+#include "study/Sweep.h"
 
 namespace quorvan {
 namespace {
@@ -64,65 +70,95 @@ TTextFieldStore InputTexts(const TSimOptions& options) {
   return fields;
 }
 
-int PrintDryRun(const TMainWindowView& fields) {
+// The ten texts; with a sweep, then one line per point with its swept
+// values.
+int PrintDryRun(const TSimOptions& options, const TTextFieldStore& fields) {
   std::string listing;
   for (const TInput& input : kInputs) {
     listing += std::string(input.OptionName) + "=" + fields.GetText(input.Control) + "\n";
+  }
+  const TSweepPlan plan{TCallInputs{fields, options.Sizing, 0}, options.Sweeps};
+  for (std::size_t point = 0; options.IsSweep() && point < plan.PointCount(); ++point) {
+    const std::vector<std::string> values = plan.Values(point);
+    listing += "point " + std::to_string(point + 1) + ":";
+    for (std::size_t i = 0; i < values.size(); ++i) listing += " " + plan.Axes[i].Name + "=" + values[i];
+    listing += "\n";
   }
   WriteOut(listing);
   return FinishOutput();
 }
 
-int Simulate(const TSimOptions& options, const TMainWindowView& fields) {
+TCallInputs CallInputs(const TSimOptions& options, const TTextFieldStore& fields) {
+  TCallInputs inputs;
+  inputs.Fields = fields;
+  inputs.Sizing = options.Sizing;
+  inputs.Seed = options.Seed ? *options.Seed : ClockSeed();
+  return inputs;
+}
+
+TCallWork CallWork(const TSimOptions& options) {
+  TCallWork work;
+  work.Details = options.Details;
+  work.KeepRecords = options.RunsCsvFile || options.RuinCurveFile;
+  work.DecimalSeparator = options.DecimalSeparator ? *options.DecimalSeparator : UserDecimalSeparator();
+  return work;
+}
+
+bool WantsProgress(const TSimOptions& options) { return options.Progress.value_or(::isatty(STDERR_FILENO) == 1); }
+
+// Said once, on standard error: the JSON's runs_requested alone is easy to
+// miss.
+void NoteClampedRuns(const std::string& clamps) {
+  if (clamps.empty()) return;
+  std::fputs(PrintableLine("quorvan-sim: the run count is kept within " + FormatInteger(kMinRuns) + ".." +
+                           FormatInteger(kMaxRuns) + ": " + clamps)
+                 .c_str(),
+             stderr);
+}
+
+int Simulate(const TSimOptions& options, const TTextFieldStore& fields) {
   std::optional<TProgressBar> progress;
   try {
-    TSimulationParams params = ConvertInputFields(fields);
-    params.NumRuns = ClampRunCount(params.NumRuns);
-    const char separator = options.DecimalSeparator ? *options.DecimalSeparator : UserDecimalSeparator();
-
-    TSimReport report;
-    report.Seed = options.Seed ? *options.Seed : TSystemSeedClock().Seconds();
-    report.Sizing = options.Sizing;
-    report.RunsRequested = params.NumRuns;
+    const TCallInputs inputs = CallInputs(options, fields);
+    const TSimulationCall call(inputs, CallWork(options));
+    if (call.RunsClamped()) {
+      NoteClampedRuns(FormatInteger(call.RunsGiven()) + " -> " + FormatInteger(call.Params().NumRuns));
+    }
 
     // Caught before the bar is first drawn, and kept until the output is
     // complete: once anything shows on the terminal, Ctrl-C means "stop and
     // print what was done".
     const TStopOnInterrupt stopOnInterrupt;
-    if (options.Progress.value_or(::isatty(STDERR_FILENO) == 1)) {
-      progress.emplace(stderr, params.NumRuns);
+    if (WantsProgress(options)) {
+      progress.emplace(stderr, call.Params().NumRuns);
       progress->Start();
     }
-    TCommandLineHost host(options.Sizing, InterruptFlag(), progress ? &*progress : nullptr);
-    const TFixedSeedClock clock(report.Seed);
-    TTradeRandom random;
-    // Without anything that needs the runs' records the engine keeps none,
-    // and runs at its full speed.
-    std::optional<TRunRecorder> recorder;
-    if (options.WantsRunRecords()) recorder.emplace(params.NumRuns);
-    const TRuinSimulator simulator(clock);
-    report.Result = recorder ? simulator.Run(params, host, random, *recorder) : simulator.Run(params, host, random);
-    if (progress) progress->Finish(report.Result.RunsCompleted);
+    TCommandLineHost host(inputs.Sizing, InterruptFlag(), progress ? &*progress : nullptr);
+    TCallOutcome outcome = call.RunSimulation(host);
+    if (progress) progress->Finish(outcome.Result.RunsCompleted);
+    call.Complete(outcome, [] { return InterruptFlag() != 0; });
 
-    report.Texts = MakeResultTexts(report.Result, params, separator);
-    if (options.Details) {
-      report.Details = TSimDetails{ComputeRunStatistics(recorder->Records(), params, report.Result),
-                                   ComputeExactRuinRisk(params, options.Sizing, {},
-                                                        [] { return InterruptFlag() != 0; })};
-    }
     // The files come before the results, so that the results are printed
     // only when everything asked for has been written.
-    if (options.RunsCsvFile) WriteRunsCsv(*options.RunsCsvFile, recorder->Records());
+    if (options.RunsCsvFile) WriteRunsCsv(*options.RunsCsvFile, outcome.Records);
     if (options.RuinCurveFile) {
-      WriteRuinCurveCsv(*options.RuinCurveFile, TRuinCurve(recorder->Records(), params.NumTrades));
+      WriteRuinCurveCsv(*options.RuinCurveFile, TRuinCurve(outcome.Records, outcome.Params.NumTrades));
+    }
+    if (options.CsvFile) {
+      // A single call is a study of one point.
+      const TSweepPlan single{inputs, {}};
+      TCallOutcome copy = outcome;
+      if (!copy.Details) copy.Details = TCallDetails{};
+      WriteSweepCsv(*options.CsvFile, single, {TPointOutcome{TPointStatus::psDone, std::move(copy), {}}});
     }
 
+    const TSimReport report = MakeSimReport(inputs, outcome);
     std::string printed;
     if (options.Json) {
       printed = JsonReport(report);
     } else {
       printed = TextReport(report.Texts);
-      if (report.Details) printed += "\n" + DetailsReport(*report.Details, separator);
+      if (report.Details) printed += "\n" + DetailsReport(report, CallWork(options).DecimalSeparator);
     }
     WriteOut(printed);
     return FinishOutput();
@@ -135,6 +171,42 @@ int Simulate(const TSimOptions& options, const TMainWindowView& fields) {
     std::fputs(ErrorLine(error.Message()).c_str(), stderr);
     return kExitFailure;
   }
+}
+
+// Every point a single call with the sweep's seed; the points that fail
+// are reported in the output, and make the exit status 1.
+int Sweep(const TSimOptions& options, const TTextFieldStore& fields) {
+  const TSweepPlan plan{CallInputs(options, fields), options.Sweeps};
+  TSweepSettings settings;
+  settings.Jobs = options.Jobs ? *options.Jobs : DefaultSweepJobs();
+  settings.Work = CallWork(options);
+  // Every point carries the statistics; the exact risk only shows in the
+  // JSON, so only the JSON pays for it.
+  settings.Work.Details = true;
+  settings.Work.ExactRisk = options.Json;
+  std::vector<TPointOutcome> points;
+  try {
+    const TStopOnInterrupt stopOnInterrupt;
+    TSweepMonitorLine monitor(WantsProgress(options) ? stderr : nullptr, plan.PointCount(), InterruptFlag());
+    monitor.Start();
+    try {
+      points = RunSweep(plan, settings, monitor);
+    } catch (...) {
+      monitor.Finish();
+      throw;
+    }
+    monitor.Finish();
+    NoteClampedRuns(ClampedRunCounts(points));
+    if (options.CsvFile) WriteSweepCsv(*options.CsvFile, plan, points);
+    WriteOut(options.Json ? SweepJson(plan, points) : SweepTable(plan, points, settings.Work.DecimalSeparator));
+  } catch (const ECannotWrite& error) {
+    std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
+    return kExitFailure;
+  }
+  const int status = FinishOutput();
+  const bool anyError = std::any_of(points.begin(), points.end(),
+                                    [](const TPointOutcome& point) { return point.Status == TPointStatus::psError; });
+  return status != 0 || anyError ? kExitFailure : 0;
 }
 
 int Main(const std::vector<std::string>& arguments) {
@@ -150,8 +222,8 @@ int Main(const std::vector<std::string>& arguments) {
       return FinishOutput();
     }
     const TTextFieldStore fields = InputTexts(options);
-    if (options.DryRun) return PrintDryRun(fields);
-    return Simulate(options, fields);
+    if (options.DryRun) return PrintDryRun(options, fields);
+    return options.IsSweep() ? Sweep(options, fields) : Simulate(options, fields);
   } catch (const EUsageError& error) {
     std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
     std::fputs(SimUsageLine().c_str(), stderr);

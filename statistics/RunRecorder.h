@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "simulation/RunRecord.h"
@@ -18,6 +19,8 @@ public:
   void RunEnded(std::int32_t index, const TRunRecord& record) override;
 
   [[nodiscard]] std::span<const TRunRecord> Records() const { return records_; }
+  // The records themselves, leaving the recorder empty.
+  [[nodiscard]] std::vector<TRunRecord> TakeRecords() { return std::move(records_); }
 
 private:
   std::vector<TRunRecord> records_;

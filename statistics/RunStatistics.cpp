@@ -73,6 +73,10 @@ TRunStatistics ComputeRunStatistics(std::span<const TRunRecord> records, const T
   statistics.EndingBalance = EndingBalanceStatistics(records, static_cast<double>(params.Deposit), result);
   statistics.MaxDrawdown = DrawdownStatistics(records);
   statistics.RuinTrade = RuinTradeStatistics(records);
+  const auto deposit = static_cast<double>(params.Deposit);
+  for (const TRunRecord& record : records) {
+    if (record.Ruined && record.EndingBalance >= deposit) ++statistics.RuinedAtOrAboveDeposit;
+  }
   return statistics;
 }
 

@@ -49,6 +49,9 @@ struct TRunStatistics {
   TDrawdownStatistics MaxDrawdown;
   // Empty when no run was ruined.
   std::optional<TRuinTradeStatistics> RuinTrade;
+  // Ruined runs whose balance at ruin was still at or above the deposit: a
+  // drawdown below the peak is not a lost account.
+  std::int32_t RuinedAtOrAboveDeposit = 0;
 };
 
 // From the records of the runs carried out and the simulation's result for

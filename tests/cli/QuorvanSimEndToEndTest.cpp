@@ -173,9 +173,9 @@ double RawBalanceSum(const std::string& json) {
 
 // The JSON output holds exactly the core's outcome and texts.
 void ExpectJsonMatchesCore(const TProcessOutcome& outcome, const TCoreRun& core, std::uint32_t seed,
-                           std::int32_t runsRequested) {
+                           std::int32_t runsRequested, const std::string& expectedErr = "") {
   ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
-  EXPECT_EQ(outcome.Err, "");
+  EXPECT_EQ(outcome.Err, expectedErr);
   const auto json = nlohmann::json::parse(outcome.Out);
   EXPECT_EQ(json["seed"], seed);
   EXPECT_EQ(json["runs_requested"], runsRequested);
@@ -214,6 +214,8 @@ struct TModeCase {
   TSimulationParams Params;
   TSizingMode Mode;
   std::uint32_t Seed;
+  // What standard error holds: the note of a clamped run count.
+  std::string Err = "";
 };
 
 // Names a table case in test listings instead of dumping its bytes.
@@ -253,7 +255,8 @@ const TModeCase kModeCases[] = {
      {"--runs", "5", "--trades", "40", "--seed", "2"},
      With([](TSimulationParams& p) { p.NumRuns = 100, p.NumTrades = 40; }),
      TSizingMode::smNone,
-     2},
+     2,
+     "quorvan-sim: the run count is kept within 100..1000000: 5 -> 100\n"},
 };
 
 class QuorvanSimModes : public ::testing::TestWithParam<TModeCase> {};
@@ -264,7 +267,7 @@ TEST_P(QuorvanSimModes, MatchTheCoreBitForBit) {
   arguments.push_back("--json");
   const TProcessOutcome outcome = Sim(arguments);
   ExpectJsonMatchesCore(outcome, Core(testCase.Params, testCase.Mode, testCase.Seed), testCase.Seed,
-                        testCase.Params.NumRuns);
+                        testCase.Params.NumRuns, testCase.Err);
 }
 
 TEST_P(QuorvanSimModes, RunsCsvHoldsTheCoresRecordsAndTheResultsStayTheSame) {
@@ -340,7 +343,7 @@ TEST(QuorvanSim, UsageErrorsExit2WithAShortMessage) {
     EXPECT_NE(outcome.Err.find("usage: quorvan-sim"), std::string::npos) << outcome.Err;
   }
   EXPECT_TRUE(Sim({"--sizing", "\x1b[2J"}).Err.starts_with(
-      "quorvan-sim: --sizing takes none, simple or automatic, not '\\x1B[2J'\nusage: "));
+      "quorvan-sim: --sizing takes none, simple, automatic or all, not '\\x1B[2J'\nusage: "));
 }
 
 TEST(QuorvanSim, SettingsFileThatIsNoRegularFileIsAUsageErrorWithoutWaiting) {
@@ -705,7 +708,8 @@ TEST_P(QuorvanSimDetails, JsonStatisticsAreTheCoresStatistics) {
   std::vector<std::string> keys;
   for (const auto& item : statistics.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"risk_of_ruin_interval", "exact_risk_of_ruin", "exact_risk_of_ruin_reason",
-                                            "exact_in_interval", "ending_balance", "max_drawdown", "ruin_trade"}));
+                                            "exact_in_interval", "ending_balance", "max_drawdown", "ruin_trade",
+                                            "ruin_definition", "ruined_at_or_above_deposit", "trade_risk"}));
 
   const TRunStatistics& expected = core.Statistics;
   EXPECT_EQ(statistics["risk_of_ruin_interval"][0], expected.RiskOfRuinInterval.Low);
@@ -759,22 +763,32 @@ TEST_P(QuorvanSimDetails, TextBlockFollowsTheFourResults) {
   const std::string results = TextReportOf(texts) + "\n";
   ASSERT_TRUE(outcome.Out.starts_with(results)) << outcome.Out;
   const std::vector<std::string> block = Split(outcome.Out.substr(results.size()), '\n');
-  ASSERT_EQ(block.size(), 7U) << outcome.Out;
-  EXPECT_TRUE(block[0].starts_with("Risk of ruin, 95% interval: ")) << block[0];
+  ASSERT_EQ(block.size(), 13U) << outcome.Out;
+  EXPECT_EQ(block[0], "Ruin: the balance fell more than 30% below its running peak");
+  const std::int32_t ruined = core.Run.Result.RuinedRuns;
+  EXPECT_EQ(block[1], "Ruined runs that ended at or above the deposit: " +
+                          (ruined == 0 ? std::string("no run was ruined")
+                                       : std::to_string(core.Statistics.RuinedAtOrAboveDeposit) + " of " +
+                                             std::to_string(ruined)));
+  EXPECT_TRUE(block[2].starts_with("Risk of ruin, 95% interval: ")) << block[2];
   const char* const exactStart = core.Exact.RiskPercent ? "Exact risk of ruin: " : "Exact risk of ruin: not computed (";
-  EXPECT_TRUE(block[1].starts_with(exactStart)) << block[1];
+  EXPECT_TRUE(block[3].starts_with(exactStart)) << block[3];
   const TEndingBalanceStatistics& ending = core.Statistics.EndingBalance;
-  EXPECT_TRUE(block[2].starts_with("Ending balance: mean " + FormatGeneral(ending.Mean, ',') + ", median " +
+  EXPECT_TRUE(block[4].starts_with("Ending balance: mean " + FormatGeneral(ending.Mean, ',') + ", median " +
                                    FormatGeneral(ending.Median, ',') + ", p5 " + FormatGeneral(ending.P5, ',')))
-      << block[2];
-  EXPECT_TRUE(block[2].ends_with(", max " + FormatGeneral(ending.Max, ','))) << block[2];
-  EXPECT_TRUE(block[3].starts_with("Ended below the deposit: ")) << block[3];
-  EXPECT_TRUE(block[4].starts_with("Largest drawdown: median ")) << block[4];
+      << block[4];
+  EXPECT_TRUE(block[4].ends_with(", max " + FormatGeneral(ending.Max, ','))) << block[4];
+  EXPECT_TRUE(block[5].starts_with("Ended below the deposit: ")) << block[5];
+  EXPECT_TRUE(block[6].starts_with("Largest drawdown: median ")) << block[6];
   const std::optional<TRuinTradeStatistics>& ruin = core.Statistics.RuinTrade;
-  EXPECT_EQ(block[5], ruin ? "Ruin came at trade: p5 " + std::to_string(ruin->P5) + ", median " +
+  EXPECT_EQ(block[7], ruin ? "Ruin came at trade: p5 " + std::to_string(ruin->P5) + ", median " +
                                  std::to_string(ruin->Median) + ", p95 " + std::to_string(ruin->P95)
                            : std::string("Ruin came at trade: no run was ruined"));
-  EXPECT_EQ(block[6], "");
+  EXPECT_TRUE(block[8].starts_with("Edge per lot per trade: ")) << block[8];
+  EXPECT_TRUE(block[9].starts_with("Kelly fraction: ")) << block[9];
+  EXPECT_TRUE(block[10].starts_with("Risk per trade: ")) << block[10];
+  EXPECT_TRUE(block[11].starts_with("Risk by the rule: ")) << block[11];
+  EXPECT_EQ(block[12], "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, QuorvanSimDetails, ::testing::ValuesIn(kDetailsCases),

@@ -1,5 +1,7 @@
 #include "cli/SimReport.h"
 
+#include "exact/TradeRisk.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -20,15 +22,32 @@ TSimDetails StudyDetails() {
   return details;
 }
 
+// A report of 300 ruined runs at the window's defaults with Simple sizing.
+TSimReport ReportWith(const TSimDetails& details) {
+  TSimReport report;
+  report.Sizing = TSizingMode::smSimple;
+  report.Result.RuinedRuns = 300;
+  report.Details = details;
+  report.Details->Statistics.RuinedAtOrAboveDeposit = 214;
+  report.Details->TradeRisk = ComputeTradeRisk(report.InputValues, report.Sizing);
+  return report;
+}
+
 TEST(DetailsReport, ReadableBlock) {
-  EXPECT_EQ(DetailsReport(StudyDetails(), ','),
+  EXPECT_EQ(DetailsReport(ReportWith(StudyDetails()), ','),
+            "Ruin: the balance fell more than 30% below its running peak\n"
+            "Ruined runs that ended at or above the deposit: 214 of 300\n"
             "Risk of ruin, 95% interval: 12.35% to 13.10%\n"
             "Exact risk of ruin: 12.71% (inside the interval)\n"
             "Ending balance: mean 5423,25, median 5400, p5 2100, p25 4800, p75 6000, p95 9100, min 150, "
             "max 1,23456789012346E15\n"
             "Ended below the deposit: 4.20% of runs\n"
             "Largest drawdown: median 12.50%, p95 28.12%, max 31.20%\n"
-            "Ruin came at trade: p5 12, median 40, p95 200\n");
+            "Ruin came at trade: p5 12, median 40, p95 200\n"
+            "Edge per lot per trade: 15,00 (the generator wins a trade with chance 50.00%)\n"
+            "Kelly fraction: 27.27% of the balance per trade\n"
+            "Risk per trade: 2.50% of the balance on the first trade (3 lots), 0.092 x Kelly\n"
+            "Risk by the rule: 2.50% of the balance (Avg loss / One mini-lot per)\n");
 }
 
 TEST(DetailsReport, NoRuinAndNoExactRisk) {
@@ -36,9 +55,12 @@ TEST(DetailsReport, NoRuinAndNoExactRisk) {
   details.Statistics.RuinTrade.reset();
   details.Exact.RiskPercent.reset();
   details.Exact.Reason = "the sizing is Simple, not None";
-  const std::string text = DetailsReport(details, '.');
+  TSimReport report = ReportWith(details);
+  report.Result.RuinedRuns = 0;
+  const std::string text = DetailsReport(report, '.');
+  EXPECT_NE(text.find("\nRuined runs that ended at or above the deposit: no run was ruined\n"), std::string::npos);
   EXPECT_NE(text.find("\nExact risk of ruin: not computed (the sizing is Simple, not None)\n"), std::string::npos);
-  EXPECT_TRUE(text.ends_with("\nRuin came at trade: no run was ruined\n")) << text;
+  EXPECT_NE(text.find("\nRuin came at trade: no run was ruined\n"), std::string::npos) << text;
 }
 
 TEST(DetailsReport, SmallSharesKeepTwoSignificantDigits) {
@@ -55,8 +77,9 @@ TEST(DetailsReport, SmallSharesKeepTwoSignificantDigits) {
     TSimDetails details = StudyDetails();
     details.Statistics.RiskOfRuinInterval = {testCase.Low, testCase.High};
     details.Exact.RiskPercent = testCase.Exact;
-    const std::string text = DetailsReport(details, '.');
-    EXPECT_TRUE(text.starts_with(std::string("Risk of ruin, 95% interval: ") + testCase.Interval + "\n")) << text;
+    const std::string text = DetailsReport(ReportWith(details), '.');
+    EXPECT_NE(text.find(std::string("\nRisk of ruin, 95% interval: ") + testCase.Interval + "\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find(std::string("Exact risk of ruin: ") + testCase.ExactLine), std::string::npos) << text;
   }
 }
@@ -81,7 +104,8 @@ TEST(JsonReport, StatisticsObjectInItsOrder) {
   std::vector<std::string> keys;
   for (const auto& item : statistics.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"risk_of_ruin_interval", "exact_risk_of_ruin", "exact_risk_of_ruin_reason",
-                                            "exact_in_interval", "ending_balance", "max_drawdown", "ruin_trade"}));
+                                            "exact_in_interval", "ending_balance", "max_drawdown", "ruin_trade",
+                                            "ruin_definition", "ruined_at_or_above_deposit", "trade_risk"}));
   EXPECT_EQ(statistics["risk_of_ruin_interval"], nlohmann::json::array({12.345, 13.1}));
   EXPECT_EQ(statistics["exact_risk_of_ruin"], 12.714);
   EXPECT_TRUE(statistics["exact_risk_of_ruin_reason"].is_null());

@@ -65,6 +65,10 @@ TEST(RunStatistics, SmallStudyByHand) {
   EXPECT_EQ(statistics.RuinTrade->P5, 3);
   EXPECT_EQ(statistics.RuinTrade->Median, 17);
   EXPECT_EQ(statistics.RuinTrade->P95, 250);
+
+  // The ruined runs end at 1700, 2000, 1000, 800 and 1400: one at the deposit
+  // itself counts, the one at 800 does not.
+  EXPECT_EQ(statistics.RuinedAtOrAboveDeposit, 4);
 }
 
 TEST(RunStatistics, MeanIsTheResultsAverageNotARecount) {

@@ -1,0 +1,236 @@
+#include "cli/SweepReport.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "cli/JsonText.h"
+#include "cli/OutputFile.h"
+#include "cli/SimOptions.h"
+#include "cli/SimReport.h"
+#include "inputs/InputTable.h"
+#include "simulation/DerivedResults.h"
+#include "simulation/NumberTexts.h"
+
+namespace quorvan {
+namespace {
+
+constexpr std::size_t kTerminalWidth = 80;
+
+std::string StatusName(TPointStatus status) {
+  switch (status) {
+    case TPointStatus::psDone: return "done";
+    case TPointStatus::psError: return "error";
+    case TPointStatus::psNotRun: return "not run";
+  }
+  return {};
+}
+
+// "2.9-3.6": both ends of the interval in percent with one decimal, as the
+// risk of ruin is written.
+std::string IntervalText(const TPercentInterval& interval) {
+  std::string low = FormatPercent1(interval.Low);
+  std::string high = FormatPercent1(interval.High);
+  low.pop_back();
+  high.pop_back();
+  return low + "-" + high;
+}
+
+// A header of two lines keeps the columns as narrow as their figures.
+struct TColumn {
+  std::string Upper;
+  std::string Lower;
+  bool LeftAligned = false;
+};
+
+std::vector<std::string> FigureCells(const TCallOutcome& outcome, char decimalSeparator) {
+  const TCallDetails& details = *outcome.Details;
+  const TTradeRisk& risk = details.TradeRisk;
+  return {outcome.Texts.RiskOfRuinText,
+          IntervalText(details.Statistics.RiskOfRuinInterval),
+          outcome.Texts.BalanceText,
+          FormatGeneral(details.Statistics.EndingBalance.Median, decimalSeparator),
+          FormatPercent1(details.Statistics.EndingBalance.BelowDepositPercent),
+          outcome.Texts.ReturnText,
+          risk.FirstTradePercent ? Percent2(*risk.FirstTradePercent) : "-",
+          risk.KellyMultiple ? Multiple2(*risk.KellyMultiple) : "-"};
+}
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string CsvNumber(const std::optional<double>& value) { return value ? JsonNumber(*value) : ""; }
+
+}  // namespace
+
+std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>& points, char decimalSeparator) {
+  std::vector<TColumn> columns;
+  for (const TSweepAxis& axis : plan.Axes) columns.push_back({"", axis.Name, !axis.Field.has_value()});
+  for (const auto& [upper, lower] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"Risk of", "ruin"},
+           {"95%", "interval"},
+           {"Mean", "balance"},
+           {"Median", "balance"},
+           {"Below", "deposit"},
+           {"", "Return"},
+           {"Risk per", "trade"},
+           {"x", "Kelly"}}) {
+    columns.push_back({upper, lower, false});
+  }
+
+  // Each row's cells; a row that did not run has its swept values and one
+  // text in place of the figures.
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> notes;
+  for (std::size_t point = 0; point < points.size(); ++point) {
+    std::vector<std::string> cells = plan.Values(point);
+    const TPointOutcome& outcome = points[point];
+    switch (outcome.Status) {
+      case TPointStatus::psDone: {
+        const std::vector<std::string> figures = FigureCells(*outcome.Outcome, decimalSeparator);
+        cells.insert(cells.end(), figures.begin(), figures.end());
+        notes.emplace_back();
+        break;
+      }
+      case TPointStatus::psError: notes.push_back("error: " + outcome.Error); break;
+      case TPointStatus::psNotRun: notes.emplace_back("not run"); break;
+    }
+    rows.push_back(std::move(cells));
+  }
+
+  std::vector<std::size_t> widths;
+  for (const TColumn& column : columns) widths.push_back(std::max(column.Upper.size(), column.Lower.size()));
+  for (const std::vector<std::string>& cells : rows) {
+    for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
+  }
+  std::size_t total = 0;
+  for (const std::size_t width : widths) total += width;
+  const std::size_t gap = total + 2 * (widths.size() - 1) <= kTerminalWidth ? 2 : 1;
+
+  // A row that did not run ends in its note, where the figures start.
+  const auto line = [&](const std::vector<std::string>& cells, const std::string& note) {
+    std::string text;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i > 0) text.append(gap, ' ');
+      const std::string pad(widths[i] - cells[i].size(), ' ');
+      text += columns[i].LeftAligned ? cells[i] + pad : pad + cells[i];
+    }
+    if (!note.empty()) text += std::string(gap, ' ') + note;
+    while (text.ends_with(' ')) text.pop_back();
+    return text + "\n";
+  };
+
+  std::string table = "Seed: " + std::to_string(plan.Base.Seed) + "\n";
+  std::vector<std::string> upper;
+  std::vector<std::string> lower;
+  for (const TColumn& column : columns) {
+    upper.push_back(column.Upper);
+    lower.push_back(column.Lower);
+  }
+  table += line(upper, "") + line(lower, "");
+  for (std::size_t row = 0; row < rows.size(); ++row) table += line(rows[row], notes[row]);
+  return table;
+}
+
+std::string SweepJson(const TSweepPlan& plan, const std::vector<TPointOutcome>& points) {
+  std::string json = "{\"seed\":" + std::to_string(plan.Base.Seed);
+  json += ",\"sizing\":" + JsonString(SizingName(plan.Base.Sizing));
+  json += ",\"inputs\":{";
+  for (std::size_t i = 0; i < kInputs.size(); ++i) {
+    if (i > 0) json += ",";
+    json += JsonString(kInputs[i].OptionName) + ":" + JsonString(plan.Base.Fields.GetText(kInputs[i].Control));
+  }
+  json += "},\"sweep\":[";
+  for (std::size_t i = 0; i < plan.Axes.size(); ++i) {
+    if (i > 0) json += ",";
+    json += "{\"name\":" + JsonString(plan.Axes[i].Name) + ",\"values\":[";
+    for (std::size_t j = 0; j < plan.Axes[i].Values.size(); ++j) {
+      if (j > 0) json += ",";
+      json += JsonString(plan.Axes[i].Values[j]);
+    }
+    json += "]}";
+  }
+  json += "],\"points\":[";
+  for (std::size_t point = 0; point < points.size(); ++point) {
+    json += point > 0 ? ",\n" : "\n";
+    const std::vector<std::string> values = plan.Values(point);
+    json += "{\"inputs\":{";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) json += ",";
+      json += JsonString(plan.Axes[i].Name) + ":" + JsonString(values[i]);
+    }
+    const TPointOutcome& outcome = points[point];
+    json += "},\"status\":" + JsonString(StatusName(outcome.Status));
+    switch (outcome.Status) {
+      case TPointStatus::psDone: {
+        std::string result = JsonReport(MakeSimReport(plan.PointInputs(point), *outcome.Outcome));
+        result.pop_back();  // its line end
+        json += ",\"result\":" + result;
+        break;
+      }
+      case TPointStatus::psError: json += ",\"error\":" + JsonString(outcome.Error); break;
+      case TPointStatus::psNotRun: break;
+    }
+    json += "}";
+  }
+  return json + "\n]}\n";
+}
+
+void WriteSweepCsv(const std::filesystem::path& file, const TSweepPlan& plan,
+                   const std::vector<TPointOutcome>& points) {
+  TOutputFile csv(file);
+  std::string header;
+  for (const TSweepAxis& axis : plan.Axes) header += CsvField(axis.Name) + ",";
+  header +=
+      "status,error,runs,runs_completed,ruined_runs,risk_of_ruin,risk_of_ruin_low,risk_of_ruin_high,"
+      "mean_balance,median_balance,below_deposit,return,first_trade_risk,kelly,kelly_multiple\n";
+  csv.Write(header);
+  for (std::size_t point = 0; point < points.size(); ++point) {
+    std::string line;
+    for (const std::string& value : plan.Values(point)) line += CsvField(value) + ",";
+    const TPointOutcome& outcome = points[point];
+    line += CsvField(StatusName(outcome.Status)) + "," + CsvField(outcome.Error);
+    if (outcome.Status == TPointStatus::psDone) {
+      const TCallOutcome& call = *outcome.Outcome;
+      const TCallDetails& details = *call.Details;
+      const TEndingBalanceStatistics& ending = details.Statistics.EndingBalance;
+      line += "," + std::to_string(call.Params.NumRuns) + "," + std::to_string(call.Result.RunsCompleted) + "," +
+              std::to_string(call.Result.RuinedRuns) + "," + JsonNumber(RiskOfRuin(call.Result)) + "," +
+              JsonNumber(details.Statistics.RiskOfRuinInterval.Low) + "," +
+              JsonNumber(details.Statistics.RiskOfRuinInterval.High) + "," + JsonNumber(ending.Mean) + "," +
+              JsonNumber(ending.Median) + "," + JsonNumber(ending.BelowDepositPercent) + "," +
+              JsonNumber(ReturnPercent(call.Result, call.Params)) + "," +
+              CsvNumber(details.TradeRisk.FirstTradePercent) + "," + CsvNumber(details.TradeRisk.KellyPercent) +
+              "," + CsvNumber(details.TradeRisk.KellyMultiple);
+    } else {
+      line += ",,,,,,,,,,,,,";
+    }
+    csv.Write(line + "\n");
+  }
+  csv.Close();
+}
+
+std::string ClampedRunCounts(const std::vector<TPointOutcome>& points) {
+  std::string text;
+  std::set<std::int32_t> seen;
+  for (const TPointOutcome& point : points) {
+    if (point.Status != TPointStatus::psDone) continue;
+    const TCallOutcome& outcome = *point.Outcome;
+    if (outcome.RunsGiven == outcome.Params.NumRuns || !seen.insert(outcome.RunsGiven).second) continue;
+    if (!text.empty()) text += ", ";
+    text += FormatInteger(outcome.RunsGiven) + " -> " + FormatInteger(outcome.Params.NumRuns);
+  }
+  return text;
+}
+
+}  // namespace quorvan

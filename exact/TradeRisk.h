@@ -1,0 +1,53 @@
+#pragma once
+// What one trade puts at stake, worked out from the inputs rather than from
+// the runs: the edge of one lot, the Kelly fraction of the two-outcome
+// strategy, and the share of the balance the sizing mode risks on the first
+// trade, beside the share its rule aims at.
+//
+// The win probability is the generator's own (TradeWinProbability), the one
+// the exact risk of ruin uses, so that the edge and Kelly describe the trades
+// the engine actually plays. A lot risks AvgLoss: a losing trade of n lots
+// takes n × AvgLoss (times the amount factor in standard lots), the engine's
+// own wrapping product.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "simulation/SimulationParams.h"
+
+namespace quorvan {
+
+struct TTradeRisk {
+  // The chance that one trade wins.
+  double WinProbability = 0.0;
+  // p × AvgProfit − (1 − p) × AvgLoss: what one lot earns per trade on average.
+  double EdgePerLot = 0.0;
+  // The Kelly fraction f* = p − (1 − p) × AvgLoss ÷ AvgProfit in percent of
+  // the balance, the fixed fraction that maximises the growth of the
+  // balance; 0 or below when the strategy has no edge. Empty, with the
+  // reason in KellyReason, when a win gains nothing or a loss loses nothing.
+  std::optional<double> KellyPercent;
+  std::string KellyReason;
+  // The lots of the first trade before and after the two bounds (MaxLots,
+  // then 1); they differ when the lot limits bind at the deposit. Both 1 for
+  // one lot per trade, and for a zero lot divisor, which no trade gets past.
+  std::int32_t LotsByRule = 1;
+  std::int32_t FirstTradeLots = 1;
+  // The loss of the first trade in percent of the deposit; empty for a
+  // deposit of 0 or less, or a zero lot divisor.
+  std::optional<double> FirstTradePercent;
+  // FirstTradePercent ÷ KellyPercent, when both are and Kelly is above 0.
+  std::optional<double> KellyMultiple;
+  // For the modes that size by the balance: AvgLoss ÷ PerLot in percent, the
+  // share the rule risks at any balance where the lot limits and the
+  // truncation do not bind (ten times both in standard lots). Empty for one
+  // lot per trade or a PerLot of 0.
+  std::optional<double> RulePercent;
+
+  [[nodiscard]] bool LotLimitsBind() const { return LotsByRule != FirstTradeLots; }
+};
+
+[[nodiscard]] TTradeRisk ComputeTradeRisk(const TSimulationParams& params, TSizingMode mode);
+
+}  // namespace quorvan

@@ -1,0 +1,76 @@
+#include "study/SimulationCall.h"
+
+#include <utility>
+
+#include "inputs/InputFields.h"
+#include "simulation/RuinSimulator.h"
+#include "simulation/SeedClock.h"
+#include "statistics/RunRecorder.h"
+
+namespace quorvan {
+namespace {
+
+// The caller's host with the call's own sizing mode.
+class TFixedModeHost final : public TSimulationHost {
+public:
+  TFixedModeHost(TSizingMode mode, TSimulationHost& host) : mode_(mode), host_(host) {}
+  TSizingMode SizingMode() override { return mode_; }
+  bool StopRequested() override { return host_.StopRequested(); }
+  void RunFinished(std::int32_t index) override { host_.RunFinished(index); }
+
+private:
+  TSizingMode mode_;
+  TSimulationHost& host_;
+};
+
+}  // namespace
+
+bool TCallOutcome::Complete() const {
+  if (Result.RunsCompleted != Params.NumRuns) return false;
+  return !Details || Details->Exact.Reason != kStoppedReason;
+}
+
+TSimulationCall::TSimulationCall(TCallInputs inputs, TCallWork work)
+    : inputs_(std::move(inputs)), work_(work), params_(ConvertInputFields(inputs_.Fields)) {
+  runsGiven_ = params_.NumRuns;
+  params_.NumRuns = ClampRunCount(params_.NumRuns);
+}
+
+TCallOutcome TSimulationCall::Run(TSimulationHost& host, const TExactStopCheck& stopExact) const {
+  TCallOutcome outcome = RunSimulation(host);
+  Complete(outcome, stopExact);
+  return outcome;
+}
+
+TCallOutcome TSimulationCall::RunSimulation(TSimulationHost& host) const {
+  TCallOutcome outcome;
+  outcome.Params = params_;
+  outcome.RunsGiven = runsGiven_;
+  TFixedModeHost fixedMode(inputs_.Sizing, host);
+  const TFixedSeedClock clock(inputs_.Seed);
+  const TRuinSimulator simulator(clock);
+  TTradeRandom random;
+  // Without anything that needs the runs' records the engine keeps none, and
+  // runs at its full speed.
+  if (work_.Details || work_.KeepRecords) {
+    TRunRecorder recorder(params_.NumRuns);
+    outcome.Result = simulator.Run(params_, fixedMode, random, recorder);
+    outcome.Records = recorder.TakeRecords();
+  } else {
+    outcome.Result = simulator.Run(params_, fixedMode, random);
+  }
+  return outcome;
+}
+
+void TSimulationCall::Complete(TCallOutcome& outcome, const TExactStopCheck& stopExact) const {
+  outcome.Texts = MakeResultTexts(outcome.Result, params_, work_.DecimalSeparator);
+  if (work_.Details) {
+    outcome.Details = TCallDetails{ComputeRunStatistics(outcome.Records, params_, outcome.Result),
+                                   work_.ExactRisk ? ComputeExactRuinRisk(params_, inputs_.Sizing, {}, stopExact)
+                                                   : TExactRuinRisk{std::nullopt, "not asked for", 0, 0},
+                                   ComputeTradeRisk(params_, inputs_.Sizing)};
+  }
+  if (!work_.KeepRecords) std::vector<TRunRecord>().swap(outcome.Records);
+}
+
+}  // namespace quorvan

@@ -1,0 +1,102 @@
+#pragma once
+// One simulation as a single quorvan-sim call makes it, from the ten field
+// texts, the sizing mode and the seed to the result texts and, when asked,
+// the statistics of the runs, the trade risk and the exact risk of ruin. A
+// single call and every point of a sweep go through here, which is what makes
+// a point's figures those of the single call with the same inputs, bit for
+// bit.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "exact/ExactRuinRisk.h"
+#include "exact/TradeRisk.h"
+#include "inputs/TextFieldStore.h"
+#include "simulation/ResultTexts.h"
+#include "simulation/RunRecord.h"
+#include "simulation/SimulationHost.h"
+#include "simulation/SimulationParams.h"
+#include "statistics/RunStatistics.h"
+
+namespace quorvan {
+
+// Everything that decides the figures of one call; a sweep point is a copy
+// with the swept values written in.
+struct TCallInputs {
+  // The ten input fields, as typed into the window; the other controls of the
+  // store are not read.
+  TTextFieldStore Fields;
+  TSizingMode Sizing = TSizingMode::smNone;
+  std::uint32_t Seed = 0;
+};
+
+// What is computed beyond the four results, and how the texts are written.
+struct TCallWork {
+  // The statistics of the runs, the trade risk and, with ExactRisk, the exact
+  // risk of ruin.
+  bool Details = false;
+  // Without it the details say the exact risk was not asked for.
+  bool ExactRisk = true;
+  // Every run's record handed back in TCallOutcome::Records.
+  bool KeepRecords = false;
+  // The decimal mark of the profit per trade.
+  char DecimalSeparator = '.';
+};
+
+struct TCallDetails {
+  TRunStatistics Statistics;
+  TExactRuinRisk Exact;
+  TTradeRisk TradeRisk;
+};
+
+struct TCallOutcome {
+  // The parameters the runs used, the run count clamped.
+  TSimulationParams Params;
+  // The run count as converted, before the clamp.
+  std::int32_t RunsGiven = 0;
+  TSimulationResult Result;
+  TResultTexts Texts;
+  std::optional<TCallDetails> Details;
+  // Every run's record with KeepRecords; between the two halves of a run,
+  // also while the details need them.
+  std::vector<TRunRecord> Records;
+
+  // Whether the simulation ran every run asked for and, with details, the
+  // exact risk was not cut short.
+  [[nodiscard]] bool Complete() const;
+};
+
+class TSimulationCall {
+public:
+  // Converts the ten field texts in the window's order; raises EConvertError
+  // for the first that is not an integer.
+  TSimulationCall(TCallInputs inputs, TCallWork work);
+
+  [[nodiscard]] const TCallInputs& Inputs() const { return inputs_; }
+  // The parameters the runs will use, the run count clamped.
+  [[nodiscard]] const TSimulationParams& Params() const { return params_; }
+  [[nodiscard]] std::int32_t RunsGiven() const { return runsGiven_; }
+  [[nodiscard]] bool RunsClamped() const { return runsGiven_ != params_.NumRuns; }
+
+  // Runs the simulation and completes the outcome. `host` is asked whether
+  // to stop and told of each finished run; the sizing mode is always the
+  // inputs' own. The exact risk asks `stopExact`, which may be empty. Raises
+  // what the engine and the result texts raise (EZeroDivide, EInvalidOp,
+  // EOverflow).
+  [[nodiscard]] TCallOutcome Run(TSimulationHost& host, const TExactStopCheck& stopExact = {}) const;
+
+  // The two halves of Run, for a caller that shows the end of the runs
+  // before the texts and details are worked out: the runs alone, then the
+  // texts, the details and the records.
+  [[nodiscard]] TCallOutcome RunSimulation(TSimulationHost& host) const;
+  void Complete(TCallOutcome& outcome, const TExactStopCheck& stopExact = {}) const;
+
+private:
+  TCallInputs inputs_;
+  TCallWork work_;
+  TSimulationParams params_;
+  std::int32_t runsGiven_ = 0;
+};
+
+}  // namespace quorvan

@@ -29,14 +29,23 @@ std::string StatusName(TPointStatus status) {
   return {};
 }
 
-// "2.9-3.6": both ends of the interval in percent with one decimal, as the
-// risk of ruin is written.
+// A share in percent with one decimal, as the risk of ruin is written; an
+// upper end below 0.1 keeps two significant digits, so that the interval of a
+// risk of 0.0% still shows how far up it reaches.
+std::string Share1(double percent, bool upper) {
+  if (upper && percent > 0.0 && percent < 0.1) {
+    std::string text = Percent2(percent);
+    text.pop_back();
+    return text;
+  }
+  std::string text = FormatPercent1(percent);
+  text.pop_back();
+  return text;
+}
+
+// "2.9-3.6", "0.0-0.038": both ends of the interval in percent.
 std::string IntervalText(const TPercentInterval& interval) {
-  std::string low = FormatPercent1(interval.Low);
-  std::string high = FormatPercent1(interval.High);
-  low.pop_back();
-  high.pop_back();
-  return low + "-" + high;
+  return Share1(interval.Low, false) + "-" + Share1(interval.High, true);
 }
 
 // A header of two lines keeps the columns as narrow as their figures.
@@ -81,9 +90,9 @@ std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>&
            {"95%", "interval"},
            {"Mean", "balance"},
            {"Median", "balance"},
-           {"Below", "deposit"},
+           {"Below", "dep."},
            {"", "Return"},
-           {"Risk per", "trade"},
+           {"Risk/", "trade"},
            {"x", "Kelly"}}) {
     columns.push_back({upper, lower, false});
   }

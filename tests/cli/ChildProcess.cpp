@@ -133,6 +133,11 @@ bool TChildProcess::WaitForStderrEnding(std::string_view suffix, std::chrono::mi
               [suffix](const std::string& err) { return err.ends_with(suffix); });
 }
 
+bool TChildProcess::WaitForStderrHolding(std::string_view text, std::chrono::milliseconds timeout) {
+  return Pump(std::chrono::steady_clock::now() + timeout,
+              [text](const std::string& err) { return err.find(text) != std::string::npos; });
+}
+
 void TChildProcess::Signal(int signal) { ::kill(pid_, signal); }
 
 TProcessOutcome TChildProcess::Finish(std::chrono::milliseconds timeout) {

@@ -45,6 +45,8 @@ public:
   bool WaitForStderr(std::size_t bytes, std::chrono::milliseconds timeout);
   // The same, until standard error ends with `suffix`.
   bool WaitForStderrEnding(std::string_view suffix, std::chrono::milliseconds timeout);
+  // The same, until standard error holds `text` anywhere.
+  bool WaitForStderrHolding(std::string_view text, std::chrono::milliseconds timeout);
   void Signal(int signal);
   [[nodiscard]] pid_t Pid() const { return pid_; }
   // Collects everything and reaps the child; past the timeout it is killed.

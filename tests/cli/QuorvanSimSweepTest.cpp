@@ -1,0 +1,221 @@
+// quorvan-sim's sweeps as a user runs them: every point against the single
+// call with the same inputs and seed, byte for byte, whatever the jobs.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/cli/ChildProcess.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace quorvan {
+namespace {
+
+using testing::ReadBytes;
+using testing::RunProcess;
+using testing::TChildProcess;
+using testing::TProcessOutcome;
+using testing::TProcessSetup;
+using testing::TTemporaryDirectory;
+using namespace std::chrono_literals;
+
+const std::string kSim = QUORVAN_SIM_PATH;
+const std::vector<std::string> kPlainLocale = {"LC_ALL=C"};
+
+TProcessOutcome Sim(std::vector<std::string> arguments) {
+  return RunProcess(kSim, TProcessSetup{std::move(arguments), kPlainLocale, std::nullopt});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', begin)) {
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return lines;
+}
+
+// The single call a point stands for: the common options, then the point's
+// own values, as a user would type them.
+std::vector<std::string> SingleCall(const std::vector<std::string>& common, const nlohmann::ordered_json& values) {
+  std::vector<std::string> arguments = common;
+  for (const auto& [name, value] : values.items()) arguments.push_back("--" + name + "=" + value.get<std::string>());
+  return arguments;
+}
+
+// Every mode, a per-lot of 0 that faults only where lots are sized, and a
+// text that does not convert.
+const std::vector<std::string> kCommon = {"--perc-wins", "45", "--runs", "400", "--trades", "200", "--seed", "9"};
+const std::vector<std::string> kGrid = {"--sweep", "sizing=none,simple,automatic", "--sweep", "per-lot=0,700,x"};
+
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+TEST(QuorvanSimSweep, EveryPointIsTheSingleCallByteForByte) {
+  const TTemporaryDirectory directory;
+  const auto csvFile = directory / "points.csv";
+  const TProcessOutcome sweep =
+      Sim(Joined(Joined(kCommon, kGrid), {"--json", "--jobs", "3", "--csv", csvFile.string()}));
+  ASSERT_EQ(sweep.ExitCode, 1) << "points failed: " << sweep.Err;
+  EXPECT_EQ(sweep.Err, "");
+  const auto json = nlohmann::ordered_json::parse(sweep.Out);
+  EXPECT_EQ(json["seed"], 9);
+  const auto& points = json["points"];
+  ASSERT_EQ(points.size(), 9U);
+
+  std::vector<std::string> statuses;
+  for (const auto& point : points) {
+    statuses.push_back(point["status"]);
+    const TProcessOutcome single = Sim(Joined(SingleCall(kCommon, point["inputs"]), {"--json", "--details"}));
+    if (point["status"] == "done") {
+      ASSERT_EQ(single.ExitCode, 0) << single.Err;
+      // The same bytes: every figure, every text, the echo of the inputs.
+      EXPECT_EQ(point["result"].dump(), nlohmann::ordered_json::parse(single.Out).dump()) << point["inputs"];
+    } else {
+      ASSERT_EQ(point["status"], "error");
+      EXPECT_EQ(single.ExitCode, 1);
+      EXPECT_EQ(point["error"].get<std::string>() + "\n", single.Err) << point["inputs"];
+    }
+  }
+  // The first swept option varies slowest.
+  EXPECT_EQ(points[1]["inputs"].dump(), R"({"sizing":"none","per-lot":"700"})");
+  EXPECT_EQ(points[3]["inputs"].dump(), R"({"sizing":"simple","per-lot":"0"})");
+  EXPECT_EQ(statuses, (std::vector<std::string>{"done", "done", "error", "error", "done", "error", "error", "done",
+                                                "error"}));
+  EXPECT_EQ(points[3]["error"], "Floating point division by zero.");
+  EXPECT_EQ(points[2]["error"], "'x' is not a valid integer value.");
+
+  // The CSV holds the same figures, one line per point.
+  const std::vector<std::string> csv = Lines(ReadBytes(csvFile));
+  ASSERT_EQ(csv.size(), 10U);
+  EXPECT_TRUE(csv[0].starts_with("sizing,per-lot,status,error,runs,runs_completed,ruined_runs,risk_of_ruin,"))
+      << csv[0];
+  const auto& statistics = points[1]["result"]["statistics"];
+  EXPECT_TRUE(csv[2].starts_with("none,700,done,,400,400," + points[1]["result"]["ruined_runs"].dump() + ","))
+      << csv[2];
+  EXPECT_NE(csv[2].find("," + statistics["ending_balance"]["mean"].dump() + "," +
+                        statistics["ending_balance"]["median"].dump() + ","),
+            std::string::npos)
+      << csv[2];
+  EXPECT_EQ(csv[3], "none,x,error,'x' is not a valid integer value.,,,,,,,,,,,,,");
+}
+
+TEST(QuorvanSimSweep, OutputDoesNotDependOnTheJobs) {
+  const std::vector<std::string> arguments = Joined(kCommon, {"--sweep", "avg-loss=20:40:5", "--sizing", "simple"});
+  const TProcessOutcome one = Sim(Joined(arguments, {"--jobs", "1"}));
+  ASSERT_EQ(one.ExitCode, 0) << one.Err;
+  for (const char* jobs : {"2", "7"}) {
+    EXPECT_EQ(Sim(Joined(arguments, {"--jobs", jobs})).Out, one.Out) << jobs;
+    EXPECT_EQ(Sim(Joined(arguments, {"--jobs", jobs, "--json"})).Out, Sim(Joined(arguments, {"--json"})).Out);
+  }
+}
+
+TEST(QuorvanSimSweep, TableFitsEightyColumnsAndShowsEachPointsTexts) {
+  const TProcessOutcome table =
+      Sim({"--sweep", "perc-wins=40:50:5", "--sweep", "avg-profit=30:50:10", "--seed", "3", "--runs", "2000"});
+  ASSERT_EQ(table.ExitCode, 0) << table.Err;
+  const std::vector<std::string> lines = Lines(table.Out);
+  ASSERT_EQ(lines.size(), 3U + 9U) << table.Out;
+  EXPECT_EQ(lines[0], "Seed: 3");
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 80U) << line;
+
+  // The row of perc-wins 45, avg-profit 40 carries the single call's texts.
+  const auto single = nlohmann::json::parse(
+      Sim({"--perc-wins", "45", "--avg-profit", "40", "--seed", "3", "--runs", "2000", "--json"}).Out);
+  const std::string& row = lines[3 + 4];
+  EXPECT_TRUE(row.find(" 45 ") != std::string::npos && row.find(" 40 ") != std::string::npos) << row;
+  for (const char* text : {"risk_of_ruin", "balance", "return"}) {
+    EXPECT_NE(row.find(" " + single[text].get<std::string>() + " "), std::string::npos) << text << ": " << row;
+  }
+}
+
+TEST(QuorvanSimSweep, SetUpErrorsAreUsageErrors) {
+  const struct {
+    std::vector<std::string> Arguments;
+    const char* Message;
+  } cases[] = {
+      {{"--sweep", "per-lot=100:1000:0"}, "--sweep per-lot: the step is 0"},
+      {{"--sweep", "per-lot=100:1000:400"}, "--sweep per-lot=100:1000:400 does not reach 1000 from 100 in whole steps"},
+      {{"--sweep", "per-lot=1000:100:100"}, "does not reach 100 from 1000"},
+      {{"--sweep", "runs=1:20000:1"}, "has 20000 values, more than the 10000 points a sweep may have"},
+      {{"--sweep", "runs=1:200:1", "--sweep", "trades=1:51:1"}, "the sweep has 10200 points, more than the 10000"},
+      {{"--sweep", "per-lot=1:x:1"}, "--sweep per-lot: the end 'x' is not a whole number"},
+      {{"--sweep", "colour=1,2"}, "--sweep: unknown name 'colour'; it sweeps deposit, avg-profit"},
+      {{"--sweep", "per-lot"}, "--sweep takes NAME=FROM:TO:STEP or NAME=A,B,C, not 'per-lot'"},
+      {{"--sweep", "sizing=none,kelly"}, "--sweep sizing takes a list of none, simple, automatic, not 'kelly'"},
+      {{"--sizing", "all", "--sweep", "sizing=none"}, "sizing is swept twice"},
+      {{"--sizing", "all", "--sweep", "deposit=1,2", "--sweep", "trades=1,2"}, "at most two sweeps make a grid"},
+      {{"--sweep", "deposit=1,2", "--runs-csv", "r.csv"}, "--runs-csv writes the runs of a single call"},
+      {{"--sweep", "deposit=1,2", "--jobs", "0"}, "--jobs takes a whole number from 1 to 1024, not '0'"},
+  };
+  for (const auto& testCase : cases) {
+    const TProcessOutcome outcome = Sim(testCase.Arguments);
+    EXPECT_EQ(outcome.ExitCode, 2) << testCase.Message;
+    EXPECT_NE(outcome.Err.find(testCase.Message), std::string::npos) << outcome.Err;
+    EXPECT_EQ(outcome.Out, "");
+  }
+}
+
+TEST(QuorvanSimSweep, ClampedRunCountsAreNotedOnce) {
+  const TProcessOutcome outcome = Sim({"--sweep", "runs=5,50,5,200", "--seed", "1", "--trades", "10"});
+  ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+  EXPECT_EQ(outcome.Err, "quorvan-sim: the run count is kept within 100..1000000: 5 -> 100, 50 -> 100\n");
+}
+
+TEST(QuorvanSimSweep, DryRunListsThePoints) {
+  const TProcessOutcome outcome = Sim({"--sizing", "all", "--sweep", "deposit=1000,2000", "--dry-run"});
+  ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+  EXPECT_TRUE(outcome.Out.ends_with("max-lots=100\n"
+                                    "point 1: sizing=none deposit=1000\n"
+                                    "point 2: sizing=none deposit=2000\n"
+                                    "point 3: sizing=simple deposit=1000\n"
+                                    "point 4: sizing=simple deposit=2000\n"
+                                    "point 5: sizing=automatic deposit=1000\n"
+                                    "point 6: sizing=automatic deposit=2000\n"))
+      << outcome.Out;
+}
+
+TEST(QuorvanSimSweep, InterruptPrintsThePointsFinishedAndMarksTheRestNotRun) {
+  // One job and points of a million runs: the first is done well before the
+  // second, which the interrupt cuts short.
+  TChildProcess child(kSim, TProcessSetup{{"--progress", "--json", "--jobs", "1", "--runs", "1000000", "--trades",
+                                           "300", "--seed", "4", "--sweep", "deposit=3000:3500:100"},
+                                          kPlainLocale,
+                                          std::nullopt});
+  ASSERT_TRUE(child.WaitForStderrHolding(" 1/6 points, about", 60s)) << "the first point is done";
+  child.Signal(SIGINT);
+  const TProcessOutcome outcome = child.Finish(60s);
+  ASSERT_EQ(outcome.ExitCode, 0) << "signal " << outcome.TermSignal << ": " << outcome.Err;
+  const auto json = nlohmann::ordered_json::parse(outcome.Out);
+  std::vector<std::string> statuses;
+  for (const auto& point : json["points"]) statuses.push_back(point["status"]);
+  ASSERT_EQ(statuses.size(), 6U);
+  EXPECT_EQ(statuses[0], "done");
+  EXPECT_TRUE(std::all_of(statuses.begin() + 1, statuses.end(), [](const std::string& s) { return s == "not run"; }))
+      << outcome.Out;
+  // The point that finished is the single call's.
+  const TProcessOutcome single =
+      Sim({"--json", "--details", "--runs", "1000000", "--trades", "300", "--seed", "4", "--deposit", "3000"});
+  EXPECT_EQ(json["points"][0]["result"].dump(), nlohmann::ordered_json::parse(single.Out).dump());
+}
+
+TEST(QuorvanSimSweep, ClockSeedsOfQuickCallsDiffer) {
+  std::vector<std::uint32_t> seeds;
+  for (int call = 0; call < 3; ++call) {
+    const TProcessOutcome outcome = Sim({"--runs", "100", "--trades", "1", "--json"});
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    seeds.push_back(nlohmann::json::parse(outcome.Out)["seed"]);
+  }
+  EXPECT_NE(seeds[0], seeds[1]);
+  EXPECT_NE(seeds[1], seeds[2]);
+}
+
+}  // namespace
+}  // namespace quorvan

@@ -1,0 +1,99 @@
+#include "exact/TradeRisk.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "exact/ExactRuinRisk.h"
+
+namespace quorvan {
+namespace {
+
+TSimulationParams Defaults() { return TSimulationParams{}; }
+
+TEST(TradeRisk, EdgeAndKellyUseTheGeneratorsWinChance) {
+  const TTradeRisk risk = ComputeTradeRisk(Defaults(), TSizingMode::smNone);
+  const double p = TradeWinProbability(50);
+  EXPECT_EQ(risk.WinProbability, p);
+  EXPECT_NEAR(risk.EdgePerLot, p * 55 - (1 - p) * 25, 1e-12);
+  ASSERT_TRUE(risk.KellyPercent.has_value());
+  EXPECT_NEAR(*risk.KellyPercent, 100 * (p - (1 - p) * 25.0 / 55.0), 1e-12);
+  // The remainder draw favours low values: a little above 50%.
+  EXPECT_GT(*risk.KellyPercent, 100 * (0.5 - 0.5 * 25.0 / 55.0));
+}
+
+TEST(TradeRisk, FirstTradeShareByMode) {
+  struct {
+    const char* Name;
+    TSizingMode Mode;
+    TSimulationParams Params;
+    std::int32_t LotsByRule, Lots;
+    std::optional<double> Percent, RulePercent;
+  } const cases[] = {
+      // One lot of 25 from 3000, whatever PerLot.
+      {"None", TSizingMode::smNone, Defaults(), 1, 1, 25.0 * 100 / 3000, std::nullopt},
+      // 3000 / 1000 = 3 lots of 25.
+      {"Simple", TSizingMode::smSimple, Defaults(), 3, 3, 2.5, 2.5},
+      // Truncation: 3000 / 700 = 4 lots, 100 of 3000, where the rule aims
+      // at 25 / 700.
+      {"SimpleTruncates", TSizingMode::smSimple, [] { auto p = Defaults(); p.PerLot = 700; return p; }(), 4, 4,
+       100.0 * 100 / 3000, 25.0 * 100 / 700},
+      // 3000 / 5000 truncates to 0 and is raised to 1: the limits bind.
+      {"RaisedToOneLot", TSizingMode::smAutomatic, [] { auto p = Defaults(); p.PerLot = 5000; return p; }(), 0, 1,
+       25.0 * 100 / 3000, 0.5},
+      // 30 lots by the rule, capped at 2.
+      {"CappedAtMaxLots", TSizingMode::smSimple, [] { auto p = Defaults(); p.PerLot = 100; p.MaxLots = 2; return p; }(),
+       30, 2, 50.0 * 100 / 3000, 25.0},
+      // At or above the switch the first trade is in standard lots:
+      // 20000 / 10000 = 2 lots of 250.
+      {"AutomaticFromTheSwitch", TSizingMode::smAutomatic,
+       [] { auto p = Defaults(); p.Deposit = 20000; p.Switch = 20000; return p; }(), 2, 2, 500.0 * 100 / 20000, 2.5},
+      // No share of a deposit of 0; the rule's share stands.
+      {"NoDeposit", TSizingMode::smSimple, [] { auto p = Defaults(); p.Deposit = 0; return p; }(), 0, 1, std::nullopt,
+       2.5},
+      // A zero lot divisor sizes nothing (the engine faults on it).
+      {"ZeroPerLot", TSizingMode::smSimple, [] { auto p = Defaults(); p.PerLot = 0; return p; }(), 1, 1, std::nullopt,
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const TTradeRisk risk = ComputeTradeRisk(c.Params, c.Mode);
+    EXPECT_EQ(risk.LotsByRule, c.LotsByRule) << c.Name;
+    EXPECT_EQ(risk.FirstTradeLots, c.Lots) << c.Name;
+    EXPECT_EQ(risk.LotLimitsBind(), c.LotsByRule != c.Lots) << c.Name;
+    ASSERT_EQ(risk.FirstTradePercent.has_value(), c.Percent.has_value()) << c.Name;
+    if (c.Percent) {
+      EXPECT_DOUBLE_EQ(*risk.FirstTradePercent, *c.Percent) << c.Name;
+    }
+    ASSERT_EQ(risk.RulePercent.has_value(), c.RulePercent.has_value()) << c.Name;
+    if (c.RulePercent) {
+      EXPECT_DOUBLE_EQ(*risk.RulePercent, *c.RulePercent) << c.Name;
+    }
+    if (risk.FirstTradePercent) {
+      EXPECT_DOUBLE_EQ(*risk.KellyMultiple, *risk.FirstTradePercent / *risk.KellyPercent) << c.Name;
+    }
+  }
+}
+
+TEST(TradeRisk, NoEdgeOrNoLossHasNoKellyMultiple) {
+  TSimulationParams losing = Defaults();
+  losing.PercWins = 30;  // 0.3 × 55 < 0.7 × 25
+  const TTradeRisk noEdge = ComputeTradeRisk(losing, TSizingMode::smSimple);
+  ASSERT_TRUE(noEdge.KellyPercent.has_value());
+  EXPECT_LT(*noEdge.KellyPercent, 0.0);
+  EXPECT_LT(noEdge.EdgePerLot, 0.0);
+  EXPECT_FALSE(noEdge.KellyMultiple.has_value());
+  EXPECT_TRUE(noEdge.FirstTradePercent.has_value());
+
+  TSimulationParams noLoss = Defaults();
+  noLoss.AvgLoss = 0;
+  const TTradeRisk free = ComputeTradeRisk(noLoss, TSizingMode::smNone);
+  EXPECT_FALSE(free.KellyPercent.has_value());
+  EXPECT_EQ(free.KellyReason, "a losing trade loses nothing");
+
+  TSimulationParams noWin = Defaults();
+  noWin.AvgProfit = 0;
+  EXPECT_EQ(ComputeTradeRisk(noWin, TSizingMode::smNone).KellyReason, "a winning trade wins nothing");
+}
+
+}  // namespace
+}  // namespace quorvan

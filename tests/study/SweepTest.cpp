@@ -1,0 +1,140 @@
+#include "study/Sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "inputs/InputTable.h"
+#include "study/SweepAxis.h"
+
+namespace quorvan {
+namespace {
+
+TEST(SweepAxis, RangesListsAndModes) {
+  const struct {
+    const char* Text;
+    std::vector<std::string> Values;
+  } cases[] = {
+      {"per-lot=500:2000:500", {"500", "1000", "1500", "2000"}},
+      {"per-lot=2000:500:-750", {"2000", "1250", "500"}},
+      // Bounds read by the field rules; the values written as plain
+      // decimals.
+      {"deposit=$10: 32:8", {"16", "24", "32"}},
+      {"deposit=7:7:3", {"7"}},
+      // The whole 32-bit range without overflow.
+      {"trades=-2147483647:2147483647:2147483647", {"-2147483647", "0", "2147483647"}},
+      // A list keeps its texts as typed, empty and unconvertible ones too.
+      {"avg-loss= 25,$1A,,x", {" 25", "$1A", "", "x"}},
+      {"switch=12", {"12"}},
+      {"sizing=automatic,none", {"automatic", "none"}},
+  };
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(ParseSweepAxis(testCase.Text).Values, testCase.Values) << testCase.Text;
+  }
+  const TSweepAxis sizing = ParseSweepAxis("sizing=automatic,none");
+  EXPECT_FALSE(sizing.Field.has_value());
+  EXPECT_EQ(sizing.Modes, (std::vector<TSizingMode>{TSizingMode::smAutomatic, TSizingMode::smNone}));
+  EXPECT_EQ(ParseSweepAxis("max-lots=1").Field, TControl::MaxLotsEdit);
+  EXPECT_EQ(AllSizingModes().Values, (std::vector<std::string>{"none", "simple", "automatic"}));
+}
+
+TEST(SweepAxis, EveryInputOfTheTableIsSweepable) {
+  for (const TInput& input : kInputs) {
+    EXPECT_EQ(ParseSweepAxis(std::string(input.OptionName) + "=1,2").Field, input.Control) << input.OptionName;
+  }
+}
+
+TEST(SweepAxis, MalformedSweepsAreRefused) {
+  for (const char* text : {"per-lot", "per-lot=1:2", "per-lot=1:2:3:4", "per-lot=1:9:0", "per-lot=1:9:3",
+                           "per-lot=9:1:2", "per-lot=1:9:-1", "per-lot=a:9:1", "per-lot=0:10000:1",
+                           "sizing=none,", "sizing=1:3:1", "runs-csv=1,2", "=1,2"}) {
+    EXPECT_THROW(static_cast<void>(ParseSweepAxis(text)), ESweepError) << text;
+  }
+  EXPECT_NO_THROW(static_cast<void>(ParseSweepAxis("per-lot=1:9999:1")));
+}
+
+TEST(SweepAxis, AtMostTwoAxesOfAtMostTenThousandPoints) {
+  const TSweepAxis hundred = ParseSweepAxis("trades=1:100:1");
+  const TSweepAxis hundredRuns = ParseSweepAxis("runs=1:100:1");
+  EXPECT_NO_THROW(CheckSweepAxes({hundred, hundredRuns}));
+  EXPECT_THROW(CheckSweepAxes({hundred, ParseSweepAxis("runs=1:101:1")}), ESweepError);
+  EXPECT_THROW(CheckSweepAxes({hundred, hundred}), ESweepError);
+  EXPECT_THROW(CheckSweepAxes({hundred, hundredRuns, AllSizingModes()}), ESweepError);
+}
+
+TEST(SweepPlan, TheFirstAxisVariesSlowest) {
+  TSweepPlan plan;
+  plan.Axes = {AllSizingModes(), ParseSweepAxis("deposit=1,2")};
+  ASSERT_EQ(plan.PointCount(), 6U);
+  EXPECT_EQ(plan.Values(0), (std::vector<std::string>{"none", "1"}));
+  EXPECT_EQ(plan.Values(1), (std::vector<std::string>{"none", "2"}));
+  EXPECT_EQ(plan.Values(4), (std::vector<std::string>{"automatic", "1"}));
+  const TCallInputs inputs = plan.PointInputs(3);
+  EXPECT_EQ(inputs.Sizing, TSizingMode::smSimple);
+  EXPECT_EQ(inputs.Fields.GetText(TControl::DepositEdit), "2");
+  EXPECT_EQ(inputs.Fields.GetText(TControl::AvgLossEdit), "25") << "the rest stays the base's";
+}
+
+class TCountingMonitor final : public TSweepMonitor {
+public:
+  explicit TCountingMonitor(bool stop) : stop_(stop) {}
+  [[nodiscard]] bool StopRequested() const override { return stop_; }
+  void PointFinished() override { ++finished_; }
+  [[nodiscard]] int Finished() const { return finished_; }
+
+private:
+  bool stop_;
+  std::atomic<int> finished_ = 0;
+};
+
+TSweepPlan SmallGrid() {
+  TSweepPlan plan;
+  plan.Base.Seed = 17;
+  plan.Base.Fields.SetText(TControl::NumRunsEdit, "200");
+  plan.Base.Fields.SetText(TControl::NumTradesEdit, "100");
+  plan.Axes = {AllSizingModes(), ParseSweepAxis("per-lot=0,300,1000,y")};
+  return plan;
+}
+
+TEST(RunSweep, EachPointIsTheCallOfItsInputsWhateverTheJobs) {
+  const TSweepPlan plan = SmallGrid();
+  TSweepSettings settings;
+  settings.Work.Details = true;
+  for (const int jobs : {1, 3, 12}) {
+    settings.Jobs = jobs;
+    TCountingMonitor monitor(false);
+    const std::vector<TPointOutcome> points = RunSweep(plan, settings, monitor);
+    EXPECT_EQ(monitor.Finished(), 12);
+    ASSERT_EQ(points.size(), 12U);
+    for (std::size_t point = 0; point < points.size(); ++point) {
+      const TPointOutcome expected = RunPoint(plan.PointInputs(point), settings.Work, monitor);
+      ASSERT_EQ(points[point].Status, expected.Status) << point;
+      EXPECT_EQ(points[point].Error, expected.Error) << point;
+      if (expected.Status != TPointStatus::psDone) continue;
+      const TCallOutcome& got = *points[point].Outcome;
+      const TCallOutcome& want = *expected.Outcome;
+      EXPECT_EQ(got.Result.RuinedRuns, want.Result.RuinedRuns) << point;
+      EXPECT_EQ(got.Result.BalanceSum, want.Result.BalanceSum) << point;
+      EXPECT_EQ(got.Details->Statistics.EndingBalance.Median, want.Details->Statistics.EndingBalance.Median) << point;
+      EXPECT_TRUE(got.Records.empty()) << "points keep no records";
+    }
+    // None never divides by PerLot; the other modes fault on 0; "y" is no
+    // number anywhere.
+    EXPECT_EQ(points[0].Status, TPointStatus::psDone);
+    EXPECT_EQ(points[4].Error, "Floating point division by zero.");
+    EXPECT_EQ(points[11].Error, "'y' is not a valid integer value.");
+  }
+}
+
+TEST(RunSweep, AStopBeforeThePointsLeavesThemAllNotRun) {
+  const TSweepPlan plan = SmallGrid();
+  TCountingMonitor monitor(true);
+  const std::vector<TPointOutcome> points = RunSweep(plan, TSweepSettings{4, {}}, monitor);
+  for (const TPointOutcome& point : points) EXPECT_EQ(point.Status, TPointStatus::psNotRun);
+  EXPECT_EQ(monitor.Finished(), 12);
+}
+
+}  // namespace
+}  // namespace quorvan

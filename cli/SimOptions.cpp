@@ -255,7 +255,9 @@ std::vector<TOutputFileOption> OutputFiles(const TSimOptions& options) {
 
 std::string_view SizingName(TSizingMode mode) { return SizingRule(mode).Name; }
 
-std::string SimUsageLine() { return "usage: quorvan-sim [--deposit T] [--runs T] ... [--json] (see --help)\n"; }
+std::string SimUsageLine() {
+  return "usage: quorvan-sim [--deposit T] [--runs T] ... [--sweep NAME=...] [--json] (see --help)\n";
+}
 
 std::string SimHelpText() {
   std::string text = R"(usage: quorvan-sim [OPTION]...
@@ -264,43 +266,79 @@ with the same engine and the same texts as the Quorvan window.
 
 Inputs are field texts, exactly as typed into the window (a value may be
 empty or begin with "-"); the window's defaults are used for those not given.
-Each option takes "--name value" or "--name=value".
+A run count outside 100..1000000 is clamped, as in the window, and a line on
+standard error says so. Each option takes "--name value" or "--name=value".
 )";
   for (const TInput& input : kInputs) {
     text += HelpLine("--" + std::string(input.OptionName) + " T", input.Description, input.DefaultText);
   }
-  text += HelpLine("--sizing MODE", SizingChoices(), SizingName(TSimOptions().Sizing));
+  text += HelpLine("--sizing MODE", SizingChoices(true), SizingName(TSimOptions().Sizing));
   text += R"(  --settings FILE    start from the seven strategy fields stored in FILE,
                      read as the window reads Quorvan.cfg; options given on
                      the command line override them
 
-  --seed N           seed of the random source, 0..4294967295
-                     (default: the clock's seconds, as the window)
+  --seed N           seed of the random source, 0..4294967295 (default: from
+                     the clock's nanoseconds, so that calls a moment apart
+                     differ; the window uses the clock's seconds); the JSON
+                     and the sweep table print it, and --seed N repeats it
   --decimal-separator C
-                     decimal mark of the profit per trade and of the
-                     balances of --details (default: the locale's, "."
-                     unless it is exactly one character)
-  --json             print one JSON object instead of four lines
+                     decimal mark of the profit per trade, of the balances
+                     of --details and of the sweep table (default: the
+                     locale's, "." unless it is exactly one character)
+  --json             print one JSON object instead of four lines; it echoes
+                     the ten input texts and their values, the sizing and
+                     the seed
   --progress         draw a progress bar on standard error (the default when
                      it is a terminal); --no-progress never draws one
   --details          after the results, how far to trust them and how the
-                     runs spread: the 95% interval of the risk of ruin, the
-                     exact risk for one lot per trade, percentiles of the
-                     ending balance, the largest drawdown and the trade of
-                     ruin (with --json, a "statistics" object)
+                     runs spread: what ruin means here and how many ruined
+                     runs still ended at or above the deposit, the 95%
+                     interval of the risk of ruin, the exact risk for one lot
+                     per trade, percentiles of the ending balance, the
+                     largest drawdown and the trade of ruin, the edge per
+                     lot, the Kelly fraction and the share of the balance
+                     the first trade risks (with --json, a "statistics"
+                     object)
   --runs-csv FILE    write one CSV line per run carried out to FILE: run,
                      ending_balance, ruined, trades, max_drawdown_percent
   --ruin-curve FILE  write to FILE, per trade, the percent of the runs that
                      were ruined at or before it (trade,ruined_percent)
-  --dry-run          print the ten input texts as name=text and exit
+  --dry-run          print the ten input texts as name=text (and a sweep's
+                     points) and exit
   --help, --version
+
+Studies:
+  --sweep NAME=FROM:TO:STEP, --sweep NAME=A,B,C
+                     one simulation per value of NAME (one of the ten inputs
+                     above, or sizing), all with the same seed and otherwise
+                     the same options; each point's figures are those of the
+                     single call with its inputs. FROM, TO and STEP are whole
+                     numbers, TO reached in whole steps; A,B,C are field
+                     texts, and one that does not convert, or faults, is that
+                     point's error. Two --sweep options make a grid (the
+                     first varies slowest); at most 10000 points
+  --sizing all       short for --sweep sizing=none,simple,automatic
+  --jobs N           points run at once (default: the hardware threads)
+  --csv FILE         write one CSV line per point to FILE (also for a single
+                     call): the swept values, status, error and the figures
+A sweep prints the seed and a table, one row per point: the swept values, the
+risk of ruin and its 95% interval, the mean (the Balance text) and median
+ending balance, the share of runs that ended below the deposit, the return,
+the share of the balance the first trade risks and its multiple of the Kelly
+fraction ("-": no edge). With --json it prints the common inputs, the seed
+and every point's inputs and status with its full result, as --json --details
+gives it (without --json the exact risk is not computed). --runs-csv and
+--ruin-curve are for single calls.
 
 The first Ctrl-C lets the current run finish, starts no further run and
 prints the results of the runs carried out (and writes their files); the
-exact risk is then not computed. A second one ends at once.
+exact risk is then not computed. In a sweep it stops the points in flight
+after their current run and prints the points finished, the others marked
+"not run". A second one ends at once.
 Exit status: 0 done, 1 an input that does not convert, a floating-point fault
 or a file that cannot be written (the message is printed on standard error),
-2 a usage error.
+or a sweep point that failed (the sweep still prints every point), 2 a usage
+error.
 )";
   return text;
 }

@@ -4,7 +4,7 @@
 // line, or an option set that quorvan-sim can act on: texts only for the ten
 // input fields, each taken unchanged from the command line, a known sizing
 // mode, named output files that differ from each other and from the settings
-// file, and the same set on a second parse.
+// file, a sweep that can run, and the same set on a second parse.
 
 #include <algorithm>
 #include <cstdint>
@@ -55,11 +55,36 @@ bool IsOnePrintableLine(const std::string& line) {
          });
 }
 
+bool SameSweeps(const std::vector<TSweepAxis>& a, const std::vector<TSweepAxis>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TSweepAxis& x, const TSweepAxis& y) {
+    return x.Name == y.Name && x.Field == y.Field && x.Values == y.Values && x.Modes == y.Modes;
+  });
+}
+
 bool SameOptions(const TSimOptions& a, const TSimOptions& b) {
   return a.Action == b.Action && a.FieldTexts == b.FieldTexts && a.Sizing == b.Sizing &&
          a.SettingsFile == b.SettingsFile && a.Seed == b.Seed && a.DecimalSeparator == b.DecimalSeparator &&
          a.Json == b.Json && a.Progress == b.Progress && a.DryRun == b.DryRun && a.Details == b.Details &&
-         a.RunsCsvFile == b.RunsCsvFile && a.RuinCurveFile == b.RuinCurveFile;
+         a.RunsCsvFile == b.RunsCsvFile && a.RuinCurveFile == b.RuinCurveFile && SameSweeps(a.Sweeps, b.Sweeps) &&
+         a.Jobs == b.Jobs && a.CsvFile == b.CsvFile;
+}
+
+// A sweep that quorvan-sim can run: at most two options, each a known input
+// or the sizing with a mode per value, no more than kMaxSweepPoints points,
+// and none of the files of a single call.
+void CheckSweeps(const TSimOptions& options) {
+  Require(options.Sweeps.size() <= 2, "at most two swept options");
+  std::size_t points = 1;
+  for (const TSweepAxis& axis : options.Sweeps) {
+    Require(!axis.Values.empty(), "a swept option has values", axis.Name);
+    Require(axis.Field ? axis.Modes.empty() : axis.Modes.size() == axis.Values.size(),
+            "a sizing sweep has a mode per value", axis.Name);
+    if (axis.Field) Require(InputFor(*axis.Field) != nullptr, "a sweep sets one of the ten inputs", axis.Name);
+    points *= axis.Values.size();
+  }
+  Require(points <= kMaxSweepPoints, "no more points than a sweep may have");
+  Require(!options.IsSweep() || (!options.RunsCsvFile && !options.RuinCurveFile), "no runs files with a sweep");
+  Require(!options.Jobs || (*options.Jobs >= 1 && *options.Jobs <= 1024), "a job count from 1 to 1024");
 }
 
 void CheckRunOptions(const TSimOptions& options, const std::vector<std::string>& arguments) {
@@ -80,9 +105,13 @@ void CheckRunOptions(const TSimOptions& options, const std::vector<std::string>&
                          const std::optional<std::filesystem::path>& b) {
     return !a || !b || a->lexically_normal() != b->lexically_normal();
   };
-  Require(differ(options.RunsCsvFile, options.RuinCurveFile), "the two output files differ");
-  Require(differ(options.RunsCsvFile, options.SettingsFile) && differ(options.RuinCurveFile, options.SettingsFile),
+  Require(differ(options.RunsCsvFile, options.RuinCurveFile) && differ(options.RunsCsvFile, options.CsvFile) &&
+              differ(options.RuinCurveFile, options.CsvFile),
+          "the output files differ");
+  Require(differ(options.RunsCsvFile, options.SettingsFile) && differ(options.RuinCurveFile, options.SettingsFile) &&
+              differ(options.CsvFile, options.SettingsFile),
           "no output file over the settings file");
+  CheckSweeps(options);
 }
 
 }  // namespace

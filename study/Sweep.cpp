@@ -66,9 +66,12 @@ TPointOutcome RunPoint(const TCallInputs& inputs, const TCallWork& work, const T
   try {
     const TSimulationCall call(inputs, pointWork);
     TPointHost host(monitor);
-    TCallOutcome outcome = call.Run(host, [&monitor] { return monitor.StopRequested(); });
     // A point cut short is not the single call's figures; it counts as not
-    // run rather than as a partial result.
+    // run rather than as a partial result, and its texts are not formed
+    // (a stop before its first run leaves nothing to divide by).
+    TCallOutcome outcome = call.RunSimulation(host);
+    if (outcome.Result.RunsCompleted != outcome.Params.NumRuns) return point;
+    call.Complete(outcome, [&monitor] { return monitor.StopRequested(); });
     if (!outcome.Complete()) return point;
     point.Status = TPointStatus::psDone;
     point.Outcome = std::move(outcome);

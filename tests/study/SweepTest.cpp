@@ -136,5 +136,24 @@ TEST(RunSweep, AStopBeforeThePointsLeavesThemAllNotRun) {
   EXPECT_EQ(monitor.Finished(), 12);
 }
 
+// A stop that comes after a point has looked at it but before its first run
+// leaves no run to average over: the point is not run, not a division by zero.
+class TStopAfterFirstQuestion final : public TSweepMonitor {
+public:
+  [[nodiscard]] bool StopRequested() const override { return asked_++ > 0; }
+  void PointFinished() override {}
+
+private:
+  mutable std::atomic<int> asked_ = 0;
+};
+
+TEST(RunSweep, AStopBeforeAPointsFirstRunLeavesItNotRun) {
+  TStopAfterFirstQuestion monitor;
+  TCallWork work;
+  work.Details = true;
+  const TPointOutcome point = RunPoint(SmallGrid().PointInputs(1), work, monitor);
+  EXPECT_EQ(point.Status, TPointStatus::psNotRun) << point.Error;
+}
+
 }  // namespace
 }  // namespace quorvan

@@ -16,7 +16,7 @@ double PercentOf(Extended numerator, Extended denominator) {
 
 TTradeRisk ComputeTradeRisk(const TSimulationParams& params, TSizingMode mode) {
   TTradeRisk risk;
-  const Extended p = TradeWinProbability(params.PercWins);
+  const auto p = static_cast<Extended>(TradeWinProbability(params.PercWins));
   const Extended profit = params.AvgProfit;
   const Extended loss = params.AvgLoss;
   risk.WinProbability = static_cast<double>(p);
@@ -51,7 +51,8 @@ TTradeRisk ComputeTradeRisk(const TSimulationParams& params, TSizingMode mode) {
         WrappingMultiply(WrappingMultiply(risk.FirstTradeLots, params.AvgLoss), lots.AmountFactor);
     risk.FirstTradePercent = PercentOf(amount, params.Deposit);
     if (risk.KellyPercent && *risk.KellyPercent > 0.0) {
-      risk.KellyMultiple = StoreAsDouble(static_cast<Extended>(*risk.FirstTradePercent) / *risk.KellyPercent);
+      risk.KellyMultiple =
+          StoreAsDouble(static_cast<Extended>(*risk.FirstTradePercent) / static_cast<Extended>(*risk.KellyPercent));
     }
   }
   return risk;

@@ -213,14 +213,23 @@ void WriteSweepCsv(const std::filesystem::path& file, const TSweepPlan& plan,
       const TCallOutcome& call = *outcome.Outcome;
       const TCallDetails& details = *call.Details;
       const TEndingBalanceStatistics& ending = details.Statistics.EndingBalance;
-      line += "," + std::to_string(call.Params.NumRuns) + "," + std::to_string(call.Result.RunsCompleted) + "," +
-              std::to_string(call.Result.RuinedRuns) + "," + JsonNumber(RiskOfRuin(call.Result)) + "," +
-              JsonNumber(details.Statistics.RiskOfRuinInterval.Low) + "," +
-              JsonNumber(details.Statistics.RiskOfRuinInterval.High) + "," + JsonNumber(ending.Mean) + "," +
-              JsonNumber(ending.Median) + "," + JsonNumber(ending.BelowDepositPercent) + "," +
-              JsonNumber(ReturnPercent(call.Result, call.Params)) + "," +
-              CsvNumber(details.TradeRisk.FirstTradePercent) + "," + CsvNumber(details.TradeRisk.KellyPercent) +
-              "," + CsvNumber(details.TradeRisk.KellyMultiple);
+      const std::vector<std::string> figures = {std::to_string(call.Params.NumRuns),
+                                                std::to_string(call.Result.RunsCompleted),
+                                                std::to_string(call.Result.RuinedRuns),
+                                                JsonNumber(RiskOfRuin(call.Result)),
+                                                JsonNumber(details.Statistics.RiskOfRuinInterval.Low),
+                                                JsonNumber(details.Statistics.RiskOfRuinInterval.High),
+                                                JsonNumber(ending.Mean),
+                                                JsonNumber(ending.Median),
+                                                JsonNumber(ending.BelowDepositPercent),
+                                                JsonNumber(ReturnPercent(call.Result, call.Params)),
+                                                CsvNumber(details.TradeRisk.FirstTradePercent),
+                                                CsvNumber(details.TradeRisk.KellyPercent),
+                                                CsvNumber(details.TradeRisk.KellyMultiple)};
+      for (const std::string& figure : figures) {
+        line += ',';
+        line += figure;
+      }
     } else {
       line += ",,,,,,,,,,,,,";
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "simulation/ExtendedArithmetic.h"
 
@@ -16,15 +17,23 @@ namespace {
 //     2^53, exact in the 64-bit significand and again when stored as a
 //     double, so the int64 sum is the double; the switch test compares
 //     whole numbers exactly; peak − balance is exact.
-//   |MaxDrawdown| × reach < 2^63:  the ruin test is RuinedByDrawdown.
+//   |MaxDrawdown| × reach < 2^63:  the peak rule's test is RuinedByDrawdown.
+//     The deposit rule's and the goal's tests compare with a fixed
+//     reference, the deposit (itself within 2^53), and need
+//     |MaxDrawdown × deposit| and |GoalPercent × deposit| below 2^63 once
+//     (rulesExact_); then they are balance < ruinBelow_ and
+//     balance >= goalAt_, the thresholds of the exact comparisons.
 //   reach < 2^31 × |divisor| for proportional lots:  the lot count is
 //     TLotDivision's (with reach <= 2^53 too).
-// The amounts themselves: one lot trades AvgProfit or AvgLoss times the
-// amount factor, wrapped to 32 bits as the general rules wrap it. A
-// proportional phase is Usable only when
+// The amounts themselves. For the two outcomes one lot trades AvgProfit or
+// AvgLoss times the amount factor, wrapped to 32 bits as the general rules
+// wrap it; a proportional phase is Usable only when
 // max(1, MaxLots) × max(|AvgProfit|, |AvgLoss|) × the amount factor is below
 // 2^31, so no product wraps and amount = lots × amount per lot, with the
-// loss subtracted as a negative per-lot amount.
+// loss subtracted as a negative per-lot amount. For a trade list the general
+// rules round lots × factor × entry once to extended precision, which is
+// exact below 2^64; a phase is Usable when the largest such product is
+// within 2^53, and then the int64 product is the same.
 constexpr std::uint64_t kTwoPow31 = std::uint64_t{1} << 31U;
 constexpr std::uint64_t kTwoPow53 = std::uint64_t{1} << 53U;
 constexpr std::uint64_t kTwoPow63 = std::uint64_t{1} << 63U;
@@ -44,7 +53,7 @@ TLotPhase OneLotPhase(std::int32_t amountFactor, const TSimulationParams& p) {
 }
 
 // The amount factor is 1 or more (TLotRule).
-TLotPhase ProportionalPhase(std::int32_t divisor, std::int64_t perLotFactor, const TSimulationParams& p) {
+TLotPhase ProportionalPhase(std::int64_t divisor, std::int64_t perLotFactor, const TSimulationParams& p) {
   TLotPhase phase;
   const std::uint64_t lotBound = p.MaxLots < 1 ? 1 : static_cast<std::uint64_t>(p.MaxLots);
   const std::uint64_t largest =
@@ -65,13 +74,84 @@ TLotPhase PhaseFor(const TLotRule& rule, const TSimulationParams& p) {
   return ProportionalPhase(WrappingMultiply(p.PerLot, rule.PerLotFactor), rule.AmountFactor, p);
 }
 
+// A phase of a trade list whose largest |entry| is `largestEntry` ticks, with
+// `scale` ticks per currency unit.
+TLotPhase ListPhaseFor(const TLotRule& rule, const TSimulationParams& p, std::int64_t scale,
+                       std::uint64_t largestEntry) {
+  TLotPhase phase;
+  phase.OneLot = rule.OneLot;
+  phase.AmountFactor = rule.AmountFactor;
+  const std::uint64_t lotBound = rule.OneLot || p.MaxLots < 1 ? 1 : static_cast<std::uint64_t>(p.MaxLots);
+  const TUint128 maxAmount = static_cast<TUint128>(lotBound) * static_cast<TUint128>(rule.AmountFactor) *
+                             static_cast<TUint128>(largestEntry);
+  const std::int64_t divisor = static_cast<std::int64_t>(WrappingMultiply(p.PerLot, rule.PerLotFactor)) * scale;
+  phase.Usable = maxAmount <= kTwoPow53 && (rule.OneLot || divisor != 0);
+  if (!phase.Usable) return phase;
+  phase.MaxAmount = static_cast<std::uint64_t>(maxAmount);
+  if (!rule.OneLot) phase.Division = TLotDivision::For(divisor, p.MaxLots);
+  return phase;
+}
+
+// ceil(numerator / 100) for a numerator of either sign.
+std::int64_t CeilHundredth(TInt128 numerator) {
+  const TInt128 quotient = numerator / 100;
+  return static_cast<std::int64_t>(quotient * 100 < numerator ? quotient + 1 : quotient);
+}
+
 struct TLoopState {
   std::int64_t Balance;
   std::int64_t Peak;
   double MaxDrawdown = 0.0;
   bool Ruined = false;
   bool Switched = false;
+  bool ReachedGoal = false;
 };
+
+// The constants the trade loop tests against.
+struct TLoopRules {
+  std::int64_t MaxDrawdown;
+  std::int64_t SwitchAt;
+  std::int64_t RuinBelow;
+  std::int64_t GoalAt;
+};
+
+// What a trade loop is compiled for: whether it stops at the switch, what it
+// keeps of the drawdown, the ruin rule, and whether it stops at the goal.
+template <bool kStopAtSwitchArg, TTrack kTrackArg, bool kFromPeakArg, bool kStopAtGoalArg>
+struct TLoopKind {
+  static constexpr bool kStopAtSwitch = kStopAtSwitchArg;
+  static constexpr TTrack kTrack = kTrackArg;
+  static constexpr bool kFromPeak = kFromPeakArg;
+  static constexpr bool kStopAtGoal = kStopAtGoalArg;
+};
+
+// The per-lot amount of trade t: one of the two outcomes, or a list entry
+// times the phase's amount factor.
+struct TTwoOutcomes {
+  const std::uint8_t* Wins;
+  std::int64_t WinAmount = 0;
+  std::int64_t LossAmount = 0;
+  void Enter(const TLotPhase& phase) {
+    WinAmount = phase.WinAmount;
+    LossAmount = phase.LossAmount;
+  }
+  [[nodiscard]] std::int64_t PerLot(std::int32_t t) const { return Wins[t] != 0 ? WinAmount : LossAmount; }
+};
+
+struct TListOutcomes {
+  const std::int64_t* Amounts;
+  std::int64_t Factor = 1;
+  void Enter(const TLotPhase& phase) { Factor = phase.AmountFactor; }
+  [[nodiscard]] std::int64_t PerLot(std::int32_t t) const { return Amounts[t] * Factor; }
+};
+
+// Calls f with std::true_type or std::false_type for `value`, to turn a
+// choice made once per stretch into a compile-time one.
+template <typename F>
+decltype(auto) WithFlag(bool value, F&& f) {
+  if (value) return f(std::true_type{});
+  return f(std::false_type{});
+}
 
 struct TOneLot {
   [[nodiscard]] static std::int64_t Lots(std::int64_t /*balance*/) { return 1; }
@@ -117,33 +197,40 @@ double TrackDrawdown(double largest, std::int64_t balance, std::int64_t peak, do
 }
 
 // The trade loop: a select instead of a branch for win or loss, and only the
-// rare exits (ruin, the switch) as branches.
-template <bool kStopAtSwitch, TTrack kTrack, typename TLots>
-std::int32_t PlayTrades(const TLots& lots, const TLotPhase& phase, std::int64_t maxDrawdown, std::int64_t switchAt,
-                        TLoopState& state, const std::uint8_t* wins, std::int32_t count) {
+// rare exits (ruin, the switch, the goal) as branches.
+template <typename TKind, typename TLots, typename TOutcomes>
+std::int32_t PlayTrades(const TLots& lots, const TOutcomes& tradeOutcomes, const TLoopRules& rules, TLoopState& state,
+                        std::int32_t count) {
+  const TOutcomes outcomes = tradeOutcomes;
   std::int64_t balance = state.Balance;
   std::int64_t peak = state.Peak;
   double largestDrawdown = state.MaxDrawdown;
-  const std::int64_t winAmount = phase.WinAmount;
-  const std::int64_t lossAmount = phase.LossAmount;
   std::int32_t t = 0;
   double peakValue = static_cast<double>(peak);
 #pragma GCC unroll 4
   for (; t < count; ++t) {
-    if constexpr (kStopAtSwitch) {
-      if (balance >= switchAt) {
+    if constexpr (TKind::kStopAtSwitch) {
+      if (balance >= rules.SwitchAt) {
         state.Switched = true;
         break;
       }
     }
-    const std::int64_t perLot = wins[t] != 0 ? winAmount : lossAmount;
-    balance += lots.Lots(balance) * perLot;
+    balance += lots.Lots(balance) * outcomes.PerLot(t);
     peak = std::max(peak, balance);
-    largestDrawdown = TrackDrawdown<kTrack>(largestDrawdown, balance, peak, peakValue);
-    if (RuinedByDrawdown(peak - balance, maxDrawdown, peak)) {
+    largestDrawdown = TrackDrawdown<TKind::kTrack>(largestDrawdown, balance, peak, peakValue);
+    const bool ruined =
+        TKind::kFromPeak ? RuinedByDrawdown(peak - balance, rules.MaxDrawdown, peak) : balance < rules.RuinBelow;
+    if (ruined) {
       state.Ruined = true;
       ++t;
       break;
+    }
+    if constexpr (TKind::kStopAtGoal) {
+      if (balance >= rules.GoalAt) {
+        state.ReachedGoal = true;
+        ++t;
+        break;
+      }
     }
   }
   state.Balance = balance;
@@ -152,31 +239,27 @@ std::int32_t PlayTrades(const TLots& lots, const TLotPhase& phase, std::int64_t 
   return t;
 }
 
-template <bool kStopAtSwitch, TTrack kTrack, bool kNegative>
-std::int32_t PlayDividedBy(const TLotPhase& phase, std::int64_t maxDrawdown, std::int64_t switchAt,
-                           TLoopState& state, const std::uint8_t* wins, std::int32_t count) {
+template <typename TKind, bool kNegative, typename TOutcomes>
+std::int32_t PlayDividedBy(const TLotPhase& phase, const TOutcomes& outcomes, const TLoopRules& rules,
+                           TLoopState& state, std::int32_t count) {
   const TLotDivision& d = phase.Division;
   switch (d.Quotient) {
     case TQuotient::kItself:
-      return PlayTrades<kStopAtSwitch, kTrack>(TDividedLots<kNegative, TQuotient::kItself>{d}, phase, maxDrawdown,
-                                       switchAt, state, wins, count);
+      return PlayTrades<TKind>(TDividedLots<kNegative, TQuotient::kItself>{d}, outcomes, rules, state, count);
     case TQuotient::kHighWord:
-      return PlayTrades<kStopAtSwitch, kTrack>(TDividedLots<kNegative, TQuotient::kHighWord>{d}, phase, maxDrawdown,
-                                       switchAt, state, wins, count);
+      return PlayTrades<TKind>(TDividedLots<kNegative, TQuotient::kHighWord>{d}, outcomes, rules, state, count);
     case TQuotient::kShiftedHighWord:
       break;
   }
-  return PlayTrades<kStopAtSwitch, kTrack>(TDividedLots<kNegative, TQuotient::kShiftedHighWord>{d}, phase, maxDrawdown,
-                                   switchAt, state, wins, count);
+  return PlayTrades<TKind>(TDividedLots<kNegative, TQuotient::kShiftedHighWord>{d}, outcomes, rules, state, count);
 }
 
-template <bool kStopAtSwitch, TTrack kTrack>
-std::int32_t PlayDivided(const TLotPhase& phase, std::int64_t maxDrawdown, std::int64_t switchAt, TLoopState& state,
-                         const std::uint8_t* wins, std::int32_t count) {
-  if (phase.Division.Negative) {
-    return PlayDividedBy<kStopAtSwitch, kTrack, true>(phase, maxDrawdown, switchAt, state, wins, count);
-  }
-  return PlayDividedBy<kStopAtSwitch, kTrack, false>(phase, maxDrawdown, switchAt, state, wins, count);
+template <typename TKind, typename TOutcomes>
+std::int32_t PlayPhase(const TLotPhase& phase, const TOutcomes& outcomes, const TLoopRules& rules, TLoopState& state,
+                       std::int32_t count) {
+  if (phase.OneLot) return PlayTrades<TKind>(TOneLot{}, outcomes, rules, state, count);
+  if (phase.Division.Negative) return PlayDividedBy<TKind, true>(phase, outcomes, rules, state, count);
+  return PlayDividedBy<TKind, false>(phase, outcomes, rules, state, count);
 }
 
 // One run of a pair: its balance and peak, and the lot rule of the phase it
@@ -212,8 +295,8 @@ struct TChain {
 
   // One trade by the same steps as PlayTrades and TLotDivision::Lots;
   // true when it ruins the run.
-  template <TTrack kTrack>
-  bool Trade(bool win, std::int64_t maxDrawdown) {
+  template <TTrack kTrack, bool kFromPeak>
+  bool Trade(bool win, std::int64_t maxDrawdown, std::int64_t ruinBelow) {
     const std::int64_t atLeastLow = Balance < Low ? Low : Balance;
     const std::int64_t clamped = Balance > High ? High : atLeastLow;
     const auto lots = static_cast<std::int64_t>(
@@ -222,13 +305,15 @@ struct TChain {
     Balance += lots * (win ? WinAmount : LossAmount);
     Peak = std::max(Peak, Balance);
     MaxDrawdown = TrackDrawdown<kTrack>(MaxDrawdown, Balance, Peak, PeakValue);
-    return RuinedByDrawdown(Peak - Balance, maxDrawdown, Peak);
+    if constexpr (kFromPeak) return RuinedByDrawdown(Peak - Balance, maxDrawdown, Peak);
+    return Balance < ruinBelow;
   }
 };
 
 struct TPairRules {
   std::int64_t MaxDrawdown;
   std::int64_t SwitchAt;
+  std::int64_t RuinBelow;
   const TLotPhase& SwitchedLots;
 };
 
@@ -244,7 +329,7 @@ void ApplySwitchRule(TChain& chain, const TPairRules& rules) {
 
 // Both runs in step until either is ruined; returns the trades played by
 // each (the same number) and which were ruined.
-template <bool kSwitches, TTrack kTrack>
+template <bool kSwitches, TTrack kTrack, bool kFromPeak>
 std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, const std::uint8_t* firstWins,
                         const std::uint8_t* secondWins, std::int32_t count, bool& firstRuined, bool& secondRuined) {
   TChain a = first;
@@ -254,8 +339,8 @@ std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, 
   for (; t < count; ++t) {
     ApplySwitchRule<kSwitches>(a, rules);
     ApplySwitchRule<kSwitches>(b, rules);
-    const bool endsFirst = a.Trade<kTrack>(firstWins[t] != 0, rules.MaxDrawdown);
-    const bool endsSecond = b.Trade<kTrack>(secondWins[t] != 0, rules.MaxDrawdown);
+    const bool endsFirst = a.Trade<kTrack, kFromPeak>(firstWins[t] != 0, rules.MaxDrawdown, rules.RuinBelow);
+    const bool endsSecond = b.Trade<kTrack, kFromPeak>(secondWins[t] != 0, rules.MaxDrawdown, rules.RuinBelow);
     if (endsFirst || endsSecond) {
       firstRuined = endsFirst;
       secondRuined = endsSecond;
@@ -268,14 +353,14 @@ std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, 
   return t;
 }
 
-template <bool kSwitches, TTrack kTrack>
+template <bool kSwitches, TTrack kTrack, bool kFromPeak>
 std::int32_t PlayAlone(const TPairRules& rules, TChain& chain, const std::uint8_t* wins, std::int32_t count,
                        bool& ruined) {
   TChain a = chain;
   std::int32_t t = 0;
   for (; t < count; ++t) {
     ApplySwitchRule<kSwitches>(a, rules);
-    if (a.Trade<kTrack>(wins[t] != 0, rules.MaxDrawdown)) {
+    if (a.Trade<kTrack, kFromPeak>(wins[t] != 0, rules.MaxDrawdown, rules.RuinBelow)) {
       ruined = true;
       ++t;
       break;
@@ -285,18 +370,18 @@ std::int32_t PlayAlone(const TPairRules& rules, TChain& chain, const std::uint8_
   return t;
 }
 
-template <bool kSwitches, TTrack kTrack>
+template <bool kSwitches, TTrack kTrack, bool kFromPeak>
 TRunPair PlayPairOf(const TPairRules& rules, const TLotPhase& firstPhase, std::int64_t deposit, std::int32_t trades,
                     const std::uint8_t* wins) {
   TChain first(deposit, firstPhase);
   TChain second(deposit, firstPhase);
   TRunPair pair;
-  const std::int32_t inStep = PlayInStep<kSwitches, kTrack>(rules, first, second, wins, wins + trades, trades,
+  const std::int32_t inStep = PlayInStep<kSwitches, kTrack, kFromPeak>(rules, first, second, wins, wins + trades, trades,
                                                      pair.First.Ruined, pair.Second.Ruined);
   pair.FirstTrades = inStep;
   pair.SecondTrades = inStep;
   if (pair.Second.Ruined && !pair.First.Ruined) {
-    pair.FirstTrades += PlayAlone<kSwitches, kTrack>(rules, first, wins + inStep, trades - inStep, pair.First.Ruined);
+    pair.FirstTrades += PlayAlone<kSwitches, kTrack, kFromPeak>(rules, first, wins + inStep, trades - inStep, pair.First.Ruined);
   }
   const auto stateOf = [](const TChain& chain, TRunState& run) {
     run.Balance = static_cast<double>(chain.Balance);
@@ -313,29 +398,63 @@ TRunPair PlayPairOf(const TPairRules& rules, const TLotPhase& firstPhase, std::i
 
 TRunPair TIntegerTrades::PlayPair(TSizingMode mode, const std::uint8_t* wins, TDrawdownTracking tracking) const {
   const TModePhases& phases = modes_[SizingIndex(mode)];
-  const TPairRules rules{maxDrawdown_, switch_, phases.SwitchedLots};
+  const TPairRules rules{maxDrawdown_, switch_, ruinBelow_, phases.SwitchedLots};
   const TLotPhase& first = phases.Lots;
-  if (tracking == TDrawdownTracking::kOn && deposit_ > 0) {
-    if (phases.Switches) return PlayPairOf<true, TTrack::kPositivePeak>(rules, first, deposit_, trades_, wins);
-    return PlayPairOf<false, TTrack::kPositivePeak>(rules, first, deposit_, trades_, wins);
-  }
-  if (tracking == TDrawdownTracking::kOn) {
-    if (phases.Switches) return PlayPairOf<true, TTrack::kAnyPeak>(rules, first, deposit_, trades_, wins);
-    return PlayPairOf<false, TTrack::kAnyPeak>(rules, first, deposit_, trades_, wins);
-  }
-  if (phases.Switches) return PlayPairOf<true, TTrack::kNothing>(rules, first, deposit_, trades_, wins);
-  return PlayPairOf<false, TTrack::kNothing>(rules, first, deposit_, trades_, wins);
+  return WithFlag(phases.Switches, [&](auto switches) {
+    return WithFlag(fromPeak_, [&](auto fromPeak) {
+      constexpr bool kSwitches = decltype(switches)::value;
+      constexpr bool kFromPeak = decltype(fromPeak)::value;
+      if (tracking == TDrawdownTracking::kOn && deposit_ > 0) {
+        return PlayPairOf<kSwitches, TTrack::kPositivePeak, kFromPeak>(rules, first, deposit_, trades_, wins);
+      }
+      if (tracking == TDrawdownTracking::kOn) {
+        return PlayPairOf<kSwitches, TTrack::kAnyPeak, kFromPeak>(rules, first, deposit_, trades_, wins);
+      }
+      return PlayPairOf<kSwitches, TTrack::kNothing, kFromPeak>(rules, first, deposit_, trades_, wins);
+    });
+  });
 }
 
-TIntegerTrades::TIntegerTrades(const TSimulationParams& params)
-    : deposit_(params.Deposit), trades_(params.NumTrades), maxDrawdown_(params.MaxDrawdown), switch_(params.Switch) {
+TIntegerTrades::TIntegerTrades(const TSimulationParams& params, const TRunRules& rules)
+    : trades_(params.NumTrades),
+      maxDrawdown_(params.MaxDrawdown),
+      fromPeak_(DescribeRuinRule(rules.Ruin).FromPeak),
+      followsGoal_(rules.GoalPercent.has_value()) {
+  const TTradeList* list = rules.TradeList.get();
+  const std::int64_t scale = list != nullptr ? list->Scale() : 1;
+  // |Deposit|, |Switch| < 2^31 and scale <= 10^6: within 2^51.
+  deposit_ = static_cast<std::int64_t>(params.Deposit) * scale;
+  switch_ = static_cast<std::int64_t>(params.Switch) * scale;
+  const auto fixedReference = [this](std::int64_t percent) {
+    return static_cast<TUint128>(Magnitude(percent)) * Magnitude(deposit_) < kTwoPow63;
+  };
+  if (!fromPeak_) {
+    rulesExact_ = fixedReference(maxDrawdown_);
+    // 100 × (deposit − balance) > MaxDrawdown × deposit  <=>  100 × balance < (100 − MaxDrawdown) × deposit.
+    if (rulesExact_) ruinBelow_ = CeilHundredth(static_cast<TInt128>(100 - maxDrawdown_) * deposit_);
+  }
+  if (followsGoal_) {
+    const std::int64_t goal = *rules.GoalPercent;
+    rulesExact_ = rulesExact_ && fixedReference(goal);
+    // 100 × (balance − deposit) >= Goal × deposit  <=>  100 × balance >= (100 + Goal) × deposit.
+    if (rulesExact_) goalAt_ = CeilHundredth(static_cast<TInt128>(100 + goal) * deposit_);
+  }
+  std::uint64_t largestEntry = 0;
+  if (list != nullptr) {
+    for (const std::int64_t entry : list->Ticks) largestEntry = std::max(largestEntry, Magnitude(entry));
+  }
   for (const TSizingMode mode : kSizingModes) {
     const TSizingRule rule = SizingRule(mode);
     TModePhases& phases = modes_[SizingIndex(mode)];
-    phases.Lots = PhaseFor(rule.Lots, params);
+    const auto phaseFor = [&](const TLotRule& lots) {
+      return list != nullptr ? ListPhaseFor(lots, params, scale, largestEntry) : PhaseFor(lots, params);
+    };
+    phases.Lots = phaseFor(rule.Lots);
     phases.Switches = rule.Switches;
-    if (rule.Switches) phases.SwitchedLots = PhaseFor(rule.SwitchedLots, params);
-    phases.Pairs = rule.Switches ? PairsFit({&phases.Lots, &phases.SwitchedLots}) : PairsFit({&phases.Lots});
+    if (rule.Switches) phases.SwitchedLots = phaseFor(rule.SwitchedLots);
+    const bool pairsAllowed = list == nullptr && !followsGoal_ && rulesExact_;
+    phases.Pairs = pairsAllowed && (rule.Switches ? PairsFit({&phases.Lots, &phases.SwitchedLots})
+                                                  : PairsFit({&phases.Lots}));
   }
 }
 
@@ -360,19 +479,19 @@ bool TIntegerTrades::PairsFit(std::initializer_list<const TLotPhase*> phases) co
 }
 
 bool TIntegerTrades::InProvenRange(const TLotPhase& phase, const TRunState& run, std::int32_t count) const {
-  if (!phase.Usable || count < 0) return false;
+  if (!phase.Usable || !rulesExact_ || count < 0) return false;
   const double start = std::max(std::fabs(run.Balance), std::fabs(run.Peak));
   if (!(start <= static_cast<double>(kTwoPow53))) return false;
-  // start <= 2^53, count × MaxAmount < 2^31 × 2^31: no overflow.
-  const std::uint64_t reach = static_cast<std::uint64_t>(start) + static_cast<std::uint64_t>(count) * phase.MaxAmount;
+  const TUint128 reach = static_cast<TUint128>(static_cast<std::uint64_t>(start)) +
+                         static_cast<TUint128>(static_cast<std::uint64_t>(count)) * phase.MaxAmount;
   if (reach > kTwoPow53) return false;
-  if (static_cast<TUint128>(Magnitude(maxDrawdown_)) * reach >= kTwoPow63) return false;
-  if (!phase.OneLot && reach >= kTwoPow31 * phase.Division.Magnitude) return false;
+  if (fromPeak_ && static_cast<TUint128>(Magnitude(maxDrawdown_)) * reach >= kTwoPow63) return false;
+  if (!phase.OneLot && reach >= static_cast<TUint128>(kTwoPow31) * phase.Division.Magnitude) return false;
   return true;
 }
 
-template <TTrack kTrack>
-std::int32_t TIntegerTrades::PlayTracked(TSizingMode mode, TRunState& run, const std::uint8_t* wins,
+template <TTrack kTrack, typename TOutcomes>
+std::int32_t TIntegerTrades::PlayTracked(TSizingMode mode, TRunState& run, TOutcomes outcomes,
                                          std::int32_t count) const {
   const TModePhases& phases = modes_[SizingIndex(mode)];
   // The switch rule of the first trade, which the loop below would otherwise
@@ -381,31 +500,44 @@ std::int32_t TIntegerTrades::PlayTracked(TSizingMode mode, TRunState& run, const
   const bool beforeSwitch = phases.Switches && run.MiniLots;
   const TLotPhase& phase = phases.Switches && !run.MiniLots ? phases.SwitchedLots : phases.Lots;
   if (!InProvenRange(phase, run, count)) return 0;
+  outcomes.Enter(phase);
 
+  const TLoopRules rules{maxDrawdown_, switch_, ruinBelow_, goalAt_};
   TLoopState state{static_cast<std::int64_t>(run.Balance), static_cast<std::int64_t>(run.Peak), run.MaxDrawdown};
-  std::int32_t played = 0;
-  if (phase.OneLot && beforeSwitch) {
-    played = PlayTrades<true, kTrack>(TOneLot{}, phase, maxDrawdown_, switch_, state, wins, count);
-  } else if (phase.OneLot) {
-    played = PlayTrades<false, kTrack>(TOneLot{}, phase, maxDrawdown_, switch_, state, wins, count);
-  } else if (beforeSwitch) {
-    played = PlayDivided<true, kTrack>(phase, maxDrawdown_, switch_, state, wins, count);
-  } else {
-    played = PlayDivided<false, kTrack>(phase, maxDrawdown_, switch_, state, wins, count);
-  }
+  const std::int32_t played = WithFlag(beforeSwitch, [&](auto stopAtSwitch) {
+    return WithFlag(fromPeak_, [&](auto fromPeak) {
+      return WithFlag(followsGoal_ && run.GoalTrade == 0, [&](auto stopAtGoal) {
+        using TKind = TLoopKind<decltype(stopAtSwitch)::value, kTrack, decltype(fromPeak)::value,
+                                decltype(stopAtGoal)::value>;
+        return PlayPhase<TKind>(phase, outcomes, rules, state, count);
+      });
+    });
+  });
   run.Balance = static_cast<double>(state.Balance);
   run.Peak = static_cast<double>(state.Peak);
   run.MaxDrawdown = state.MaxDrawdown;
   run.Ruined = state.Ruined;
   if (state.Switched) run.MiniLots = false;
+  if (state.ReachedGoal) run.GoalTrade = run.Trades + played;
   return played;
+}
+
+template <typename TOutcomes>
+std::int32_t TIntegerTrades::PlayOutcomes(TSizingMode mode, TRunState& run, TOutcomes outcomes, std::int32_t count,
+                                          TDrawdownTracking tracking) const {
+  if (tracking == TDrawdownTracking::kOff) return PlayTracked<TTrack::kNothing>(mode, run, outcomes, count);
+  if (run.Peak > 0.0) return PlayTracked<TTrack::kPositivePeak>(mode, run, outcomes, count);
+  return PlayTracked<TTrack::kAnyPeak>(mode, run, outcomes, count);
 }
 
 std::int32_t TIntegerTrades::Play(TSizingMode mode, TRunState& run, const std::uint8_t* wins, std::int32_t count,
                                   TDrawdownTracking tracking) const {
-  if (tracking == TDrawdownTracking::kOff) return PlayTracked<TTrack::kNothing>(mode, run, wins, count);
-  if (run.Peak > 0.0) return PlayTracked<TTrack::kPositivePeak>(mode, run, wins, count);
-  return PlayTracked<TTrack::kAnyPeak>(mode, run, wins, count);
+  return PlayOutcomes(mode, run, TTwoOutcomes{wins}, count, tracking);
+}
+
+std::int32_t TIntegerTrades::Play(TSizingMode mode, TRunState& run, const std::int64_t* amounts, std::int32_t count,
+                                  TDrawdownTracking tracking) const {
+  return PlayOutcomes(mode, run, TListOutcomes{amounts}, count, tracking);
 }
 
 }  // namespace quorvan

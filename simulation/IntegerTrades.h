@@ -9,33 +9,40 @@
 #include <initializer_list>
 
 #include "simulation/LotDivision.h"
+#include "simulation/RunRules.h"
 #include "simulation/RunState.h"
 #include "simulation/SimulationParams.h"
 #include "simulation/SizingRule.h"
 
 namespace quorvan {
 
-// The ruin test peak − balance > fl(fl(MaxDrawdown × peak) × 0.01L) for
-// whole numbers, as the exact comparison 100 × drop > MaxDrawdown × peak,
-// for |balance|, |peak| <= 2^53 (so 0 <= drop = peak − balance <= 2^54, the
-// peak never being below the balance) and |MaxDrawdown × peak| < 2^63.
+// The ruin test reference − balance > fl(fl(MaxDrawdown × reference) × 0.01L)
+// for whole numbers, as the exact comparison 100 × drop > MaxDrawdown ×
+// reference, for |balance|, |reference| <= 2^53 (so |drop| <= 2^54) and
+// |MaxDrawdown × reference| < 2^63. The reference is the peak or the
+// deposit (TRuinRuleDescription); the drop is negative only for the deposit.
 //
-// Let P = MaxDrawdown × peak; P and drop are exact in extended precision.
-// The constant 0.01L is c = 0.01·(1 − d) with d = 2.0329e-20 (it lies below
-// 0.01), and rounding to the 64-bit significand errs by at most 2^-64
-// relative, so
+// Let P = MaxDrawdown × reference; P and drop are exact in extended
+// precision. The constant 0.01L is c = 0.01·(1 − d) with d = 2.0329e-20 (it
+// lies below 0.01), and rounding to the 64-bit significand errs by at most
+// 2^-64 relative, so
 //   |fl(P·c) − P/100| <= |P|·0.01·(d + 2^-64) < |P|·7.46e-22 < 0.0069.
 // - 100·drop != P: drop and P/100 then differ by at least 1/100, more than
 //   the error, so drop > fl(P·c) exactly when 100·drop > P.
-// - 100·drop == P: then P >= 0. P = 0 gives a limit of zero, not exceeded.
-//   Otherwise P·c = drop·(1 − d) lies below the integer drop by drop·d,
-//   less than half the spacing just below drop (at least
-//   drop·2^-65 = drop·2.71e-20), so the limit rounds to drop itself, and
-//   drop > drop is false, as 100·drop > P is.
-// Both sides fit 64 bits: 100 × drop <= 100 × 2^54 < 2^61.
+// - 100·drop == P: P = 0 gives a limit of zero, not exceeded. Otherwise
+//   P·c = drop·(1 − d) lies off the integer drop, toward zero, by |drop|·d,
+//   less than half the spacing next to drop (at least |drop|·2^-65 =
+//   |drop|·2.71e-20), so the limit rounds to drop itself, and drop > drop
+//   is false, as 100·drop > P is.
+// Both sides fit 64 bits: 100 × |drop| <= 100 × 2^54 < 2^61.
 [[nodiscard]] constexpr bool RuinedByDrawdown(std::int64_t drop, std::int64_t maxDrawdown, std::int64_t peak) {
   return 100 * drop > maxDrawdown * peak;
 }
+
+// The goal test gain >= fl(fl(GoalPercent × deposit) × 0.01L), gain =
+// balance − deposit, is the exact 100 × gain >= GoalPercent × deposit in
+// the same range, by the same two cases: where 100·gain != P the error is
+// too small to cross, and where they are equal the limit rounds to gain.
 
 // The constants of one TLotRule for these inputs: one lot, or lots in
 // proportion to the balance.
@@ -45,6 +52,7 @@ struct TLotPhase {
   TLotDivision Division;           // for proportional lots
   std::int64_t WinAmount = 0;      // per lot, added on a win
   std::int64_t LossAmount = 0;     // per lot, added on a loss (zero or negative for a positive loss)
+  std::int64_t AmountFactor = 1;   // a trade list's entries are multiplied by this
   std::uint64_t MaxAmount = 0;     // the largest |amount| of one trade
 };
 
@@ -79,25 +87,30 @@ public:
   // Two runs side by side need twice their trades' outcomes at once.
   static constexpr std::int32_t kMaxPairedTrades = 512;
 
-  explicit TIntegerTrades(const TSimulationParams& params);
+  // With a trade list in `rules`, balances are in its ticks and the trades
+  // are played from its entries; a goal in `rules` is followed.
+  explicit TIntegerTrades(const TSimulationParams& params, const TRunRules& rules = {});
 
   // Plays up to `count` trades of `run`, trade t winning when wins[t] is 1,
-  // and returns how many it played: fewer after a ruin, or in a mode that
-  // switches when a trade starts at or above the switch balance (the run
-  // then goes on in the switched lots). Returns 0 when these trades are not in the
-  // proven range, with `run` as the general rules would leave it before the
-  // first of them.
+  // and returns how many it played: fewer after a ruin, at the trade that
+  // reaches the goal, or in a mode that switches when a trade starts at or
+  // above the switch balance (the run then goes on in the switched lots).
+  // Returns 0 when these trades are not in the proven range, with `run` as
+  // the general rules would leave it before the first of them.
   [[nodiscard]] std::int32_t Play(TSizingMode mode, TRunState& run, const std::uint8_t* wins, std::int32_t count,
+                                  TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
+  // The same for a trade list, trade t trading amounts[t] ticks per lot.
+  [[nodiscard]] std::int32_t Play(TSizingMode mode, TRunState& run, const std::int64_t* amounts, std::int32_t count,
                                   TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
 
   // Whether every balance and peak of `count` further trades of `phase`
   // from `run` is sure to stay in the proven range.
   [[nodiscard]] bool InProvenRange(const TLotPhase& phase, const TRunState& run, std::int32_t count) const;
 
-  // Whether PlayPair can play whole runs in this sizing mode: proportional
-  // lots by a divisor of 2 or more in every phase, NumTrades from 1 to
-  // kMaxPairedTrades, and every run in the proven range from the deposit to
-  // its last trade.
+  // Whether PlayPair can play whole runs in this sizing mode: the two
+  // outcomes with no goal followed, proportional lots by a divisor of 2 or
+  // more in every phase, NumTrades from 1 to kMaxPairedTrades, and every run
+  // in the proven range from the deposit to its last trade.
   [[nodiscard]] bool CanPlayPairs(TSizingMode mode) const { return modes_[SizingIndex(mode)].Pairs; }
 
   // Plays two whole runs from the deposit at once, so that the chains of
@@ -110,15 +123,26 @@ public:
                                   TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
 
 private:
-  template <TTrack kTrack>
-  [[nodiscard]] std::int32_t PlayTracked(TSizingMode mode, TRunState& run, const std::uint8_t* wins,
+  template <TTrack kTrack, typename TOutcomes>
+  [[nodiscard]] std::int32_t PlayTracked(TSizingMode mode, TRunState& run, TOutcomes outcomes,
                                          std::int32_t count) const;
+  template <typename TOutcomes>
+  [[nodiscard]] std::int32_t PlayOutcomes(TSizingMode mode, TRunState& run, TOutcomes outcomes, std::int32_t count,
+                                          TDrawdownTracking tracking) const;
   [[nodiscard]] bool PairsFit(std::initializer_list<const TLotPhase*> phases) const;
 
-  std::int64_t deposit_;
+  std::int64_t deposit_;  // in ticks, as every balance below
   std::int32_t trades_;
   std::int64_t maxDrawdown_;
   std::int64_t switch_;
+  bool fromPeak_;
+  // The deposit rule: a balance below this ruins.
+  std::int64_t ruinBelow_ = 0;
+  // A balance at or above this reaches the goal, when one is followed.
+  bool followsGoal_ = false;
+  std::int64_t goalAt_ = 0;
+  // The ruin and goal constants are exact for these inputs.
+  bool rulesExact_ = true;
   std::array<TModePhases, kSizingModes.size()> modes_;
 };
 

@@ -2,7 +2,8 @@
 // The lot count of proportional sizing in 64-bit integers, equal to the
 // general rule for every whole-number balance b with |b| <= 2^53 and
 // |b| < 2^31·|d|, d the divisor (the per-lot balance, or ten times it
-// wrapped to 32 bits).
+// wrapped to 32 bits, times the ticks per currency unit of a trade list:
+// 0 < |d| < 2^56).
 //
 // The general rule: lots = the low 32 bits of trunc(fl(b / d)), the quotient
 // rounded to the 64-bit significand; then lots > MaxLots gives MaxLots and
@@ -24,23 +25,28 @@
 //    and clamp(trunc(x / D), 1, Lmax) = floor(clamp(x, D, Lmax·D) / D):
 //    below D both sides are 1, from Lmax·D on both are Lmax, and in between
 //    the quotient is positive, so truncation is the floor.
-// 5. floor(y / D) for 0 <= y <= Lmax·D (< 2^62): y itself for D = 1. For
+//    Where Lmax·D passes 2^62, High is held at 2^62 instead: balances
+//    stay within 2^53, so the clamp at High never acts, and the items below
+//    hold with High for Lmax·D.
+// 5. floor(y / D) for 0 <= y <= High (<= 2^62): y itself for D = 1. For
 //    D >= 2 let m = ceil(2^(64+l) / D) and e = m·D - 2^(64+l), 0 <= e < D.
 //    For y = qD + r,
 //      y·m / 2^(64+l) = q + (r + y·e / 2^(64+l)) / D,
 //    so floor(y·m / 2^(64+l)) = q whenever y·e < 2^(64+l). That holds for
 //    every y in range
-//    - with l = 0 when Lmax·D·D <= 2^64 (y·e < Lmax·D·D); then m <= 2^63
+//    - with l = 0 when High·D <= 2^64 (y·e < High·D); then m <= 2^63
 //      and q is the high word of the 128-bit product y·m;
 //    - with 2^l < D <= 2^(l+1) otherwise (y·e < 2^63·D <= 2^(64+l)); then
 //      m < 2^64 (m = 2^63 for a power of two, and 2^(64+l) / D <= 2^64 - 2^33
 //      otherwise), and q is that high word shifted right by l.
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quorvan {
 
 __extension__ using TUint128 = unsigned __int128;
+__extension__ using TInt128 = __int128;
 
 // How the clamped balance becomes the quotient (item 5 above).
 enum class TQuotient { kItself, kHighWord, kShiftedHighWord };
@@ -52,17 +58,17 @@ struct TLotDivision {
   std::uint64_t Multiplier = 0;  // m, for D >= 2
   unsigned Shift = 0;            // l, for D >= 2
   std::int64_t Low = 1;          // D
-  std::int64_t High = 1;         // Lmax·D
+  std::int64_t High = 1;         // Lmax·D, at most 2^62
 
-  // `divisor` must not be 0.
-  static TLotDivision For(std::int32_t divisor, std::int32_t maxLots) {
+  // `divisor` must not be 0, and |divisor| < 2^56.
+  static TLotDivision For(std::int64_t divisor, std::int32_t maxLots) {
     TLotDivision division;
-    const auto signedDivisor = static_cast<std::int64_t>(divisor);
     division.Negative = divisor < 0;
-    division.Magnitude = static_cast<std::uint64_t>(division.Negative ? -signedDivisor : signedDivisor);
-    const std::int64_t lotBound = maxLots < 1 ? 1 : maxLots;
+    division.Magnitude = static_cast<std::uint64_t>(division.Negative ? -divisor : divisor);
+    const std::uint64_t lotBound = maxLots < 1 ? 1 : static_cast<std::uint64_t>(maxLots);
     division.Low = static_cast<std::int64_t>(division.Magnitude);
-    division.High = lotBound * division.Low;
+    constexpr TUint128 kHighest = static_cast<TUint128>(1) << 62U;
+    division.High = static_cast<std::int64_t>(std::min(static_cast<TUint128>(lotBound) * division.Magnitude, kHighest));
     if (division.Magnitude == 1) return division;
     const TUint128 highTimesDivisor = static_cast<TUint128>(division.High) * division.Magnitude;
     if (highTimesDivisor <= static_cast<TUint128>(1) << 64U) {

@@ -1,11 +1,14 @@
 #include "simulation/RuinSimulator.h"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/IntegerTrades.h"
 #include "simulation/RunState.h"
 #include "simulation/SizingRule.h"
+#include "simulation/TradeListOutcomes.h"
 #include "simulation/TradeOutcomes.h"
 
 namespace quorvan {
@@ -13,8 +16,8 @@ namespace {
 
 constexpr Extended kOneHundredth = 0.01L;
 
-std::int32_t LotsFromQuotient(double balance, std::int32_t perLot) {
-  return Low32(TruncateToInt64(CheckedDivide(static_cast<Extended>(balance), static_cast<Extended>(perLot))));
+std::int32_t LotsFromQuotient(double balance, std::int64_t divisor) {
+  return Low32(TruncateToInt64(CheckedDivide(static_cast<Extended>(balance), static_cast<Extended>(divisor))));
 }
 
 // The share of the peak that the balance has dropped below it: where the
@@ -22,42 +25,96 @@ std::int32_t LotsFromQuotient(double balance, std::int32_t perLot) {
 // 2^53 is exact in the double subtraction and in an int64 alike.
 inline double DrawdownShare(double drop, double peak) { return peak > 0.0 ? drop / peak : 0.0; }
 
+// The rules of a simulation as the general trades apply them, balances in
+// ticks: currency units for the two outcomes, 10^-Decimals of them for a
+// trade list.
+struct TTickRules {
+  std::int64_t Scale = 1;
+  double Deposit = 0.0;
+  double Switch = 0.0;
+  bool FromPeak = true;
+  // Set only when the runs' records are kept, which are the only place a
+  // goal shows.
+  std::optional<std::int32_t> GoalPercent;
+
+  TTickRules(const TSimulationParams& p, const TRunRules& rules, bool keepsRecords)
+      : Scale(rules.TradeList ? rules.TradeList->Scale() : 1),
+        // Both within 2^51, exact in a double.
+        Deposit(static_cast<double>(static_cast<std::int64_t>(p.Deposit) * Scale)),
+        Switch(static_cast<double>(static_cast<std::int64_t>(p.Switch) * Scale)),
+        FromPeak(DescribeRuinRule(rules.Ruin).FromPeak) {
+    if (keepsRecords) GoalPercent = rules.GoalPercent;
+  }
+
+  // A currency value of a balance in ticks.
+  [[nodiscard]] double InCurrency(double ticks) const { return Scale == 1 ? ticks : ticks / static_cast<double>(Scale); }
+};
+
+// The amount one lot of trade t trades: the two outcomes by the win flag,
+// wrapped to 32 bits, or the list's entry.
+struct TTwoOutcomeTrades {
+  const std::uint8_t* Wins;
+  [[nodiscard]] Extended Amount(const TSimulationParams& p, std::int32_t t, std::int32_t lots,
+                                std::int32_t amountFactor) const {
+    const bool win = Wins[t] != 0;
+    const std::int32_t amount = WrappingMultiply(WrappingMultiply(lots, win ? p.AvgProfit : p.AvgLoss), amountFactor);
+    return win ? static_cast<Extended>(amount) : -static_cast<Extended>(amount);
+  }
+};
+
+// lots × factor × entry, rounded once to extended precision (exact below 2^64).
+struct TListTrades {
+  const std::int64_t* Amounts;
+  [[nodiscard]] Extended Amount(const TSimulationParams& /*p*/, std::int32_t t, std::int32_t lots,
+                                std::int32_t amountFactor) const {
+    return static_cast<Extended>(static_cast<std::int64_t>(lots) * amountFactor) * static_cast<Extended>(Amounts[t]);
+  }
+};
+
 // The trade rules as they stand, in doubles with extended intermediates:
 // plays up to `count` trades of `run`, taking one outcome per trade, and
 // returns how many it played (fewer after a ruin). A faulting lot quotient
 // raises before its trade takes an outcome.
-template <bool kRecord>
-std::int32_t PlayGeneralTrades(const TSimulationParams& p, const TSizingRule& rule, TRunState& run,
-                               TTradeOutcomes& outcomes, const std::uint8_t* wins, std::int32_t count) {
+template <bool kRecord, typename TSource, typename TTrades>
+std::int32_t PlayGeneralTrades(const TSimulationParams& p, const TTickRules& ticks, const TSizingRule& rule,
+                               TRunState& run, TSource& outcomes, TTrades trades, std::int32_t count) {
   double balance = run.Balance;
   double peak = run.Peak;
   bool miniLots = run.MiniLots;
   std::int32_t trade = 0;
   for (; trade < count && !run.Ruined; ++trade) {
-    if (balance >= p.Switch) miniLots = false;
+    if (balance >= ticks.Switch) miniLots = false;
     run.MiniLots = miniLots;
     const TLotRule& lotRule = rule.Switches && !miniLots ? rule.SwitchedLots : rule.Lots;
 
     std::int32_t lots = 1;
-    if (!lotRule.OneLot) lots = LotsFromQuotient(balance, WrappingMultiply(p.PerLot, lotRule.PerLotFactor));
+    if (!lotRule.OneLot) {
+      const std::int64_t divisor = static_cast<std::int64_t>(WrappingMultiply(p.PerLot, lotRule.PerLotFactor)) * ticks.Scale;
+      lots = LotsFromQuotient(balance, divisor);
+    }
     if (lots > p.MaxLots) lots = p.MaxLots;
     if (lots < 1) lots = 1;
 
-    const bool win = wins[trade] != 0;
     outcomes.Take(1);
-    const std::int32_t amount =
-        WrappingMultiply(WrappingMultiply(lots, win ? p.AvgProfit : p.AvgLoss), lotRule.AmountFactor);
-
-    const Extended moved = win ? static_cast<Extended>(balance) + amount : static_cast<Extended>(balance) - amount;
-    balance = StoreAsDouble(moved);
+    const Extended amount = trades.Amount(p, trade, lots, lotRule.AmountFactor);
+    balance = StoreAsDouble(static_cast<Extended>(balance) + amount);
     if (balance > peak) peak = balance;
     run.Balance = balance;
     run.Peak = peak;
 
-    const Extended drop = static_cast<Extended>(peak) - static_cast<Extended>(balance);
-    const Extended limit = static_cast<Extended>(p.MaxDrawdown) * static_cast<Extended>(peak) * kOneHundredth;
+    const double reference = ticks.FromPeak ? peak : ticks.Deposit;
+    const Extended drop = static_cast<Extended>(reference) - static_cast<Extended>(balance);
+    const Extended limit = static_cast<Extended>(p.MaxDrawdown) * static_cast<Extended>(reference) * kOneHundredth;
     run.Ruined = drop > limit;
-    if constexpr (kRecord) run.MaxDrawdown = std::max(run.MaxDrawdown, DrawdownShare(peak - balance, peak));
+    if constexpr (kRecord) {
+      run.MaxDrawdown = std::max(run.MaxDrawdown, DrawdownShare(peak - balance, peak));
+      if (ticks.GoalPercent && run.GoalTrade == 0 && !run.Ruined) {
+        const Extended gain = static_cast<Extended>(balance) - static_cast<Extended>(ticks.Deposit);
+        const Extended goal =
+            static_cast<Extended>(*ticks.GoalPercent) * static_cast<Extended>(ticks.Deposit) * kOneHundredth;
+        if (gain >= goal) run.GoalTrade = run.Trades + trade + 1;
+      }
+    }
   }
   return trade;
 }
@@ -65,26 +122,32 @@ std::int32_t PlayGeneralTrades(const TSimulationParams& p, const TSizingRule& ru
 template <bool kRecord>
 constexpr TDrawdownTracking kTracking = kRecord ? TDrawdownTracking::kOn : TDrawdownTracking::kOff;
 
+// What Ready hands over: the win flags of the two outcomes, or a list's
+// per-lot amounts.
+TTwoOutcomeTrades GeneralTradesOf(const std::uint8_t* wins) { return TTwoOutcomeTrades{wins}; }
+TListTrades GeneralTradesOf(const std::int64_t* amounts) { return TListTrades{amounts}; }
+
 // One run, in stretches of at most kMaxBlock trades: each in 64-bit integers
 // where that is proven exact, by the general rules otherwise.
-template <bool kRecord>
-TRunState PlayRun(const TSimulationParams& p, TSizingMode mode, const TIntegerTrades& integerTrades,
-                  TTradeOutcomes& outcomes, std::int32_t& trades) {
+template <bool kRecord, typename TSource>
+TRunState PlayRun(const TSimulationParams& p, const TTickRules& ticks, TSizingMode mode,
+                  const TIntegerTrades& integerTrades, TSource& outcomes) {
   // Every run starts in mini lots.
-  TRunState run{static_cast<double>(p.Deposit), static_cast<double>(p.Deposit)};
+  TRunState run{ticks.Deposit, ticks.Deposit};
   std::int32_t left = p.NumTrades;
   while (left > 0 && !run.Ruined) {
     const std::int32_t count = std::min(left, TTradeOutcomes::kMaxBlock);
-    const std::uint8_t* wins = outcomes.Ready(count);
-    std::int32_t played = integerTrades.Play(mode, run, wins, count, kTracking<kRecord>);
+    const auto* trades = outcomes.Ready(count);
+    std::int32_t played = integerTrades.Play(mode, run, trades, count, kTracking<kRecord>);
     if (played > 0) {
       outcomes.Take(played);
     } else {
-      played = PlayGeneralTrades<kRecord>(p, SizingRule(mode), run, outcomes, wins, count);
+      played =
+          PlayGeneralTrades<kRecord>(p, ticks, SizingRule(mode), run, outcomes, GeneralTradesOf(trades), count);
     }
+    run.Trades += played;
     left -= played;
   }
-  trades = p.NumTrades - left;
   return run;
 }
 
@@ -104,69 +167,128 @@ static_assert(2 * TIntegerTrades::kMaxPairedTrades <= TTradeOutcomes::kMaxBlock)
 
 // Hands the generator state back to the caller's TTradeRandom however Run
 // ends, exactly as if every draw had been taken from it.
+template <typename TSource>
 class TStateHandBack {
 public:
-  TStateHandBack(TTradeRandom& random, const TTradeOutcomes& outcomes) : random_(random), outcomes_(outcomes) {}
+  TStateHandBack(TTradeRandom& random, const TSource& outcomes) : random_(random), outcomes_(outcomes) {}
   TStateHandBack(const TStateHandBack&) = delete;
   TStateHandBack& operator=(const TStateHandBack&) = delete;
   ~TStateHandBack() { random_.SetState(outcomes_.State()); }
 
 private:
   TTradeRandom& random_;
-  const TTradeOutcomes& outcomes_;
+  const TSource& outcomes_;
+};
+
+struct TSimulationTotals {
+  TSimulationResult Result;
+  // The balance sum in ticks, turned into currency at the end.
+  double BalanceTicks = 0.0;
+
+  template <bool kRecord>
+  void Add(std::int32_t run, const TRunState& outcome, const TTickRules& ticks, TRunObserver* observer) {
+    if (outcome.Ruined) ++Result.RuinedRuns;
+    BalanceTicks = StoreAsDouble(static_cast<Extended>(BalanceTicks) + static_cast<Extended>(outcome.Balance));
+    ++Result.RunsCompleted;
+    if constexpr (kRecord) {
+      observer->RunEnded(run, {ticks.InCurrency(outcome.Balance), outcome.MaxDrawdown, outcome.Trades, outcome.Ruined,
+                               outcome.GoalTrade});
+    }
+  }
+
+  TSimulationResult Finish(const TTickRules& ticks) {
+    Result.BalanceSum = ticks.InCurrency(BalanceTicks);
+    return Result;
+  }
 };
 
 template <bool kRecord>
-TSimulationResult Simulate(const TSimulationParams& params, TSimulationHost& host, TTradeOutcomes& outcomes,
-                           TRunObserver* observer) {
-  const TIntegerTrades integerTrades(params);
-  TSimulationResult result;
+TSimulationResult SimulateTwoOutcomes(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
+                                      TTradeOutcomes& outcomes, TRunObserver* observer) {
+  const TTickRules ticks(params, rules, kRecord);
+  TRunRules followed = rules;
+  followed.GoalPercent = ticks.GoalPercent;
+  const TIntegerTrades integerTrades(params, followed);
+  TSimulationTotals totals;
   TRunAhead ahead;
   for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
     const TSizingMode mode = host.SizingMode();
     TRunState outcome;
-    std::int32_t trades = 0;
     if (ahead.Ready && ahead.Mode == mode) {
       outcome = ahead.Run;
-      trades = ahead.Trades;
+      outcome.Trades = ahead.Trades;
       outcomes.Take(ahead.Trades);
       ahead.Ready = false;
     } else if (run + 1 < params.NumRuns && integerTrades.CanPlayPairs(mode)) {
       const TRunPair pair = integerTrades.PlayPair(mode, outcomes.Ready(2 * params.NumTrades), kTracking<kRecord>);
       outcome = pair.First;
-      trades = pair.FirstTrades;
+      outcome.Trades = pair.FirstTrades;
       outcomes.Take(pair.FirstTrades);
       ahead = {pair.FirstTrades == params.NumTrades, mode, pair.Second, pair.SecondTrades};
     } else {
       ahead.Ready = false;
-      outcome = PlayRun<kRecord>(params, mode, integerTrades, outcomes, trades);
+      outcome = PlayRun<kRecord>(params, ticks, mode, integerTrades, outcomes);
     }
-    if (outcome.Ruined) ++result.RuinedRuns;
-    result.BalanceSum =
-        StoreAsDouble(static_cast<Extended>(result.BalanceSum) + static_cast<Extended>(outcome.Balance));
-    ++result.RunsCompleted;
-    if constexpr (kRecord) observer->RunEnded(run, {outcome.Balance, outcome.MaxDrawdown, trades, outcome.Ruined});
+    totals.Add<kRecord>(run, outcome, ticks, observer);
     host.RunFinished(run);
   }
-  return result;
+  return totals.Finish(ticks);
+}
+
+template <bool kRecord>
+TSimulationResult SimulateTradeList(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
+                                    TTradeListOutcomes& outcomes, TRunObserver* observer) {
+  const TTickRules ticks(params, rules, kRecord);
+  TRunRules followed = rules;
+  followed.GoalPercent = ticks.GoalPercent;
+  const TIntegerTrades integerTrades(params, followed);
+  TSimulationTotals totals;
+  for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
+    const TSizingMode mode = host.SizingMode();
+    outcomes.StartRun();
+    const TRunState outcome = PlayRun<kRecord>(params, ticks, mode, integerTrades, outcomes);
+    totals.Add<kRecord>(run, outcome, ticks, observer);
+    host.RunFinished(run);
+  }
+  return totals.Finish(ticks);
+}
+
+template <bool kRecord>
+TSimulationResult Simulate(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
+                           TTradeRandom& random, std::uint32_t seed, TRunObserver* observer) {
+  random.Seed(seed);
+  if (rules.TradeList) {
+    RequireDrawableTradeList(*rules.TradeList);
+    if (rules.Block < 1) throw std::invalid_argument("a block takes 1 or more trades");
+    TTradeListOutcomes outcomes(random.State(), *rules.TradeList, rules.Block);
+    const TStateHandBack handBack(random, outcomes);
+    return SimulateTradeList<kRecord>(params, rules, host, outcomes, observer);
+  }
+  TTradeOutcomes outcomes(random.State(), params.PercWins);
+  const TStateHandBack handBack(random, outcomes);
+  return SimulateTwoOutcomes<kRecord>(params, rules, host, outcomes, observer);
 }
 
 }  // namespace
 
 TSimulationResult TRuinSimulator::Run(const TSimulationParams& params, TSimulationHost& host,
                                       TTradeRandom& random) const {
-  random.Seed(clock_.Seconds());
-  TTradeOutcomes outcomes(random.State(), params.PercWins);
-  const TStateHandBack handBack(random, outcomes);
-  return Simulate<false>(params, host, outcomes, nullptr);
+  return Simulate<false>(params, {}, host, random, clock_.Seconds(), nullptr);
 }
 
 TSimulationResult TRuinSimulator::Run(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
                                       TRunObserver& observer) const {
-  random.Seed(clock_.Seconds());
-  TTradeOutcomes outcomes(random.State(), params.PercWins);
-  const TStateHandBack handBack(random, outcomes);
-  return Simulate<true>(params, host, outcomes, &observer);
+  return Simulate<true>(params, {}, host, random, clock_.Seconds(), &observer);
+}
+
+TSimulationResult TRuinSimulator::Run(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
+                                      TTradeRandom& random) const {
+  return Simulate<false>(params, rules, host, random, clock_.Seconds(), nullptr);
+}
+
+TSimulationResult TRuinSimulator::Run(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
+                                      TTradeRandom& random, TRunObserver& observer) const {
+  return Simulate<true>(params, rules, host, random, clock_.Seconds(), &observer);
 }
 
 }  // namespace quorvan

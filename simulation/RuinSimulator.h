@@ -6,6 +6,7 @@
 // through TSimulationHost and keeps no state between simulations.
 
 #include "simulation/RunRecord.h"
+#include "simulation/RunRules.h"
 #include "simulation/SeedClock.h"
 #include "simulation/SimulationHost.h"
 #include "simulation/SimulationParams.h"
@@ -27,6 +28,16 @@ public:
   // handing each run's record to `observer` before RunFinished.
   TSimulationResult Run(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
                         TRunObserver& observer) const;
+
+  // The same with other rules than the window's: a ruin rule, a goal
+  // (followed only when records are kept), and a trade list to draw the
+  // trades from. Raises std::invalid_argument for a list that cannot be drawn
+  // from (RequireDrawableTradeList) or a block below 1. With a list,
+  // AvgProfit, AvgLoss and PercWins take no part.
+  TSimulationResult Run(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
+                        TTradeRandom& random) const;
+  TSimulationResult Run(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
+                        TTradeRandom& random, TRunObserver& observer) const;
 
 private:
   const TSeedClock& clock_;

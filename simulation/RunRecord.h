@@ -19,6 +19,9 @@ struct TRunRecord {
   // is 0 or less), otherwise the 1-based number of the trade that ruined it.
   std::int32_t Trades = 0;
   bool Ruined = false;
+  // The 1-based trade at which the run reached its goal before any ruin; 0
+  // when it did not, or when the simulation has no goal.
+  std::int32_t GoalTrade = 0;
 
   friend bool operator==(const TRunRecord&, const TRunRecord&) = default;
 };

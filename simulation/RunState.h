@@ -1,7 +1,10 @@
 #pragma once
 // Where one run stands between two stretches of trades, so that the exact
 // integer trades and the general extended-precision trades can take turns
-// within a run.
+// within a run. Balances are in ticks: currency units for the two outcomes,
+// 10^-Decimals of them for a trade list.
+
+#include <cstdint>
 
 namespace quorvan {
 
@@ -13,6 +16,10 @@ struct TRunState {
   // The largest drop below the peak as a fraction of it, kept only when the
   // run's record is wanted.
   double MaxDrawdown = 0.0;
+  // Trades played so far, and the 1-based trade that reached the goal (0
+  // while it has not, or when no goal is followed).
+  std::int32_t Trades = 0;
+  std::int32_t GoalTrade = 0;
 };
 
 }  // namespace quorvan

@@ -5,32 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "simulation/RandomJump.h"
 #include "simulation/TradeRandom.h"
 
 namespace quorvan {
 namespace {
 
 constexpr std::uint64_t kStep = TTradeRandom::kStepMultiplier;
-
-
-struct TAffineStep {
-  std::uint64_t Multiplier;
-  std::uint64_t Increment;
-};
-
-// The map s -> K^n s + (K^(n-1) + ... + 1), modulo 2^64, by squaring.
-constexpr TAffineStep Power(std::uint64_t steps) {
-  TAffineStep result{1, 0};
-  TAffineStep square{kStep, 1};
-  while (steps != 0) {
-    if ((steps & 1U) != 0) {
-      result = {result.Multiplier * square.Multiplier, result.Increment * square.Multiplier + square.Increment};
-    }
-    square = {square.Multiplier * square.Multiplier, (square.Multiplier + 1U) * square.Increment};
-    steps >>= 1U;
-  }
-  return result;
-}
 
 // Draw < PercWins without a division, in 64-bit lanes of 32 × 32 bit
 // products. For the 31-bit output x of a draw write x = 100q + r
@@ -49,7 +30,7 @@ constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 38U) - 1U;
 }  // namespace
 
 std::uint64_t AdvanceTradeRandom(std::uint64_t state, std::uint64_t steps) {
-  const TAffineStep jump = Power(steps);
+  const TAffineStep jump = TradeRandomJump(steps);
   return jump.Multiplier * state + jump.Increment;
 }
 
@@ -87,7 +68,7 @@ void TTradeOutcomes::Refill() {
   }
   // Two lanes per SSE2 register. The 64-bit product s·A modulo 2^64 is
   // lo(s)·lo(A) + 2^32·(hi(s)·lo(A) + lo(s)·hi(A)), each a 32 × 32 bit product.
-  constexpr TAffineStep kLaneJump = Power(kLanes);
+  constexpr TAffineStep kLaneJump = TradeRandomJump(kLanes);
   const __m128i jumpLow = _mm_set1_epi64x(static_cast<long long>(kLaneJump.Multiplier & 0xFFFFFFFFU));
   const __m128i jumpHigh = _mm_set1_epi64x(static_cast<long long>(kLaneJump.Multiplier >> 32U));
   const __m128i jumpIncrement = _mm_set1_epi64x(static_cast<long long>(kLaneJump.Increment));

@@ -38,25 +38,44 @@ std::int32_t Mul32(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(product & 0xFFFFFFFF));
 }
 
-TSimulationResult Play(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
-                       std::uint32_t seed, TRunObserver* observer) {
+// Ticks per currency unit of the list's amounts; 1 for the two outcomes.
+std::int64_t TicksPerUnit(const TRunRules& rules) {
+  std::int64_t scale = 1;
+  if (rules.TradeList) {
+    for (std::int32_t i = 0; i < rules.TradeList->Decimals; ++i) scale = scale * 10;
+  }
+  return scale;
+}
+
+TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
+                       TTradeRandom& random, std::uint32_t seed, TRunObserver* observer) {
   random.Seed(seed);
   std::int32_t ruinedRuns = 0;
   double balanceSum = 0.0;
   std::int32_t runs = 0;
 
+  // Every balance is a whole number of ticks.
+  const std::int64_t scale = TicksPerUnit(rules);
+  const double deposit = static_cast<double>(static_cast<std::int64_t>(params.Deposit) * scale);
+  const double switchAt = static_cast<double>(static_cast<std::int64_t>(params.Switch) * scale);
+  const bool hasList = rules.TradeList != nullptr;
+  const std::int32_t entries = hasList ? static_cast<std::int32_t>(rules.TradeList->Ticks.size()) : 0;
+  const bool goal = observer != nullptr && rules.GoalPercent.has_value();
+
   for (std::int32_t i = 0; i < params.NumRuns; ++i) {
     if (host.StopRequested()) break;
-    double balance = params.Deposit;
+    double balance = deposit;
     double peak = balance;
     const TSizingMode mode = host.SizingMode();
     bool miniLotFlag = true;
     double maxDrawdown = 0.0;
     std::int32_t trades = 0;
     bool ruined = false;
+    std::int32_t goalTrade = 0;
+    std::int32_t blockStart = 0;
 
     for (std::int32_t t = 0; t < params.NumTrades; ++t) {
-      if (!(params.Switch > balance)) miniLotFlag = false;
+      if (!(switchAt > balance)) miniLotFlag = false;
 
       std::int32_t lots = 0;
       bool standardLots = false;
@@ -65,13 +84,14 @@ TSimulationResult Play(const TSimulationParams& params, TSimulationHost& host, T
           lots = 1;
           break;
         case TSizingMode::smSimple:
-          lots = TruncLow32(Divide(balance, params.PerLot));
+          lots = TruncLow32(Divide(balance, static_cast<long double>(static_cast<std::int64_t>(params.PerLot) * scale)));
           break;
         case TSizingMode::smAutomatic:
           if (miniLotFlag) {
-            lots = TruncLow32(Divide(balance, params.PerLot));
+            lots = TruncLow32(Divide(balance, static_cast<long double>(static_cast<std::int64_t>(params.PerLot) * scale)));
           } else {
-            lots = TruncLow32(Divide(balance, Mul32(params.PerLot, 10)));
+            lots = TruncLow32(
+                Divide(balance, static_cast<long double>(static_cast<std::int64_t>(Mul32(params.PerLot, 10)) * scale)));
             standardLots = true;
           }
           break;
@@ -79,16 +99,27 @@ TSimulationResult Play(const TSimulationParams& params, TSimulationHost& host, T
       if (lots > params.MaxLots) lots = params.MaxLots;
       if (lots < 1) lots = 1;
 
-      const std::int32_t d = random.Below(100);
-      const bool win = d < params.PercWins;
-
-      std::int32_t amount = win ? Mul32(lots, params.AvgProfit) : Mul32(lots, params.AvgLoss);
-      if (standardLots) amount = Mul32(amount, 10);
-
-      if (win) {
-        balance = ToDouble(static_cast<long double>(balance) + static_cast<long double>(amount));
+      if (hasList) {
+        // One draw per block of trades, the block's trades taking the
+        // entries from the drawn one on, round the end of the list.
+        if (t % rules.Block == 0) blockStart = random.Below(entries);
+        const std::int64_t place = (static_cast<std::int64_t>(blockStart) + t % rules.Block) % entries;
+        const std::int64_t entry = rules.TradeList->Ticks[static_cast<std::size_t>(place)];
+        const std::int64_t lotUnits = static_cast<std::int64_t>(lots) * (standardLots ? 10 : 1);
+        const long double amount = static_cast<long double>(lotUnits) * static_cast<long double>(entry);
+        balance = ToDouble(static_cast<long double>(balance) + amount);
       } else {
-        balance = ToDouble(static_cast<long double>(balance) - static_cast<long double>(amount));
+        const std::int32_t d = random.Below(100);
+        const bool win = d < params.PercWins;
+
+        std::int32_t amount = win ? Mul32(lots, params.AvgProfit) : Mul32(lots, params.AvgLoss);
+        if (standardLots) amount = Mul32(amount, 10);
+
+        if (win) {
+          balance = ToDouble(static_cast<long double>(balance) + static_cast<long double>(amount));
+        } else {
+          balance = ToDouble(static_cast<long double>(balance) - static_cast<long double>(amount));
+        }
       }
 
       if (balance > peak) peak = balance;
@@ -98,26 +129,46 @@ TSimulationResult Play(const TSimulationParams& params, TSimulationHost& host, T
         if (share > maxDrawdown) maxDrawdown = share;
       }
 
-      const long double lhs = static_cast<long double>(peak) - static_cast<long double>(balance);
+      double reference = peak;
+      switch (rules.Ruin) {
+        case TRuinRule::rrPeak:
+          reference = peak;
+          break;
+        case TRuinRule::rrDeposit:
+          reference = deposit;
+          break;
+      }
+      const long double lhs = static_cast<long double>(reference) - static_cast<long double>(balance);
       long double rhs = static_cast<long double>(params.MaxDrawdown);
-      rhs = rhs * static_cast<long double>(peak);
+      rhs = rhs * static_cast<long double>(reference);
       rhs = rhs * 0.01L;
       if (lhs > rhs) {
         ruinedRuns += 1;
         ruined = true;
         break;
       }
+
+      if (goal && goalTrade == 0) {
+        const long double gain = static_cast<long double>(balance) - static_cast<long double>(deposit);
+        long double target = static_cast<long double>(*rules.GoalPercent);
+        target = target * static_cast<long double>(deposit);
+        target = target * 0.01L;
+        if (gain >= target) goalTrade = trades;
+      }
     }
 
     balanceSum = ToDouble(static_cast<long double>(balanceSum) + static_cast<long double>(balance));
     runs += 1;
-    if (observer != nullptr) observer->RunEnded(i, {balance, maxDrawdown, trades, ruined});
+    if (observer != nullptr) {
+      const double ending = scale == 1 ? balance : balance / static_cast<double>(scale);
+      observer->RunEnded(i, {ending, maxDrawdown, trades, ruined, goalTrade});
+    }
     host.RunFinished(i);
   }
 
   TSimulationResult result;
   result.RuinedRuns = ruinedRuns;
-  result.BalanceSum = balanceSum;
+  result.BalanceSum = scale == 1 ? balanceSum : balanceSum / static_cast<double>(scale);
   result.RunsCompleted = runs;
   return result;
 }
@@ -126,12 +177,22 @@ TSimulationResult Play(const TSimulationParams& params, TSimulationHost& host, T
 
 TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
                                     std::uint32_t seed) {
-  return Play(params, host, random, seed, nullptr);
+  return Play(params, {}, host, random, seed, nullptr);
 }
 
 TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
                                     std::uint32_t seed, TRunObserver& observer) {
-  return Play(params, host, random, seed, &observer);
+  return Play(params, {}, host, random, seed, &observer);
+}
+
+TSimulationResult RunReferenceModel(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
+                                    TTradeRandom& random, std::uint32_t seed) {
+  return Play(params, rules, host, random, seed, nullptr);
+}
+
+TSimulationResult RunReferenceModel(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
+                                    TTradeRandom& random, std::uint32_t seed, TRunObserver& observer) {
+  return Play(params, rules, host, random, seed, &observer);
 }
 
 }  // namespace quorvan::reference

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -18,6 +20,7 @@
 
 #include "simulation/Exception.h"
 #include "simulation/RuinSimulator.h"
+#include "simulation/RunRules.h"
 #include "simulation/SizingRule.h"
 #include "tests/reference/ReferenceModel.h"
 #include "tests/simulation/ScriptedHost.h"
@@ -42,7 +45,8 @@ class TRecordLog final : public TRunObserver {
 public:
   void RunEnded(std::int32_t index, const TRunRecord& r) override {
     text_ << index << ':' << std::bit_cast<std::uint64_t>(r.EndingBalance) << ','
-          << std::bit_cast<std::uint64_t>(r.MaxDrawdown) << ',' << r.Trades << ',' << r.Ruined << ';';
+          << std::bit_cast<std::uint64_t>(r.MaxDrawdown) << ',' << r.Trades << ',' << r.Ruined << ',' << r.GoalTrade
+          << ';';
   }
   [[nodiscard]] std::string Text() const { return text_.str(); }
 
@@ -52,6 +56,7 @@ private:
 
 struct TScenario {
   TSimulationParams Params;
+  TRunRules Rules;
   std::vector<TSizingMode> Modes;
   std::int32_t StopAfterRuns = -1;
   std::uint32_t Seed = 0;
@@ -65,6 +70,13 @@ std::string Describe(const TScenario& s) {
       << " perLot " << p.PerLot << " switch " << p.Switch << " maxLots " << p.MaxLots << " stop "
       << s.StopAfterRuns << " modes";
   for (const TSizingMode mode : s.Modes) out << ' ' << static_cast<int>(mode);
+  out << " ruin " << DescribeRuinRule(s.Rules.Ruin).Name;
+  if (s.Rules.GoalPercent) out << " goal " << *s.Rules.GoalPercent;
+  if (const TTradeList* list = s.Rules.TradeList.get()) {
+    out << " block " << s.Rules.Block << " decimals " << list->Decimals << " list of " << list->Ticks.size() << ":";
+    for (std::size_t i = 0; i < list->Ticks.size() && i < 12; ++i) out << ' ' << list->Ticks[i];
+    if (list->Ticks.size() > 12) out << " ...";
+  }
   return out.str();
 }
 
@@ -101,13 +113,13 @@ void ExpectSameOutcomes(const TOutcome& engine, const TOutcome& model) {
 void ExpectSameOutcome(const TScenario& s) {
   const TFixedSeedClock clock(s.Seed);
   const TOutcome engine = Capture(s, [&](TSimulationHost& host, TTradeRandom& random, TRunObserver&) {
-    return TRuinSimulator(clock).Run(s.Params, host, random);
+    return TRuinSimulator(clock).Run(s.Params, s.Rules, host, random);
   });
   const TOutcome recorded = Capture(s, [&](TSimulationHost& host, TTradeRandom& random, TRunObserver& records) {
-    return TRuinSimulator(clock).Run(s.Params, host, random, records);
+    return TRuinSimulator(clock).Run(s.Params, s.Rules, host, random, records);
   });
   const TOutcome model = Capture(s, [&](TSimulationHost& host, TTradeRandom& random, TRunObserver& records) {
-    return reference::RunReferenceModel(s.Params, host, random, s.Seed, records);
+    return reference::RunReferenceModel(s.Params, s.Rules, host, random, s.Seed, records);
   });
   SCOPED_TRACE(Describe(s));
   {
@@ -136,6 +148,47 @@ public:
     return static_cast<std::int32_t>(low + static_cast<std::int64_t>(bits_() % span));
   }
   bool OneIn(unsigned n) { return bits_() % n == 0; }
+  std::int64_t Wide(std::int64_t low, std::int64_t high) {
+    const auto span = static_cast<std::uint64_t>(high - low) + 1;
+    return low + static_cast<std::int64_t>(bits_() % span);
+  }
+
+  // Lists small and large, of ordinary amounts with cents, with a negative
+  // mean, of losses only, of huge and of tiny amounts, or all of these.
+  std::shared_ptr<const TTradeList> NextList() {
+    auto list = std::make_shared<TTradeList>();
+    list->Decimals = OneIn(3) ? 0 : Between(0, kMaxTradeListDecimals);
+    const std::int32_t size = Pick({1, 1, 2, 3, 7, 41, 60, 500, 3000});
+    const std::int64_t scale = list->Scale();
+    const int kind = Between(0, 5);
+    constexpr std::int64_t kHuge = kMaxTradeTicks;
+    for (std::int32_t i = 0; i < size; ++i) {
+      const int entryKind = kind == 5 ? Between(0, 4) : kind;
+      switch (entryKind) {
+        case 0: list->Ticks.push_back(Wide(-400 * scale, 600 * scale)); break;
+        case 1: list->Ticks.push_back(Wide(-600 * scale, 400 * scale)); break;
+        case 2: list->Ticks.push_back(-Wide(1, 500 * scale)); break;
+        case 3: list->Ticks.push_back(OneIn(2) ? Pick({1, -1}) * (kHuge - Wide(0, 3)) : Wide(-kHuge / 1000, kHuge / 999)); break;
+        default: list->Ticks.push_back(Wide(-2, 2)); break;
+      }
+    }
+    if (std::all_of(list->Ticks.begin(), list->Ticks.end(), [](std::int64_t t) { return t == 0; })) {
+      list->Ticks.front() = -1;
+    }
+    return list;
+  }
+
+  // A ruin rule, sometimes a goal, and a trade list in blocks of any length.
+  TRunRules NextRules(bool withList) {
+    TRunRules rules;
+    rules.Ruin = kRuinRules[static_cast<std::size_t>(Between(0, static_cast<std::int32_t>(kRuinRules.size()) - 1))];
+    if (OneIn(2)) rules.GoalPercent = OneIn(4) ? Pick({0, -10, 1, kMax, kMin, 100000}) : Between(1, 200);
+    if (withList) {
+      rules.TradeList = NextList();
+      rules.Block = OneIn(2) ? 1 : Pick({2, 3, 7, 350, 1000, kMax});
+    }
+    return rules;
+  }
 
   TScenario Next() {
     TScenario s;
@@ -169,6 +222,16 @@ TEST(EngineProperty, AgreesWithTheReferenceModelOnRandomStrategies) {
   TScenarioSource source(20261222);
   for (int i = 0; i < 3000; ++i) {
     ExpectSameOutcome(source.Next());
+    if (HasFailure()) return;
+  }
+}
+
+TEST(EngineProperty, AgreesOnTradeListsRuinRulesAndGoals) {
+  TScenarioSource source(20260113);
+  for (int i = 0; i < 3000; ++i) {
+    TScenario s = source.Next();
+    s.Rules = source.NextRules(!source.OneIn(4));
+    ExpectSameOutcome(s);
     if (HasFailure()) return;
   }
 }

@@ -1,0 +1,71 @@
+#pragma once
+// The per-lot amounts of the upcoming trades of a run drawn from a trade
+// list. A draw is TTradeRandom::Below(n) for a list of n entries, the
+// generator's own bounded draw, exactly as a TTradeRandom seeded the same
+// way would give it, draw for draw. With blocks of K, the first trade of a
+// run and every K-th one after it draw a starting entry, and the block's
+// trades take the entries from there on, wrapping at the end of the list;
+// the other trades draw nothing. A run that ends early leaves the rest of
+// its block undrawn.
+//
+// The draws are generated ahead by the same interleaved streams as
+// TTradeOutcomes, the remainder by n taken with a multiplication (fastmod:
+// for 32-bit x and n, with M = floor((2^64 − 1) / n) + 1,
+// x mod n = floor(((M·x) mod 2^64) · n / 2^64), exact for every pair).
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "simulation/TradeList.h"
+#include "simulation/TradeOutcomes.h"
+
+namespace quorvan {
+
+class TTradeListOutcomes {
+public:
+  // The most trades one call of Ready may ask for.
+  static constexpr std::int32_t kMaxBlock = TTradeOutcomes::kMaxBlock;
+
+  // `seededState` is the state of a freshly seeded TTradeRandom; `list` must
+  // pass RequireDrawableTradeList and outlive this; `block` is 1 or more.
+  TTradeListOutcomes(std::uint64_t seededState, const TTradeList& list, std::int32_t block);
+
+  // The next trade taken is the first of a run.
+  void StartRun() { inBlock_ = 0; }
+
+  // The per-lot amounts in ticks of the run's next `count` trades,
+  // 0 < count <= kMaxBlock. None of them is taken until Take; the pointer
+  // stays valid until the next call of Ready.
+  [[nodiscard]] const std::int64_t* Ready(std::int32_t count);
+
+  // The next `count` trades of the last Ready have been played.
+  void Take(std::int32_t count);
+
+  // The state TTradeRandom would hold after the draws taken so far.
+  [[nodiscard]] std::uint64_t State() const { return AdvanceTradeRandom(seededState_, taken_); }
+
+private:
+  static constexpr unsigned kLanes = 16;
+  static constexpr std::int32_t kCapacity = 4096;  // a multiple of kLanes, at least kMaxBlock + kLanes
+
+  // How many of the run's next `count` trades start a block.
+  [[nodiscard]] std::int32_t BlockStartsWithin(std::int32_t count) const;
+  void Refill();
+
+  const std::int64_t* entries_;
+  std::uint32_t size_;
+  std::uint64_t fastMod_;
+  std::int64_t block_;
+  std::int64_t inBlock_ = 0;       // the next trade's place in its block
+  std::uint32_t blockStart_ = 0;   // the entry the current block started at
+  std::uint64_t seededState_;
+  std::uint64_t taken_ = 0;
+  std::array<std::uint64_t, kLanes> lanes_{};
+  std::int32_t head_ = 0;
+  std::int32_t tail_ = 0;
+  std::array<std::uint32_t, kCapacity> draws_{};
+  std::array<std::int64_t, kMaxBlock> amounts_{};
+};
+
+}  // namespace quorvan

@@ -1,0 +1,118 @@
+// The trade-list reader: which column it takes, how it reads the amounts,
+// and the messages for what it cannot read.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/TemporaryDirectory.h"
+#include "tradelist/TradeListReader.h"
+
+namespace quorvan {
+namespace {
+
+struct TReadCase {
+  const char* What;
+  std::string Text;
+  std::optional<std::string> Column;
+  std::vector<std::int64_t> Ticks;
+  std::int32_t Decimals;
+};
+
+TEST(TradeListReader, ReadsListsAndExports) {
+  const TReadCase cases[] = {
+      {"a plain list", "12\n-7\n\n+3\n", {}, {12, -7, 3}, 0},
+      {"cents, the fewest decimals kept", "12.50\n-7.25\n3\n", {}, {1250, -725, 300}, 2},
+      {"trailing zeros need no decimals", "12.500\n-7.0\n", {}, {125, -70}, 1},
+      {"a point with digits on one side", ".5\n-3.\n", {}, {5, -30}, 1},
+      {"parentheses for negatives, quoted thousands", "P/L\n\"1,234.50\"\n(12)\n\"(1,000)\"\n", {}, {12345, -120, -10000}, 1},
+      {"CRLF, a byte order mark, blanks around", "\xEF\xBB\xBF  5 \r\n\t-2\r\n", {}, {5, -2}, 0},
+      {"finer than millionths rounds, a tie to even", "0.0000005\n0.0000015\n0.00000051\n1\n", {}, {0, 2, 1, 1000000}, 6},
+      {"the profit column by its header", "Date,Symbol,Profit,Balance\n2024-01-02,EURUSD,15.5,1015.5\n2024-01-03,EURUSD,-4,1011.5\n",
+       {}, {155, -40}, 1},
+      {"header names in any case, blanks and units dropped", "time;Net Profit (USD);x\n1;2;3\n4;-5;6\n", {}, {2, -5}, 0},
+      {"the first profit-like header wins", "result\tP&L\n1\t2\n", {}, {1}, 0},
+      {"the only numeric column", "Date,Comment,Amount\n2024-01-02,win,30\n2024-01-03,loss,-10\n", {}, {30, -10}, 0},
+      {"--column by name", "a,b,c\n1,2,3\n4,5,6\n", "B", {2, 5}, 0},
+      {"--column by number", "1,2,3\n4,5,6\n", "3", {3, 6}, 0},
+      {"a quoted field with the delimiter and quotes in it", "Note,Profit\n\"a, \"\"b\"\"\",7\n", {}, {7}, 0},
+      {"empty fields after the header's", "Profit,\n7,,\n", {}, {7}, 0},
+  };
+  for (const TReadCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TTradeList list = ReadTradeList(c.Text, "t.csv", c.Column);
+    EXPECT_EQ(list.Ticks, c.Ticks);
+    EXPECT_EQ(list.Decimals, c.Decimals);
+  }
+}
+
+struct TErrorCase {
+  const char* What;
+  std::string Text;
+  std::optional<std::string> Column;
+  std::string Message;
+};
+
+TEST(TradeListReader, NamesTheFileLineAndTextOfWhatItCannotRead) {
+  const TErrorCase cases[] = {
+      {"a word among numbers", "5\n\n$12\n", {}, "t.csv:3: '$12' is not an amount"},
+      {"a total line at the end", "Profit\n5\n-2\nTotal: 3\n", {}, "t.csv:4: 'Total: 3' is not an amount"},
+      {"thousands outside quotes split the line", "Profit\n1,234\n", {}, "t.csv:2: more fields than the header's 1 in '1,234'"},
+      {"badly grouped thousands", "Profit\n\"12,34\"\n", {}, "t.csv:2: '12,34' is not an amount"},
+      {"two signs", "(-5)\n", {}, "t.csv:1: '(-5)' is not an amount"},
+      {"a short line", "a,Profit\n1,2\n3\n", {}, "t.csv:3: no column 2 in '3'"},
+      {"an open quote", "Profit\n\"5\n", {}, "t.csv:2: a quote that does not close in '\"5'"},
+      {"nothing at all", "\n \r\n", {}, "t.csv: holds no trades"},
+      {"a header alone", "Profit\n", {}, "t.csv: holds no trades"},
+      {"only zero trades", "0\n0.00\n", {}, "t.csv: holds only trades of zero"},
+      {"beyond 2^53", "9007199254740993\n", {}, "t.csv:1: '9007199254740993' is too large for a trade"},
+      {"too far apart in decimals", "9007199254741\n0.001\n", {}, "t.csv: holds amounts too far apart: the largest with all the decimals of the finest is beyond 2^53"},
+      {"no column to choose", "a,b\nx,y\n", {}, "t.csv: has no column of amounts (its columns: 'a', 'b'); name it with --column"},
+      {"a later line of the only numeric column", "Date,Amount\n2024-01-02,5\n2024-01-03,n/a\n", {}, "t.csv:3: 'n/a' is not an amount"},
+      {"two numeric columns", "a,b\n1,2\n", {}, "t.csv: has more than one column of amounts (its columns: 'a', 'b'); name the trades' with --column"},
+      {"an unknown column name", "a,b\n1,2\n", "c", "t.csv: has no column 'c' (its columns: 'a', 'b')"},
+      {"a name without a header", "1\n2\n", "Profit", "t.csv: has no header line to find the column 'Profit' in"},
+      {"column 0", "1\n", "0", "t.csv: has no column '0'"},
+  };
+  for (const TErrorCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    try {
+      (void)ReadTradeList(c.Text, "t.csv", c.Column);
+      ADD_FAILURE() << "no error";
+    } catch (const ETradeListError& error) {
+      EXPECT_EQ(error.Message(), c.Message);
+    }
+  }
+}
+
+TEST(TradeListReader, CutsALongTextShortInItsMessage) {
+  const std::string line(100000, 'x');
+  try {
+    (void)ReadTradeList("1\n" + line + "\n", "t.csv");
+    ADD_FAILURE() << "no error";
+  } catch (const ETradeListError& error) {
+    EXPECT_EQ(error.Message(), "t.csv:2: '" + std::string(60, 'x') + "...' is not an amount");
+  }
+}
+
+TEST(TradeListReader, LoadsAFileAndSaysWhenItCannot) {
+  const testing::TTemporaryDirectory directory;
+  const std::filesystem::path file = directory.Path() / "trades.csv";
+  testing::WriteBytes(file, "Profit\n10\n-4.5\n");
+  const TTradeList list = LoadTradeList(file);
+  EXPECT_EQ(list.Ticks, (std::vector<std::int64_t>{100, -45}));
+  for (const std::filesystem::path& unreadable : {directory.Path() / "missing.csv", directory.Path()}) {
+    try {
+      (void)LoadTradeList(unreadable);
+      ADD_FAILURE() << unreadable;
+    } catch (const ETradeListError& error) {
+      EXPECT_EQ(error.Message(), "cannot read the trade list '" + unreadable.string() + "'");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvan

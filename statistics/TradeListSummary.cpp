@@ -1,0 +1,60 @@
+#include "statistics/TradeListSummary.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "simulation/ExtendedArithmetic.h"
+#include "statistics/Percentile.h"
+
+namespace quorvan {
+namespace {
+
+__extension__ using TInt128 = __int128;
+
+// ticks ÷ divisor as a double. A sum of up to 2^31 entries of 2^53 ticks
+// needs more than 64 bits, hence the split into a whole quotient, exact in
+// extended precision, and the fraction the remainder leaves.
+double InCurrency(TInt128 ticks, std::int64_t divisor) {
+  const TInt128 whole = ticks / divisor;
+  const TInt128 rest = ticks % divisor;
+  return StoreAsDouble(static_cast<Extended>(whole) + static_cast<Extended>(rest) / static_cast<Extended>(divisor));
+}
+
+}  // namespace
+
+TTradeListSummary SummarizeTradeList(const TTradeList& list) {
+  if (list.Ticks.empty()) throw std::invalid_argument("a summary needs at least one trade");
+  const std::int64_t scale = list.Scale();
+  TTradeListSummary summary;
+  summary.Trades = static_cast<std::int64_t>(list.Ticks.size());
+
+  TInt128 total = 0;
+  TInt128 wins = 0;
+  TInt128 losses = 0;
+  std::int64_t winCount = 0;
+  for (const std::int64_t entry : list.Ticks) {
+    total += entry;
+    if (entry > 0) {
+      wins += entry;
+      ++winCount;
+    } else {
+      losses -= entry;
+    }
+  }
+  summary.WinRatePercent =
+      StoreAsDouble(static_cast<Extended>(winCount) * 100.0L / static_cast<Extended>(summary.Trades));
+  summary.Mean = InCurrency(total, scale * summary.Trades);
+
+  constexpr std::array<int, 1> kMedian = {50};
+  summary.Median = InCurrency(NearestRankValues(std::span<const std::int64_t>(list.Ticks), std::span<const int>(kMedian))[0], scale);
+  const auto [lowest, highest] = std::minmax_element(list.Ticks.begin(), list.Ticks.end());
+  if (*highest > 0) summary.LargestWin = InCurrency(*highest, scale);
+  if (*lowest < 0) summary.LargestLoss = InCurrency(*lowest, scale);
+  if (losses > 0) summary.ProfitFactor = StoreAsDouble(static_cast<Extended>(wins) / static_cast<Extended>(losses));
+  return summary;
+}
+
+}  // namespace quorvan

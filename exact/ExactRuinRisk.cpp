@@ -7,11 +7,16 @@
 #include <cstddef>
 #include <cstdlib>
 #include <iterator>
+#include <map>
+#include <numeric>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "exact/FlushDenormals.h"
+#include "exact/ManyOutcomeRuin.h"
 #include "simulation/ExtendedArithmetic.h"
+#include "simulation/LotDivision.h"
 #include "simulation/SizingRule.h"
 
 namespace quorvan {
@@ -19,23 +24,6 @@ namespace {
 
 constexpr Extended kOneHundredth = 0.01L;
 constexpr std::uint64_t kTwoPow53 = std::uint64_t{1} << 53;
-
-// Denormal cells only ever hold masses below 2^-1022, far below anything
-// that shows in a percentage, yet every operation on them is slow. Flushing
-// them to zero (FTZ and DAZ in MXCSR) is set for the computation only and
-// the caller's mode restored afterwards, also when it throws.
-class TFlushDenormals {
-public:
-  TFlushDenormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero); }
-  ~TFlushDenormals() { _mm_setcsr(saved_); }
-  TFlushDenormals(const TFlushDenormals&) = delete;
-  TFlushDenormals& operator=(const TFlushDenormals&) = delete;
-
-private:
-  static constexpr unsigned kFlushToZero = 0x8000U;
-  static constexpr unsigned kDenormalsAreZero = 0x0040U;
-  unsigned saved_;
-};
 
 // The largest drop below `peak` that does not ruin: the ruin test is
 // drop > fl(fl(MaxDrawdown × peak) × 0.01L), evaluated as the engine does,
@@ -298,30 +286,89 @@ double TradeWinProbability(std::int32_t percWins) {
   return static_cast<double>(count) / 2147483648.0;
 }
 
+namespace {
+
+// The chance of each entry of a list of n: the generator outputs v in
+// 0 .. 2^31 − 1 with v mod n equal to its place, over 2^31, equal entries
+// adding up. Exact in doubles: each count is below 2^31.
+std::vector<TStepOutcome> ListOutcomes(const TTradeList& list, std::int64_t step) {
+  const auto n = static_cast<std::uint64_t>(list.Ticks.size());
+  constexpr std::uint64_t kOutputs = std::uint64_t{1} << 31U;
+  std::map<std::int64_t, std::uint64_t> counts;
+  for (std::uint64_t i = 0; i < n; ++i) counts[list.Ticks[i] / step] += (kOutputs - 1 - i) / n + 1;
+  std::vector<TStepOutcome> outcomes;
+  for (const auto& [steps, count] : counts) {
+    outcomes.push_back({steps, static_cast<double>(count) / static_cast<double>(kOutputs)});
+  }
+  return outcomes;
+}
+
+}  // namespace
+
 TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode mode,
                                     const TExactRuinBudget& budget, const TExactStopCheck& stopRequested) {
+  return ComputeExactRuinRisk(params, mode, TRunRules{}, budget, stopRequested);
+}
+
+TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode mode, const TRunRules& rules,
+                                    const TExactRuinBudget& budget, const TExactStopCheck& stopRequested) {
   TExactRuinRisk result;
-  // Each trade then wins AvgProfit or loses AvgLoss, whatever the balance.
+  // Each trade then moves the balance by one of a few amounts, whatever the
+  // balance.
   const TSizingRule rule = SizingRule(mode);
   if (!AlwaysOneLot(rule)) {
     result.Reason = "the sizing is " + std::string(rule.Caption) + ", not None";
+    return result;
+  }
+  const TTradeList* list = rules.TradeList.get();
+  if (list != nullptr && rules.Block != 1) {
+    result.Reason = "the trades are drawn in blocks, not one by one";
     return result;
   }
   if (params.NumTrades <= 0) {
     result.RiskPercent = 0.0;
     return result;
   }
-  // Whole-number balances stay exact in the engine's doubles only up to 2^53.
-  const std::uint64_t largestAmount =
-      std::max(static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(params.AvgProfit))),
-               static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(params.AvgLoss))));
-  const std::uint64_t reach = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(params.Deposit))) +
-                              static_cast<std::uint64_t>(params.NumTrades) * largestAmount;
+  // The amounts in ticks, and the balances within the exact range of the
+  // engine's doubles, 2^53.
+  std::vector<std::int64_t> amounts;
+  if (list != nullptr) {
+    amounts = list->Ticks;
+  } else {
+    amounts = {params.AvgProfit, -static_cast<std::int64_t>(params.AvgLoss)};
+  }
+  const std::int64_t scale = list != nullptr ? list->Scale() : 1;
+  std::uint64_t largestAmount = 0;
+  for (const std::int64_t amount : amounts) {
+    largestAmount = std::max(largestAmount, static_cast<std::uint64_t>(std::abs(amount)));
+  }
+  const std::int64_t deposit = static_cast<std::int64_t>(params.Deposit) * scale;
+  const TUint128 reach = static_cast<TUint128>(static_cast<std::uint64_t>(std::abs(deposit))) +
+                         static_cast<TUint128>(static_cast<std::uint64_t>(params.NumTrades)) * largestAmount;
   if (reach > kTwoPow53) {
     result.Reason = "the balances can pass 2^53, beyond the exact range of a double";
     return result;
   }
-  return TOneLotRuin(params, budget, stopRequested).Compute();
+  const bool fromPeak = DescribeRuinRule(rules.Ruin).FromPeak;
+  if (list == nullptr && fromPeak) return TOneLotRuin(params, budget, stopRequested).Compute();
+
+  TManyOutcomeProblem problem;
+  problem.Deposit = deposit;
+  problem.MaxDrawdown = params.MaxDrawdown;
+  problem.NumTrades = params.NumTrades;
+  problem.FromPeak = fromPeak;
+  // Balances move in steps of the amounts' greatest common divisor.
+  std::int64_t step = 0;
+  for (const std::int64_t amount : amounts) step = std::gcd(step, amount);
+  problem.StepTicks = step == 0 ? 1 : step;
+  if (list != nullptr) {
+    problem.Outcomes = ListOutcomes(*list, problem.StepTicks);
+  } else {
+    const double pWin = TradeWinProbability(params.PercWins);
+    problem.Outcomes = {{amounts[0] / problem.StepTicks, pWin}, {amounts[1] / problem.StepTicks, 1.0 - pWin}};
+    if (amounts[0] == amounts[1]) problem.Outcomes = {{amounts[0] / problem.StepTicks, 1.0}};
+  }
+  return ComputeManyOutcomeRuin(problem, budget, stopRequested);
 }
 
 }  // namespace quorvan

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "simulation/RunRules.h"
 #include "simulation/SimulationParams.h"
 
 namespace quorvan {
@@ -64,6 +65,16 @@ inline constexpr const char* kStoppedReason = "stopped";
 
 [[nodiscard]] TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode mode,
                                                   const TExactRuinBudget& budget = {},
+                                                  const TExactStopCheck& stopRequested = {});
+
+// The same under other rules: the deposit rule, and a trade list drawn one
+// entry at a time, each entry with the generator's chance of its place (see
+// TradeWinProbability; blocks of trades are not independent and are not
+// computed). The state space grows with the amounts' spread over their
+// greatest common divisor, so lists of many distinct amounts in cents soon
+// pass the budget. A goal changes nothing: the runs play on.
+[[nodiscard]] TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode mode,
+                                                  const TRunRules& rules, const TExactRuinBudget& budget = {},
                                                   const TExactStopCheck& stopRequested = {});
 
 }  // namespace quorvan

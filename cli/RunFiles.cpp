@@ -17,7 +17,7 @@ public:
   TCsvLine& Field(Number value) {
     if (length_ > 0) text_[length_++] = ',';
     const auto [end, error] = std::to_chars(text_.data() + length_, text_.data() + text_.size(), value);
-    // Five fields of at most 24 characters each always fit.
+    // Six fields of at most 24 characters each always fit.
     if (error == std::errc()) length_ = static_cast<std::size_t>(end - text_.data());
     return *this;
   }
@@ -33,14 +33,16 @@ private:
 
 }  // namespace
 
-void WriteRunsCsv(const std::filesystem::path& file, std::span<const TRunRecord> records) {
+void WriteRunsCsv(const std::filesystem::path& file, std::span<const TRunRecord> records, bool withGoal) {
   TOutputFile out(file);
-  out.Write("run,ending_balance,ruined,trades,max_drawdown_percent\n");
+  out.Write(withGoal ? "run,ending_balance,ruined,trades,max_drawdown_percent,goal_trade\n"
+                     : "run,ending_balance,ruined,trades,max_drawdown_percent\n");
   std::int64_t run = 0;
   for (const TRunRecord& record : records) {
     TCsvLine line;
     line.Field(run++).Field(record.EndingBalance).Field(record.Ruined ? 1 : 0).Field(record.Trades);
     line.Field(100.0 * record.MaxDrawdown);
+    if (withGoal) line.Field(record.GoalTrade);
     out.Write(line.Ended());
   }
   out.Close();

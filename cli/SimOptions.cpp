@@ -54,6 +54,61 @@ int ParseJobs(std::string_view text) {
   return jobs;
 }
 
+// "peak or deposit".
+std::string RuinChoices() {
+  std::string choices;
+  for (std::size_t i = 0; i < kRuinRules.size(); ++i) {
+    if (i > 0) choices += i + 1 < kRuinRules.size() ? ", " : " or ";
+    choices += DescribeRuinRule(kRuinRules[i]).Name;
+  }
+  return choices;
+}
+
+TRuinRule ParseRuin(std::string_view text) {
+  for (const TRuinRule rule : kRuinRules) {
+    if (DescribeRuinRule(rule).Name == text) return rule;
+  }
+  throw EUsageError("--ruin takes " + RuinChoices() + ", not " + Quoted(text));
+}
+
+// A whole number from 1 to 2147483647 in plain decimal digits.
+std::int32_t ParseCount(std::string_view option, std::string_view text) {
+  std::int32_t value = 0;
+  const bool digitsOnly =
+      !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (!digitsOnly || error != std::errc() || end != text.data() + text.size() || value < 1) {
+    throw EUsageError("--" + std::string(option) + " takes a whole number from 1 to 2147483647, not " + Quoted(text));
+  }
+  return value;
+}
+
+// The inputs of the two outcomes, which a trade list replaces.
+constexpr std::array<TControl, 3> kTwoOutcomeInputs = {TControl::AvgProfitEdit, TControl::AvgLossEdit,
+                                                       TControl::PercWinsEdit};
+
+bool IsTwoOutcomeInput(TControl field) {
+  return std::find(kTwoOutcomeInputs.begin(), kTwoOutcomeInputs.end(), field) != kTwoOutcomeInputs.end();
+}
+
+void RequireTradeListOptionsFit(const TSimOptions& options, bool columnGiven, bool blockGiven) {
+  if (!options.TradeListFile) {
+    if (columnGiven) throw EUsageError("--column needs --trade-list");
+    if (blockGiven) throw EUsageError("--block needs --trade-list");
+    return;
+  }
+  const auto refuse = [](TControl field) {
+    throw EUsageError("--" + std::string(InputOf(field).OptionName) +
+                      " is not used with --trade-list: the list's trades are the wins and losses");
+  };
+  for (const auto& [field, text] : options.FieldTexts) {
+    if (IsTwoOutcomeInput(field)) refuse(field);
+  }
+  for (const TSweepAxis& axis : options.Sweeps) {
+    if (axis.Field && IsTwoOutcomeInput(*axis.Field)) refuse(*axis.Field);
+  }
+}
+
 // Plain decimal digits only: no sign, no blanks, no hexadecimal.
 std::uint32_t ParseSeed(std::string_view text) {
   std::uint32_t seed = 0;
@@ -134,8 +189,13 @@ struct TOtherOption {
   TOptionKind Kind;
 };
 
-constexpr std::array<TOtherOption, 16> kOtherOptions = {{
+constexpr std::array<TOtherOption, 21> kOtherOptions = {{
     {"sizing", TOptionKind::okValue},
+    {"trade-list", TOptionKind::okValue},
+    {"column", TOptionKind::okValue},
+    {"block", TOptionKind::okValue},
+    {"ruin", TOptionKind::okValue},
+    {"goal", TOptionKind::okValue},
     {"settings", TOptionKind::okValue},
     {"seed", TOptionKind::okValue},
     {"decimal-separator", TOptionKind::okValue},
@@ -171,6 +231,18 @@ std::string HelpLine(std::string_view option, std::string_view description, std:
   return line + " (" + std::string(defaultText) + ")\n";
 }
 
+// One line per ruin rule, for --help.
+std::string RuinRuleLines() {
+  std::string lines;
+  for (const TRuinRule rule : kRuinRules) {
+    const TRuinRuleDescription description = DescribeRuinRule(rule);
+    std::string line = "                       " + std::string(description.Name);
+    line.resize(std::max(line.size(), std::size_t{32}), ' ');
+    lines += line + std::string(description.Summary) + "\n";
+  }
+  return lines;
+}
+
 std::optional<TOptionKind> OtherOptionKind(std::string_view name) {
   for (const TOtherOption& option : kOtherOptions) {
     if (option.Name == name) return option.Kind;
@@ -182,6 +254,8 @@ std::optional<TOptionKind> OtherOptionKind(std::string_view name) {
 
 TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
   TSimOptions options;
+  bool columnGiven = false;
+  bool blockGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument.substr(0, 2) != "--" || argument.size() == 2) {
@@ -232,6 +306,20 @@ TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
       options.Jobs = ParseJobs(value);
     } else if (name == "settings") {
       options.SettingsFile = std::filesystem::path(value);
+    } else if (name == "trade-list") {
+      if (value.empty()) throw EUsageError("--trade-list needs a file name");
+      options.TradeListFile = std::filesystem::path(value);
+    } else if (name == "column") {
+      if (value.empty()) throw EUsageError("--column needs a column name or number");
+      options.Column = value;
+      columnGiven = true;
+    } else if (name == "block") {
+      options.Block = ParseCount(name, value);
+      blockGiven = true;
+    } else if (name == "ruin") {
+      options.Ruin = ParseRuin(value);
+    } else if (name == "goal") {
+      options.GoalPercent = ParseCount(name, value);
     } else if (name == "seed") {
       options.Seed = ParseSeed(value);
     } else if (name == "decimal-separator") {
@@ -242,7 +330,17 @@ TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
   }
   RequireDistinctOutputFiles(options);
   RequireSweepThatCanRun(options);
+  RequireTradeListOptionsFit(options, columnGiven, blockGiven);
   return options;
+}
+
+TRunRules RunRulesOf(const TSimOptions& options, std::shared_ptr<const TTradeList> tradeList) {
+  TRunRules rules;
+  rules.Ruin = options.Ruin;
+  rules.GoalPercent = options.GoalPercent;
+  rules.TradeList = std::move(tradeList);
+  rules.Block = options.Block;
+  return rules;
 }
 
 std::vector<TOutputFileOption> OutputFiles(const TSimOptions& options) {
@@ -277,6 +375,25 @@ standard error says so. Each option takes "--name value" or "--name=value".
                      read as the window reads Quorvan.cfg; options given on
                      the command line override them
 
+Your own trades, the ruin rule and a goal:
+  --trade-list FILE  draw each trade from FILE, the profit or loss of one
+                     trade per lot (a plain list of numbers, or a CSV export
+                     with a header); lots and Max dd% apply as before, and
+                     --avg-profit, --avg-loss and --perc-wins are not used
+                     (giving or sweeping them is a usage error);
+                     Profit/trade is then the mean of the list
+  --column C         the column of FILE that holds the trades, by header or
+                     1-based number (default: the first headed profit, P/L,
+                     P&L, net profit or result, else the only numeric one)
+  --block K          draw a starting trade and take K consecutive trades of
+                     the list from it, so that streaks survive (default 1)
+  --ruin RULE        when a run is ruined (default )" +
+          std::string(DescribeRuinRule(TSimOptions().Ruin).Name) + "):\n" + RuinRuleLines() + R"(  --goal PCT         also report the share of runs whose balance reached the
+                     deposit plus PCT percent (a whole number) before any
+                     ruin, with its 95% interval, the shares ruined first
+                     and neither, and the median trade of reaching it; the
+                     runs still play all their trades
+
   --seed N           seed of the random source, 0..4294967295 (default: from
                      the clock's nanoseconds, so that calls a moment apart
                      differ; the window uses the clock's seconds); the JSON
@@ -297,10 +414,13 @@ standard error says so. Each option takes "--name value" or "--name=value".
                      per trade, percentiles of the ending balance, the
                      largest drawdown and the trade of ruin, the edge per
                      lot, the Kelly fraction and the share of the balance
-                     the first trade risks (with --json, a "statistics"
-                     object)
+                     the first trade risks; with --trade-list the list's
+                     summary first, and the edge, Kelly and risk from its
+                     entries, a lot risking its largest loss (with --json,
+                     a "statistics" object)
   --runs-csv FILE    write one CSV line per run carried out to FILE: run,
                      ending_balance, ruined, trades, max_drawdown_percent
+                     (and goal_trade with --goal)
   --ruin-curve FILE  write to FILE, per trade, the percent of the runs that
                      were ruined at or before it (trade,ruined_percent)
   --dry-run          print the ten input texts as name=text (and a sweep's
@@ -335,9 +455,9 @@ prints the results of the runs carried out (and writes their files); the
 exact risk is then not computed. In a sweep it stops the points in flight
 after their current run and prints the points finished, the others marked
 "not run". A second one ends at once.
-Exit status: 0 done, 1 an input that does not convert, a floating-point fault
-or a file that cannot be written (the message is printed on standard error),
-or a sweep point that failed (the sweep still prints every point), 2 a usage
+Exit status: 0 done, 1 an input that does not convert, a trade list that
+cannot be read, a floating-point fault or a file that cannot be written (the
+message is printed on standard error), or a sweep point that failed (the sweep still prints every point), 2 a usage
 error.
 )";
   return text;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "inputs/MainWindowView.h"
+#include "simulation/RunRules.h"
 #include "simulation/Exception.h"
 #include "simulation/SimulationParams.h"
 #include "study/SweepAxis.h"
@@ -53,9 +55,18 @@ struct TSimOptions {
   std::optional<int> Jobs;
   // Where to write one CSV line per point.
   std::optional<std::filesystem::path> CsvFile;
+  // The user's own trades to draw from, the column that holds them, and the
+  // trades taken per draw.
+  std::optional<std::filesystem::path> TradeListFile;
+  std::optional<std::string> Column;
+  std::int32_t Block = 1;
+  TRuinRule Ruin = TRuinRule::rrPeak;
+  // The goal in percent above the deposit.
+  std::optional<std::int32_t> GoalPercent;
 
-  // Any of the three above: the runs' records must be kept.
-  [[nodiscard]] bool WantsRunRecords() const { return Details || RunsCsvFile || RuinCurveFile; }
+  // Details, the two files of the runs or a goal: the runs' records must be
+  // kept.
+  [[nodiscard]] bool WantsRunRecords() const { return Details || RunsCsvFile || RuinCurveFile || GoalPercent; }
   [[nodiscard]] bool IsSweep() const { return !Sweeps.empty(); }
 };
 
@@ -69,10 +80,15 @@ struct TOutputFileOption {
 [[nodiscard]] std::vector<TOutputFileOption> OutputFiles(const TSimOptions& options);
 
 // Raises EUsageError for an unknown option, a missing or malformed value, a
-// stray argument, two output options that lead to one file, or a sweep that
-// cannot be set up or asks for the files of one call. --help and --version
-// end the parsing where they stand.
+// stray argument, two output options that lead to one file, a sweep that
+// cannot be set up or asks for the files of one call, an input of the two
+// outcomes given or swept beside --trade-list, or --column or --block
+// without it. --help and --version end the parsing where they stand.
 [[nodiscard]] TSimOptions ParseSimOptions(const std::vector<std::string>& arguments);
+
+// The engine's rules for these options, with the list read from
+// TradeListFile (null without one).
+[[nodiscard]] TRunRules RunRulesOf(const TSimOptions& options, std::shared_ptr<const TTradeList> tradeList);
 
 [[nodiscard]] std::string_view SizingName(TSizingMode mode);
 

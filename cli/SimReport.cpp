@@ -6,6 +6,7 @@
 
 #include "cli/JsonText.h"
 #include "cli/SimOptions.h"
+#include "simulation/ExtendedArithmetic.h"
 #include "simulation/NumberTexts.h"
 #include "simulation/SizingRule.h"
 
@@ -61,8 +62,10 @@ std::string RuinedAtOrAboveDepositLine(const TRunStatistics& statistics, std::in
 std::string Lots(std::int32_t lots) { return FormatInteger(lots) + (lots == 1 ? " lot" : " lots"); }
 
 std::string TradeRiskLines(const TTradeRisk& risk, TSizingMode sizing, char decimalSeparator) {
-  std::string text = "Edge per lot per trade: " + Fixed(risk.EdgePerLot, 2, decimalSeparator) +
-                     " (the generator wins a trade with chance " + Percent2(100.0 * risk.WinProbability) + ")\n";
+  std::string text = "Edge per lot per trade: " + Fixed(risk.EdgePerLot, 2, decimalSeparator);
+  text += risk.RisksLargestLoss ? " (" + Percent2(100.0 * risk.WinProbability) + " of the list's trades win)\n"
+                                : " (the generator wins a trade with chance " + Percent2(100.0 * risk.WinProbability) +
+                                      ")\n";
 
   text += "Kelly fraction: ";
   const bool edge = risk.KellyPercent && *risk.KellyPercent > 0.0;
@@ -81,7 +84,8 @@ std::string TradeRiskLines(const TTradeRisk& risk, TSizingMode sizing, char deci
     return text;
   }
   text += Percent2(*risk.FirstTradePercent) + (oneLot ? " of the deposit" : " of the balance") +
-          " on the first trade (" + (oneLot ? std::string("one lot") : Lots(risk.FirstTradeLots)) + ")";
+          " on the first trade (" + (oneLot ? std::string("one lot") : Lots(risk.FirstTradeLots)) +
+          (risk.RisksLargestLoss ? ", at the list's largest loss)" : ")");
   if (risk.KellyMultiple) {
     text += ", " + Multiple2(*risk.KellyMultiple) + " x Kelly";
   } else if (risk.KellyPercent) {
@@ -91,7 +95,8 @@ std::string TradeRiskLines(const TTradeRisk& risk, TSizingMode sizing, char deci
   if (oneLot) {
     text += "Risk by the rule: one lot whatever the balance, a smaller share as the balance grows\n";
   } else if (risk.RulePercent) {
-    text += "Risk by the rule: " + Percent2(*risk.RulePercent) + " of the balance (Avg loss / One mini-lot per)\n";
+    text += "Risk by the rule: " + Percent2(*risk.RulePercent) + " of the balance (" +
+            (risk.RisksLargestLoss ? "largest loss" : "Avg loss") + " / One mini-lot per)\n";
   }
   if (risk.LotLimitsBind()) {
     text += "Lot limits: bind at the deposit, " + Lots(risk.LotsByRule) + " by the rule and " +
@@ -113,6 +118,7 @@ std::string TradeRiskJson(const TTradeRisk& risk) {
   json += ",\"first_trade_percent\":" + JsonOptional(risk.FirstTradePercent);
   json += ",\"kelly_multiple\":" + JsonOptional(risk.KellyMultiple);
   json += ",\"rule_percent\":" + JsonOptional(risk.RulePercent);
+  json += ",\"risks_largest_loss\":" + JsonBool(risk.RisksLargestLoss);
   return json + "}";
 }
 
@@ -135,10 +141,20 @@ std::string Percent2(double value) {
 
 std::string Multiple2(double value) { return TwoDecimals(value); }
 
-TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome) {
+TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome, const std::string& tradeListFile) {
   TSimReport report;
   report.Seed = inputs.Seed;
   report.Sizing = inputs.Sizing;
+  report.Ruin = inputs.Rules.Ruin;
+  if (inputs.Rules.TradeList) {
+    report.TradeList = TSimTradeList{tradeListFile, static_cast<std::int64_t>(inputs.Rules.TradeList->Ticks.size()),
+                                     inputs.Rules.Block};
+  }
+  if (inputs.Rules.GoalPercent && outcome.Goal) {
+    const Extended goalBalance = static_cast<Extended>(outcome.Params.Deposit) *
+                                 (100.0L + static_cast<Extended>(*inputs.Rules.GoalPercent)) / 100.0L;
+    report.Goal = TSimGoal{*inputs.Rules.GoalPercent, StoreAsDouble(goalBalance), *outcome.Goal};
+  }
   for (std::size_t i = 0; i < kInputs.size(); ++i) report.InputTexts[i] = inputs.Fields.GetText(kInputs[i].Control);
   report.InputValues = outcome.Params;
   report.InputValues.NumRuns = outcome.RunsGiven;
@@ -149,8 +165,21 @@ TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome)
   return report;
 }
 
-std::string RuinDefinition(const TSimulationParams& params) {
-  return "the balance fell more than " + FormatInteger(params.MaxDrawdown) + "% below its running peak";
+std::string RuinDefinition(const TSimulationParams& params, TRuinRule rule) {
+  const std::string below = "the balance fell more than " + FormatInteger(params.MaxDrawdown) + "% ";
+  return DescribeRuinRule(rule).FromPeak ? below + "below its running peak" : below + "of the deposit below it";
+}
+
+std::string GoalReport(const TSimGoal& goal, char decimalSeparator) {
+  const TGoalStatistics& statistics = goal.Statistics;
+  std::string text = "Goal of +" + std::to_string(goal.Percent) + "% (balance " +
+                     FormatGeneral(goal.GoalBalance, decimalSeparator) + "): reached by " +
+                     Percent2(statistics.ReachedPercent) + " of runs, 95% interval " +
+                     Percent2(statistics.ReachedInterval.Low) + " to " + Percent2(statistics.ReachedInterval.High);
+  text += statistics.MedianTrade ? ", median at trade " + FormatInteger(*statistics.MedianTrade) + "\n" : "\n";
+  text += "Ruined before the goal: " + Percent2(statistics.RuinedFirstPercent) + " of runs; neither: " +
+          Percent2(statistics.NeitherPercent) + "\n";
+  return text;
 }
 
 std::string TextReport(const TResultTexts& texts) {
@@ -172,7 +201,19 @@ std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
   const TRunStatistics& statistics = details.Statistics;
   const auto balance = [decimalSeparator](double value) { return FormatGeneral(value, decimalSeparator); };
 
-  std::string text = "Ruin: " + RuinDefinition(report.InputValues) + "\n";
+  std::string text;
+  if (const std::optional<TTradeListSummary>& list = details.TradeList) {
+    const auto optional = [&balance](const std::optional<double>& value) {
+      return value ? balance(*value) : std::string("none");
+    };
+    text += "Trade list: " + std::to_string(list->Trades) + " trades, " + Percent2(list->WinRatePercent) +
+            " winners, mean " + Fixed(list->Mean, 2, decimalSeparator) + ", median " + balance(list->Median) +
+            ", largest win " + optional(list->LargestWin) + ", largest loss " + optional(list->LargestLoss) +
+            ", profit factor " +
+            (list->ProfitFactor ? Fixed(*list->ProfitFactor, 2, decimalSeparator) : std::string("none (no loss)")) +
+            "\n";
+  }
+  text += "Ruin: " + RuinDefinition(report.InputValues, report.Ruin) + "\n";
   text += RuinedAtOrAboveDepositLine(statistics, report.Result.RuinedRuns);
   text += "Risk of ruin, 95% interval: " + Percent2(statistics.RiskOfRuinInterval.Low) + " to " +
                      Percent2(statistics.RiskOfRuinInterval.High) + "\n";
@@ -210,6 +251,12 @@ std::string JsonReport(const TSimReport& report) {
   std::string json = "{";
   json += "\"seed\":" + std::to_string(report.Seed);
   json += ",\"sizing\":" + JsonString(SizingName(report.Sizing));
+  json += ",\"ruin\":" + JsonString(DescribeRuinRule(report.Ruin).Name);
+  if (report.TradeList) {
+    json += ",\"trade_list\":{\"file\":" + JsonString(report.TradeList->File) +
+            ",\"trades\":" + std::to_string(report.TradeList->Trades) +
+            ",\"block\":" + std::to_string(report.TradeList->Block) + "}";
+  }
   json += ",\"inputs\":" + InputsJson(report);
   json += ",\"runs_requested\":" + std::to_string(report.RunsRequested);
   json += ",\"runs_completed\":" + std::to_string(result.RunsCompleted);
@@ -221,10 +268,26 @@ std::string JsonReport(const TSimReport& report) {
   json += ",\"balance\":" + JsonString(report.Texts.BalanceText);
   json += ",\"return\":" + JsonString(report.Texts.ReturnText);
   json += ",\"profit_per_trade\":" + JsonString(report.Texts.ProfitPerTradeText);
+  if (report.Goal) {
+    const TGoalStatistics& goal = report.Goal->Statistics;
+    json += ",\"goal\":{\"percent\":" + std::to_string(report.Goal->Percent) +
+            ",\"balance\":" + JsonNumber(report.Goal->GoalBalance) + ",\"reached\":" + JsonNumber(goal.ReachedPercent) +
+            ",\"reached_interval\":[" + JsonNumber(goal.ReachedInterval.Low) + "," +
+            JsonNumber(goal.ReachedInterval.High) + "],\"ruined_first\":" + JsonNumber(goal.RuinedFirstPercent) +
+            ",\"neither\":" + JsonNumber(goal.NeitherPercent) + ",\"median_trade\":" +
+            (goal.MedianTrade ? JsonInteger(*goal.MedianTrade) : std::string("null")) + "}";
+  }
   if (report.Details) {
     const TSimDetails& details = *report.Details;
     const TRunStatistics& statistics = details.Statistics;
     json += ",\"statistics\":{";
+    if (const std::optional<TTradeListSummary>& list = details.TradeList) {
+      json += "\"trade_list\":{\"trades\":" + std::to_string(list->Trades) +
+              ",\"win_rate\":" + JsonNumber(list->WinRatePercent) + ",\"mean\":" + JsonNumber(list->Mean) +
+              ",\"median\":" + JsonNumber(list->Median) + ",\"largest_win\":" + JsonOptional(list->LargestWin) +
+              ",\"largest_loss\":" + JsonOptional(list->LargestLoss) +
+              ",\"profit_factor\":" + JsonOptional(list->ProfitFactor) + "},";
+    }
     json += "\"risk_of_ruin_interval\":[" + JsonNumber(statistics.RiskOfRuinInterval.Low) + "," +
             JsonNumber(statistics.RiskOfRuinInterval.High) + "]";
     json += ",\"exact_risk_of_ruin\":" + JsonOptional(details.Exact.RiskPercent);
@@ -250,7 +313,7 @@ std::string JsonReport(const TSimReport& report) {
     };
     json += ",\"ruin_trade\":{\"median\":" + trade(&TRuinTradeStatistics::Median) +
             ",\"p5\":" + trade(&TRuinTradeStatistics::P5) + ",\"p95\":" + trade(&TRuinTradeStatistics::P95) + "}";
-    json += ",\"ruin_definition\":" + JsonString(RuinDefinition(report.InputValues));
+    json += ",\"ruin_definition\":" + JsonString(RuinDefinition(report.InputValues, report.Ruin));
     json += ",\"ruined_at_or_above_deposit\":" + JsonInteger(statistics.RuinedAtOrAboveDeposit);
     json += ",\"trade_risk\":" + TradeRiskJson(details.TradeRisk);
     json += "}";

@@ -11,6 +11,7 @@
 #include "exact/ExactRuinRisk.h"
 #include "inputs/InputTable.h"
 #include "simulation/ResultTexts.h"
+#include "simulation/RunRules.h"
 #include "simulation/SimulationParams.h"
 #include "statistics/RunStatistics.h"
 #include "study/SimulationCall.h"
@@ -19,9 +20,28 @@ namespace quorvan {
 
 using TSimDetails = TCallDetails;
 
+// The list of trades the runs drew from: its file, its length and the
+// trades taken per draw.
+struct TSimTradeList {
+  std::string File;
+  std::int64_t Trades = 0;
+  std::int32_t Block = 1;
+};
+
+// How the runs ended against a goal of Percent above the deposit, the
+// balance that reaches it being GoalBalance.
+struct TSimGoal {
+  std::int32_t Percent = 0;
+  double GoalBalance = 0.0;
+  TGoalStatistics Statistics;
+};
+
 struct TSimReport {
   std::uint32_t Seed = 0;
   TSizingMode Sizing = TSizingMode::smNone;
+  TRuinRule Ruin = TRuinRule::rrPeak;
+  // Set with --trade-list.
+  std::optional<TSimTradeList> TradeList;
   // The ten input texts in the order of the input table, and what they
   // converted to (the run count before its clamp), so that a saved result is
   // enough to repeat it.
@@ -33,14 +53,18 @@ struct TSimReport {
   TResultTexts Texts;
   // Set with --details.
   std::optional<TSimDetails> Details;
+  // Set with --goal.
+  std::optional<TSimGoal> Goal;
 };
 
-// The report of a call that ran.
-[[nodiscard]] TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome);
+// The report of a call that ran; `tradeListFile` names the list the inputs'
+// rules hold, if any.
+[[nodiscard]] TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome,
+                                       const std::string& tradeListFile = {});
 
 // "ruin: the balance fell more than 30% below its running peak", without the
 // "ruin: ".
-[[nodiscard]] std::string RuinDefinition(const TSimulationParams& params);
+[[nodiscard]] std::string RuinDefinition(const TSimulationParams& params, TRuinRule rule);
 
 // "Profit/trade: 15" and so on, one line each, in the window's reading order.
 [[nodiscard]] std::string TextReport(const TResultTexts& texts);
@@ -49,6 +73,8 @@ struct TSimReport {
 // result texts write theirs; balances and the edge with
 // `decimalSeparator`, as the profit per trade.
 [[nodiscard]] std::string DetailsReport(const TSimReport& report, char decimalSeparator);
+// The two lines that --goal adds, for a report with a goal.
+[[nodiscard]] std::string GoalReport(const TSimGoal& goal, char decimalSeparator);
 // One line holding one JSON object, with a "statistics" object when the
 // report has details.
 [[nodiscard]] std::string JsonReport(const TSimReport& report);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,7 @@
 #include "statistics/RunStatistics.h"
 #include "study/SimulationCall.h"
 #include "study/Sweep.h"
+#include "tradelist/TradeListReader.h"
 
 namespace quorvan {
 namespace {
@@ -77,7 +79,7 @@ int PrintDryRun(const TSimOptions& options, const TTextFieldStore& fields) {
   for (const TInput& input : kInputs) {
     listing += std::string(input.OptionName) + "=" + fields.GetText(input.Control) + "\n";
   }
-  const TSweepPlan plan{TCallInputs{fields, options.Sizing, 0}, options.Sweeps};
+  const TSweepPlan plan{TCallInputs{fields, options.Sizing, 0, {}}, options.Sweeps};
   for (std::size_t point = 0; options.IsSweep() && point < plan.PointCount(); ++point) {
     const std::vector<std::string> values = plan.Values(point);
     listing += "point " + std::to_string(point + 1) + ":";
@@ -88,11 +90,20 @@ int PrintDryRun(const TSimOptions& options, const TTextFieldStore& fields) {
   return FinishOutput();
 }
 
-TCallInputs CallInputs(const TSimOptions& options, const TTextFieldStore& fields) {
+// The list named by --trade-list, read once for the call or every point of a
+// sweep; null without one.
+std::shared_ptr<const TTradeList> TradeListOf(const TSimOptions& options) {
+  if (!options.TradeListFile) return nullptr;
+  return std::make_shared<const TTradeList>(LoadTradeList(*options.TradeListFile, options.Column));
+}
+
+TCallInputs CallInputs(const TSimOptions& options, const TTextFieldStore& fields,
+                       std::shared_ptr<const TTradeList> tradeList) {
   TCallInputs inputs;
   inputs.Fields = fields;
   inputs.Sizing = options.Sizing;
   inputs.Seed = options.Seed ? *options.Seed : ClockSeed();
+  inputs.Rules = RunRulesOf(options, std::move(tradeList));
   return inputs;
 }
 
@@ -116,10 +127,11 @@ void NoteClampedRuns(const std::string& clamps) {
              stderr);
 }
 
-int Simulate(const TSimOptions& options, const TTextFieldStore& fields) {
+int Simulate(const TSimOptions& options, const TTextFieldStore& fields,
+             std::shared_ptr<const TTradeList> tradeList) {
   std::optional<TProgressBar> progress;
   try {
-    const TCallInputs inputs = CallInputs(options, fields);
+    const TCallInputs inputs = CallInputs(options, fields, std::move(tradeList));
     const TSimulationCall call(inputs, CallWork(options));
     if (call.RunsClamped()) {
       NoteClampedRuns(FormatInteger(call.RunsGiven()) + " -> " + FormatInteger(call.Params().NumRuns));
@@ -140,7 +152,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields) {
 
     // The files come before the results, so that the results are printed
     // only when everything asked for has been written.
-    if (options.RunsCsvFile) WriteRunsCsv(*options.RunsCsvFile, outcome.Records);
+    if (options.RunsCsvFile) WriteRunsCsv(*options.RunsCsvFile, outcome.Records, options.GoalPercent.has_value());
     if (options.RuinCurveFile) {
       WriteRuinCurveCsv(*options.RuinCurveFile, TRuinCurve(outcome.Records, outcome.Params.NumTrades));
     }
@@ -152,13 +164,16 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields) {
       WriteSweepCsv(*options.CsvFile, single, {TPointOutcome{TPointStatus::psDone, std::move(copy), {}}});
     }
 
-    const TSimReport report = MakeSimReport(inputs, outcome);
+    const TSimReport report =
+        MakeSimReport(inputs, outcome, options.TradeListFile ? options.TradeListFile->string() : std::string());
+    const char separator = CallWork(options).DecimalSeparator;
     std::string printed;
     if (options.Json) {
       printed = JsonReport(report);
     } else {
       printed = TextReport(report.Texts);
-      if (report.Details) printed += "\n" + DetailsReport(report, CallWork(options).DecimalSeparator);
+      if (report.Goal) printed += "\n" + GoalReport(*report.Goal, separator);
+      if (report.Details) printed += "\n" + DetailsReport(report, separator);
     }
     WriteOut(printed);
     return FinishOutput();
@@ -175,8 +190,8 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields) {
 
 // Every point a single call with the sweep's seed; the points that fail
 // are reported in the output, and make the exit status 1.
-int Sweep(const TSimOptions& options, const TTextFieldStore& fields) {
-  const TSweepPlan plan{CallInputs(options, fields), options.Sweeps};
+int Sweep(const TSimOptions& options, const TTextFieldStore& fields, std::shared_ptr<const TTradeList> tradeList) {
+  const TSweepPlan plan{CallInputs(options, fields, std::move(tradeList)), options.Sweeps};
   TSweepSettings settings;
   settings.Jobs = options.Jobs ? *options.Jobs : DefaultSweepJobs();
   settings.Work = CallWork(options);
@@ -223,11 +238,16 @@ int Main(const std::vector<std::string>& arguments) {
     }
     const TTextFieldStore fields = InputTexts(options);
     if (options.DryRun) return PrintDryRun(options, fields);
-    return options.IsSweep() ? Sweep(options, fields) : Simulate(options, fields);
+    std::shared_ptr<const TTradeList> tradeList = TradeListOf(options);
+    return options.IsSweep() ? Sweep(options, fields, std::move(tradeList))
+                             : Simulate(options, fields, std::move(tradeList));
   } catch (const EUsageError& error) {
     std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
     std::fputs(SimUsageLine().c_str(), stderr);
     return kExitUsage;
+  } catch (const ETradeListError& error) {
+    std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
+    return kExitFailure;
   } catch (const std::exception& error) {
     std::fputs(PrintableLine(std::string("quorvan-sim: ") + error.what()).c_str(), stderr);
     return kExitFailure;

@@ -76,7 +76,13 @@ public:
   TManyOutcomeRuin(const TManyOutcomeProblem& problem, const TExactRuinBudget& budget,
                    const TExactStopCheck& stopRequested)
       : p_(problem), budget_(budget), stopRequested_(stopRequested) {
-    for (const TStepOutcome& o : p_.Outcomes) largestLoss_ = std::max(largestLoss_, -o.Steps);
+    lowestStep_ = p_.Outcomes.front().Steps;
+    highestStep_ = lowestStep_;
+    for (const TStepOutcome& o : p_.Outcomes) {
+      lowestStep_ = std::min(lowestStep_, o.Steps);
+      highestStep_ = std::max(highestStep_, o.Steps);
+    }
+    largestLoss_ = std::max<std::int64_t>(0, -lowestStep_);
   }
 
   TExactRuinRisk Compute() {
@@ -120,24 +126,38 @@ private:
     return FloorDivide(SafeDropTicks(p_.MaxDrawdown, p_.Deposit + referenceOffset * p_.StepTicks), p_.StepTicks);
   }
 
+  // next[i + shift] += probability × mass[i] for i in [from, to): the loop
+  // where the time goes, one multiply-add per cell.
+  static void Spread(const double* mass, std::size_t from, std::size_t to, double probability, double* next,
+                     std::ptrdiff_t shift) {
+    for (std::size_t i = from; i < to; ++i) next[static_cast<std::ptrdiff_t>(i) + shift] += probability * mass[i];
+  }
+
+  static Extended SumOf(const std::vector<double>& mass, std::size_t from, std::size_t to) {
+    Extended sum = 0.0L;
+    for (std::size_t i = from; i < to; ++i) sum += mass[i];
+    return sum;
+  }
+
   // Deposit rule: the balance offset o is safe while its drop −o is within
   // the deposit's safe drop; mass so far above that no run of losses in the
   // trades left can reach it is let go.
   void StepFromDeposit(std::int32_t tradesLeft) {
     const std::int64_t lowestSafe = -SafeSteps(0);
     TCells& cells = rows_.begin()->second;
+    const auto size = static_cast<std::int64_t>(cells.Mass.size());
     TCells next;
-    for (std::size_t i = 0; i < cells.Mass.size(); ++i) {
-      const double mass = cells.Mass[i];
-      if (mass == 0.0) continue;
-      const std::int64_t offset = cells.First + static_cast<std::int64_t>(i);
-      for (const TStepOutcome& o : p_.Outcomes) {
-        const std::int64_t moved = offset + o.Steps;
-        if (moved < lowestSafe) {
-          ruined_ += mass * o.Probability;
-        } else {
-          next.Add(moved, mass * o.Probability);
-        }
+    next.First = std::max(lowestSafe, cells.First + lowestStep_);
+    const std::int64_t last = cells.First + size - 1 + highestStep_;
+    if (last >= next.First) next.Mass.assign(static_cast<std::size_t>(last - next.First + 1), 0.0);
+    for (const TStepOutcome& o : p_.Outcomes) {
+      // Cells that land below the lowest safe offset are ruined.
+      const std::int64_t ruinedCells = std::clamp<std::int64_t>(lowestSafe - cells.First - o.Steps, 0, size);
+      ruined_ += static_cast<Extended>(o.Probability) *
+                 SumOf(cells.Mass, 0, static_cast<std::size_t>(ruinedCells));
+      if (ruinedCells < size) {
+        Spread(cells.Mass.data(), static_cast<std::size_t>(ruinedCells), static_cast<std::size_t>(size), o.Probability,
+               next.Mass.data(), static_cast<std::ptrdiff_t>(cells.First + o.Steps - next.First));
       }
     }
     const std::int64_t reach = static_cast<std::int64_t>(tradesLeft) * largestLoss_;
@@ -153,28 +173,38 @@ private:
   // Peak rule: a row per peak offset, its cells by the drop below the peak.
   void StepFromPeak(std::int32_t tradesLeft) {
     std::map<std::int64_t, TCells> next;
+    moves_.clear();
     for (const auto& [peak, cells] : rows_) {
       const std::int64_t safe = SafeSteps(peak);
-      for (std::size_t i = 0; i < cells.Mass.size(); ++i) {
-        const double mass = cells.Mass[i];
-        if (mass == 0.0) continue;
-        const std::int64_t drop = cells.First + static_cast<std::int64_t>(i);
-        for (const TStepOutcome& o : p_.Outcomes) {
-          const std::int64_t moved = drop - o.Steps;
-          if (moved < 0) {
-            // A new peak: a drop of 0, which ruins only below a limit under 0.
-            const std::int64_t newPeak = peak - moved;
-            if (SafeSteps(newPeak) < 0) {
-              ruined_ += mass * o.Probability;
-            } else {
-              next[newPeak].Add(0, mass * o.Probability);
-            }
-          } else if (moved > safe) {
-            ruined_ += mass * o.Probability;
-          } else {
-            next[peak].Add(moved, mass * o.Probability);
-          }
+      const auto size = static_cast<std::int64_t>(cells.Mass.size());
+      TCells& row = next[peak];
+      row.First = std::max<std::int64_t>(0, cells.First - highestStep_);
+      const std::int64_t last = std::min(safe, cells.First + size - 1 - lowestStep_);
+      if (last >= row.First) row.Mass.assign(static_cast<std::size_t>(last - row.First + 1), 0.0);
+      for (const TStepOutcome& o : p_.Outcomes) {
+        // Cell i moves to the drop First + i − Steps: below 0 a new peak,
+        // above the safe drop a ruin, else a cell of the same row.
+        const std::int64_t newPeaks = std::clamp<std::int64_t>(o.Steps - cells.First, 0, size);
+        const std::int64_t kept = std::clamp<std::int64_t>(safe + o.Steps - cells.First + 1, newPeaks, size);
+        for (std::int64_t i = 0; i < newPeaks; ++i) {
+          const double mass = cells.Mass[static_cast<std::size_t>(i)];
+          if (mass != 0.0) moves_.push_back({peak + o.Steps - cells.First - i, mass * o.Probability});
         }
+        if (kept > newPeaks) {
+          Spread(cells.Mass.data(), static_cast<std::size_t>(newPeaks), static_cast<std::size_t>(kept), o.Probability,
+                 row.Mass.data(), static_cast<std::ptrdiff_t>(cells.First - o.Steps - row.First));
+        }
+        ruined_ += static_cast<Extended>(o.Probability) *
+                   SumOf(cells.Mass, static_cast<std::size_t>(kept), static_cast<std::size_t>(size));
+      }
+    }
+    // A new peak is a drop of 0, which ruins only below a limit under 0.
+    std::sort(moves_.begin(), moves_.end(), [](const TMove& a, const TMove& b) { return a.Peak < b.Peak; });
+    for (const TMove& move : moves_) {
+      if (SafeSteps(move.Peak) < 0) {
+        ruined_ += move.Mass;
+      } else {
+        next[move.Peak].Add(0, move.Mass);
       }
     }
     // With a limit of 0 or more the safe drop never shrinks as the peak
@@ -196,11 +226,19 @@ private:
     rows_ = std::move(next);
   }
 
+  struct TMove {
+    std::int64_t Peak;
+    double Mass;
+  };
+
   const TManyOutcomeProblem& p_;
   const TExactRuinBudget& budget_;
   const TExactStopCheck& stopRequested_;
   std::int64_t largestLoss_ = 0;
+  std::int64_t lowestStep_ = 0;
+  std::int64_t highestStep_ = 0;
   std::map<std::int64_t, TCells> rows_;
+  std::vector<TMove> moves_;
   std::uint64_t live_ = 0;
   Extended ruined_ = 0.0L;
   TExactRuinRisk result_;

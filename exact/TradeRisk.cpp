@@ -1,6 +1,9 @@
 #include "exact/TradeRisk.h"
 
+#include <algorithm>
+
 #include "exact/ExactRuinRisk.h"
+#include "exact/Kelly.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/SizingRule.h"
 
@@ -12,21 +15,43 @@ double PercentOf(Extended numerator, Extended denominator) {
   return StoreAsDouble(numerator * 100.0L / denominator);
 }
 
+// The chance of a win, the edge and the Kelly fraction of a list's entries,
+// and the largest loss in currency, which is what a lot risks.
+Extended ListRisk(const TTradeList& list, TTradeRisk& risk) {
+  risk.RisksLargestLoss = true;
+  const auto [lowest, highest] = std::minmax_element(list.Ticks.begin(), list.Ticks.end());
+  const auto wins = std::count_if(list.Ticks.begin(), list.Ticks.end(), [](std::int64_t t) { return t > 0; });
+  risk.WinProbability = StoreAsDouble(static_cast<Extended>(wins) / static_cast<Extended>(list.Ticks.size()));
+  risk.EdgePerLot = TradeListMean(list);
+  if (*lowest >= 0) {
+    risk.KellyReason = "no trade of the list loses";
+  } else if (*highest <= 0) {
+    risk.KellyReason = "no trade of the list wins";
+  } else {
+    risk.KellyPercent = StoreAsDouble(static_cast<Extended>(*KellyFraction(list)) * 100.0L);
+  }
+  return *lowest < 0 ? -static_cast<Extended>(*lowest) / static_cast<Extended>(list.Scale()) : 0.0L;
+}
+
 }  // namespace
 
-TTradeRisk ComputeTradeRisk(const TSimulationParams& params, TSizingMode mode) {
+TTradeRisk ComputeTradeRisk(const TSimulationParams& params, TSizingMode mode, const TTradeList* tradeList) {
   TTradeRisk risk;
-  const auto p = static_cast<Extended>(TradeWinProbability(params.PercWins));
-  const Extended profit = params.AvgProfit;
-  const Extended loss = params.AvgLoss;
-  risk.WinProbability = static_cast<double>(p);
-  risk.EdgePerLot = StoreAsDouble(p * profit - (1.0L - p) * loss);
-  if (params.AvgLoss <= 0) {
-    risk.KellyReason = "a losing trade loses nothing";
-  } else if (params.AvgProfit <= 0) {
-    risk.KellyReason = "a winning trade wins nothing";
+  Extended loss = params.AvgLoss;
+  if (tradeList != nullptr) {
+    loss = ListRisk(*tradeList, risk);
   } else {
-    risk.KellyPercent = StoreAsDouble((p - (1.0L - p) * loss / profit) * 100.0L);
+    const auto p = static_cast<Extended>(TradeWinProbability(params.PercWins));
+    const Extended profit = params.AvgProfit;
+    risk.WinProbability = static_cast<double>(p);
+    risk.EdgePerLot = StoreAsDouble(p * profit - (1.0L - p) * loss);
+    if (params.AvgLoss <= 0) {
+      risk.KellyReason = "a losing trade loses nothing";
+    } else if (params.AvgProfit <= 0) {
+      risk.KellyReason = "a winning trade wins nothing";
+    } else {
+      risk.KellyPercent = StoreAsDouble((p - (1.0L - p) * loss / profit) * 100.0L);
+    }
   }
 
   // The first trade starts from the deposit: the switch rule, then the lots,
@@ -47,8 +72,12 @@ TTradeRisk ComputeTradeRisk(const TSimulationParams& params, TSizingMode mode) {
     if (params.PerLot != 0) risk.RulePercent = PercentOf(loss, params.PerLot);
   }
   if (sized && params.Deposit > 0) {
-    const std::int32_t amount =
-        WrappingMultiply(WrappingMultiply(risk.FirstTradeLots, params.AvgLoss), lots.AmountFactor);
+    // A list's amounts are not wrapped to 32 bits (TListTrades).
+    const Extended amount =
+        tradeList != nullptr
+            ? static_cast<Extended>(static_cast<std::int64_t>(risk.FirstTradeLots) * lots.AmountFactor) * loss
+            : static_cast<Extended>(
+                  WrappingMultiply(WrappingMultiply(risk.FirstTradeLots, params.AvgLoss), lots.AmountFactor));
     risk.FirstTradePercent = PercentOf(amount, params.Deposit);
     if (risk.KellyPercent && *risk.KellyPercent > 0.0) {
       risk.KellyMultiple =

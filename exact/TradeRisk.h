@@ -9,12 +9,17 @@
 // the engine actually plays. A lot risks AvgLoss: a losing trade of n lots
 // takes n × AvgLoss (times the amount factor in standard lots), the engine's
 // own wrapping product.
+//
+// For a trade list the same figures come from its entries, each drawn alike:
+// the chance of an entry above zero, their mean, the Kelly fraction of the
+// list (exact/Kelly.h), and a lot risking the list's largest loss.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "simulation/SimulationParams.h"
+#include "simulation/TradeList.h"
 
 namespace quorvan {
 
@@ -37,6 +42,8 @@ struct TTradeRisk {
   // The loss of the first trade in percent of the deposit; empty for a
   // deposit of 0 or less, or a zero lot divisor.
   std::optional<double> FirstTradePercent;
+  // With a trade list: what a lot risks is its largest loss, not AvgLoss.
+  bool RisksLargestLoss = false;
   // FirstTradePercent ÷ KellyPercent, when both are and Kelly is above 0.
   std::optional<double> KellyMultiple;
   // For the modes that size by the balance: AvgLoss ÷ PerLot in percent, the
@@ -48,6 +55,8 @@ struct TTradeRisk {
   [[nodiscard]] bool LotLimitsBind() const { return LotsByRule != FirstTradeLots; }
 };
 
-[[nodiscard]] TTradeRisk ComputeTradeRisk(const TSimulationParams& params, TSizingMode mode);
+// `tradeList` may be null: the two outcomes.
+[[nodiscard]] TTradeRisk ComputeTradeRisk(const TSimulationParams& params, TSizingMode mode,
+                                          const TTradeList* tradeList = nullptr);
 
 }  // namespace quorvan

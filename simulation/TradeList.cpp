@@ -4,7 +4,22 @@
 #include <limits>
 #include <stdexcept>
 
+#include "simulation/ExtendedArithmetic.h"
+
 namespace quorvan {
+
+double TradeListMean(const TTradeList& list) {
+  __extension__ using TInt128 = __int128;
+  TInt128 total = 0;
+  for (const std::int64_t entry : list.Ticks) total += entry;
+  // A sum of up to 2^31 entries of 2^53 ticks needs more than 64 bits, hence
+  // a whole quotient, exact in extended precision, and the fraction the
+  // remainder leaves.
+  const TInt128 divisor = static_cast<TInt128>(list.Scale()) * static_cast<TInt128>(list.Ticks.size());
+  const TInt128 whole = total / divisor;
+  const TInt128 rest = total % divisor;
+  return StoreAsDouble(static_cast<Extended>(whole) + static_cast<Extended>(rest) / static_cast<Extended>(divisor));
+}
 
 void RequireDrawableTradeList(const TTradeList& list) {
   if (list.Ticks.empty()) throw std::invalid_argument("the trade list is empty");

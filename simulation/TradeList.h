@@ -30,6 +30,11 @@ struct TTradeList {
   friend bool operator==(const TTradeList&, const TTradeList&) = default;
 };
 
+// The mean of the entries in currency, from its extended-precision quotient:
+// the expected profit of one trade of one lot when every entry is drawn
+// alike. The list must not be empty.
+[[nodiscard]] double TradeListMean(const TTradeList& list);
+
 // Raises std::invalid_argument unless the list can be drawn from: 1 to
 // 2^31 − 1 entries, not all zero, each within kMaxTradeTicks, and Decimals
 // within 0 .. kMaxTradeListDecimals.

@@ -14,9 +14,8 @@ namespace {
 
 __extension__ using TInt128 = __int128;
 
-// ticks ÷ divisor as a double. A sum of up to 2^31 entries of 2^53 ticks
-// needs more than 64 bits, hence the split into a whole quotient, exact in
-// extended precision, and the fraction the remainder leaves.
+// ticks ÷ divisor as a double: a whole quotient, exact in extended
+// precision, and the fraction the remainder leaves.
 double InCurrency(TInt128 ticks, std::int64_t divisor) {
   const TInt128 whole = ticks / divisor;
   const TInt128 rest = ticks % divisor;
@@ -31,12 +30,10 @@ TTradeListSummary SummarizeTradeList(const TTradeList& list) {
   TTradeListSummary summary;
   summary.Trades = static_cast<std::int64_t>(list.Ticks.size());
 
-  TInt128 total = 0;
   TInt128 wins = 0;
   TInt128 losses = 0;
   std::int64_t winCount = 0;
   for (const std::int64_t entry : list.Ticks) {
-    total += entry;
     if (entry > 0) {
       wins += entry;
       ++winCount;
@@ -46,7 +43,7 @@ TTradeListSummary SummarizeTradeList(const TTradeList& list) {
   }
   summary.WinRatePercent =
       StoreAsDouble(static_cast<Extended>(winCount) * 100.0L / static_cast<Extended>(summary.Trades));
-  summary.Mean = InCurrency(total, scale * summary.Trades);
+  summary.Mean = TradeListMean(list);
 
   constexpr std::array<int, 1> kMedian = {50};
   summary.Median = InCurrency(NearestRankValues(std::span<const std::int64_t>(list.Ticks), std::span<const int>(kMedian))[0], scale);

@@ -14,8 +14,7 @@ struct TTradeListSummary {
   std::int64_t Trades = 0;
   // Percent of the entries above zero.
   double WinRatePercent = 0.0;
-  // The mean, from its extended-precision quotient: the expected profit of
-  // one trade of one lot when every entry is drawn alike.
+  // TradeListMean: the expected profit of one trade of one lot.
   double Mean = 0.0;
   double Median = 0.0;
   // Empty when the list has no entry above zero, or none below.

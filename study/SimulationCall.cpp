@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "inputs/InputFields.h"
+#include "simulation/NumberTexts.h"
 #include "simulation/RuinSimulator.h"
 #include "simulation/SeedClock.h"
 #include "statistics/RunRecorder.h"
@@ -52,23 +53,31 @@ TCallOutcome TSimulationCall::RunSimulation(TSimulationHost& host) const {
   TTradeRandom random;
   // Without anything that needs the runs' records the engine keeps none, and
   // runs at its full speed.
-  if (work_.Details || work_.KeepRecords) {
+  if (work_.Details || work_.KeepRecords || inputs_.Rules.GoalPercent) {
     TRunRecorder recorder(params_.NumRuns);
-    outcome.Result = simulator.Run(params_, fixedMode, random, recorder);
+    outcome.Result = simulator.Run(params_, inputs_.Rules, fixedMode, random, recorder);
     outcome.Records = recorder.TakeRecords();
   } else {
-    outcome.Result = simulator.Run(params_, fixedMode, random);
+    outcome.Result = simulator.Run(params_, inputs_.Rules, fixedMode, random);
   }
   return outcome;
 }
 
 void TSimulationCall::Complete(TCallOutcome& outcome, const TExactStopCheck& stopExact) const {
+  const TRunRules& rules = inputs_.Rules;
   outcome.Texts = MakeResultTexts(outcome.Result, params_, work_.DecimalSeparator);
+  std::optional<TTradeListSummary> list;
+  if (rules.TradeList) {
+    list = SummarizeTradeList(*rules.TradeList);
+    // The expected profit of one trade of one lot is the list's mean.
+    outcome.Texts.ProfitPerTradeText = FormatGeneral(list->Mean, work_.DecimalSeparator);
+  }
+  if (rules.GoalPercent) outcome.Goal = ComputeGoalStatistics(outcome.Records);
   if (work_.Details) {
     outcome.Details = TCallDetails{ComputeRunStatistics(outcome.Records, params_, outcome.Result),
-                                   work_.ExactRisk ? ComputeExactRuinRisk(params_, inputs_.Sizing, {}, stopExact)
+                                   work_.ExactRisk ? ComputeExactRuinRisk(params_, inputs_.Sizing, rules, {}, stopExact)
                                                    : TExactRuinRisk{std::nullopt, "not asked for", 0, 0},
-                                   ComputeTradeRisk(params_, inputs_.Sizing)};
+                                   ComputeTradeRisk(params_, inputs_.Sizing, rules.TradeList.get()), list};
   }
   if (!work_.KeepRecords) std::vector<TRunRecord>().swap(outcome.Records);
 }

@@ -15,9 +15,12 @@
 #include "inputs/TextFieldStore.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/RunRecord.h"
+#include "simulation/RunRules.h"
 #include "simulation/SimulationHost.h"
 #include "simulation/SimulationParams.h"
+#include "statistics/GoalStatistics.h"
 #include "statistics/RunStatistics.h"
+#include "statistics/TradeListSummary.h"
 
 namespace quorvan {
 
@@ -29,6 +32,9 @@ struct TCallInputs {
   TTextFieldStore Fields;
   TSizingMode Sizing = TSizingMode::smNone;
   std::uint32_t Seed = 0;
+  // The ruin rule, the goal and the trade list; a point of a sweep shares the
+  // list of the call.
+  TRunRules Rules;
 };
 
 // What is computed beyond the four results, and how the texts are written.
@@ -48,6 +54,8 @@ struct TCallDetails {
   TRunStatistics Statistics;
   TExactRuinRisk Exact;
   TTradeRisk TradeRisk;
+  // With a trade list.
+  std::optional<TTradeListSummary> TradeList;
 };
 
 struct TCallOutcome {
@@ -58,6 +66,8 @@ struct TCallOutcome {
   TSimulationResult Result;
   TResultTexts Texts;
   std::optional<TCallDetails> Details;
+  // With a goal.
+  std::optional<TGoalStatistics> Goal;
   // Every run's record with KeepRecords; between the two halves of a run,
   // also while the details need them.
   std::vector<TRunRecord> Records;
@@ -70,7 +80,9 @@ struct TCallOutcome {
 class TSimulationCall {
 public:
   // Converts the ten field texts in the window's order; raises EConvertError
-  // for the first that is not an integer.
+  // for the first that is not an integer. With a trade list the profit per
+  // trade is the list's mean, and with a goal the outcome says how the runs
+  // ended against it.
   TSimulationCall(TCallInputs inputs, TCallWork work);
 
   [[nodiscard]] const TCallInputs& Inputs() const { return inputs_; }

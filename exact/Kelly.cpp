@@ -1,4 +1,4 @@
-#include "statistics/Kelly.h"
+#include "exact/Kelly.h"
 
 #include <algorithm>
 #include <map>

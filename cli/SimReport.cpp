@@ -141,13 +141,13 @@ std::string Percent2(double value) {
 
 std::string Multiple2(double value) { return TwoDecimals(value); }
 
-TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome, const std::string& tradeListFile) {
+TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome) {
   TSimReport report;
   report.Seed = inputs.Seed;
   report.Sizing = inputs.Sizing;
   report.Ruin = inputs.Rules.Ruin;
   if (inputs.Rules.TradeList) {
-    report.TradeList = TSimTradeList{tradeListFile, static_cast<std::int64_t>(inputs.Rules.TradeList->Ticks.size()),
+    report.TradeList = TSimTradeList{inputs.TradeListFile, static_cast<std::int64_t>(inputs.Rules.TradeList->Ticks.size()),
                                      inputs.Rules.Block};
   }
   if (inputs.Rules.GoalPercent && outcome.Goal) {

@@ -57,10 +57,8 @@ struct TSimReport {
   std::optional<TSimGoal> Goal;
 };
 
-// The report of a call that ran; `tradeListFile` names the list the inputs'
-// rules hold, if any.
-[[nodiscard]] TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome,
-                                       const std::string& tradeListFile = {});
+// The report of a call that ran.
+[[nodiscard]] TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome);
 
 // "ruin: the balance fell more than 30% below its running peak", without the
 // "ruin: ".

@@ -79,7 +79,7 @@ int PrintDryRun(const TSimOptions& options, const TTextFieldStore& fields) {
   for (const TInput& input : kInputs) {
     listing += std::string(input.OptionName) + "=" + fields.GetText(input.Control) + "\n";
   }
-  const TSweepPlan plan{TCallInputs{fields, options.Sizing, 0, {}}, options.Sweeps};
+  const TSweepPlan plan{TCallInputs{fields, options.Sizing, 0, {}, {}}, options.Sweeps};
   for (std::size_t point = 0; options.IsSweep() && point < plan.PointCount(); ++point) {
     const std::vector<std::string> values = plan.Values(point);
     listing += "point " + std::to_string(point + 1) + ":";
@@ -104,6 +104,7 @@ TCallInputs CallInputs(const TSimOptions& options, const TTextFieldStore& fields
   inputs.Sizing = options.Sizing;
   inputs.Seed = options.Seed ? *options.Seed : ClockSeed();
   inputs.Rules = RunRulesOf(options, std::move(tradeList));
+  if (options.TradeListFile) inputs.TradeListFile = options.TradeListFile->string();
   return inputs;
 }
 
@@ -164,8 +165,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields,
       WriteSweepCsv(*options.CsvFile, single, {TPointOutcome{TPointStatus::psDone, std::move(copy), {}}});
     }
 
-    const TSimReport report =
-        MakeSimReport(inputs, outcome, options.TradeListFile ? options.TradeListFile->string() : std::string());
+    const TSimReport report = MakeSimReport(inputs, outcome);
     const char separator = CallWork(options).DecimalSeparator;
     std::string printed;
     if (options.Json) {
@@ -179,6 +179,9 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields,
     return FinishOutput();
   } catch (const ECannotWrite& error) {
     if (progress) progress->Abandon();
+    std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
+    return kExitFailure;
+  } catch (const ETradeListError& error) {
     std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
     return kExitFailure;
   } catch (const Exception& error) {

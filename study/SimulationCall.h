@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "exact/ExactRuinRisk.h"
@@ -33,8 +34,9 @@ struct TCallInputs {
   TSizingMode Sizing = TSizingMode::smNone;
   std::uint32_t Seed = 0;
   // The ruin rule, the goal and the trade list; a point of a sweep shares the
-  // list of the call.
+  // list of the call. The list's file names it in the reports.
   TRunRules Rules;
+  std::string TradeListFile;
 };
 
 // What is computed beyond the four results, and how the texts are written.

@@ -879,7 +879,8 @@ TEST(QuorvanSim, HelpAndVersion) {
   EXPECT_EQ(help.ExitCode, 0);
   EXPECT_TRUE(help.Out.starts_with("usage: quorvan-sim")) << help.Out;
   for (const char* option : {"--deposit", "--max-lots", "--sizing", "--settings", "--seed", "--decimal-separator",
-                             "--json", "--no-progress", "--dry-run", "--details", "--runs-csv", "--ruin-curve"}) {
+                             "--json", "--no-progress", "--dry-run", "--details", "--runs-csv", "--ruin-curve",
+                             "--trade-list", "--column", "--block", "--ruin RULE", "--goal"}) {
     EXPECT_NE(help.Out.find(option), std::string::npos) << option;
   }
   const TProcessOutcome version = Sim({"--version"});

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,63 @@ TEST(SimOptions, AnOutputOverTheSettingsFileBeingReadIsAUsageError) {
     }
   }
   EXPECT_NO_THROW(static_cast<void>(ParseSimOptions({"--settings", settings.string(), "--runs-csv", "runs.csv"})));
+}
+
+TEST(SimOptions, TradeListRuinRuleAndGoal) {
+  const TSimOptions defaults = ParseSimOptions({});
+  EXPECT_FALSE(defaults.TradeListFile.has_value());
+  EXPECT_EQ(defaults.Ruin, TRuinRule::rrPeak);
+  EXPECT_EQ(defaults.Block, 1);
+  EXPECT_FALSE(defaults.WantsRunRecords());
+
+  const TSimOptions options = ParseSimOptions(
+      {"--trade-list", "t.csv", "--column=Net profit", "--block", "5", "--ruin", "deposit", "--goal=20", "--deposit", "1"});
+  EXPECT_EQ(options.TradeListFile, std::filesystem::path("t.csv"));
+  EXPECT_EQ(options.Column, "Net profit");
+  EXPECT_EQ(options.Block, 5);
+  EXPECT_EQ(options.Ruin, TRuinRule::rrDeposit);
+  EXPECT_EQ(options.GoalPercent, 20);
+  // The goal shows only in the runs' records.
+  EXPECT_TRUE(options.WantsRunRecords());
+
+  const auto list = std::make_shared<const TTradeList>(TTradeList{{1, -1}, 0});
+  const TRunRules rules = RunRulesOf(options, list);
+  EXPECT_EQ(rules.Ruin, TRuinRule::rrDeposit);
+  EXPECT_EQ(rules.GoalPercent, 20);
+  EXPECT_EQ(rules.TradeList, list);
+  EXPECT_EQ(rules.Block, 5);
+}
+
+TEST(SimOptions, TradeListConflictsAreUsageErrors) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {{"--trade-list", "t.csv", "--avg-profit", "55"},
+       "--avg-profit is not used with --trade-list: the list's trades are the wins and losses"},
+      {{"--perc-wins=40", "--trade-list=t.csv"},
+       "--perc-wins is not used with --trade-list: the list's trades are the wins and losses"},
+      {{"--trade-list", "t.csv", "--avg-loss", ""},
+       "--avg-loss is not used with --trade-list: the list's trades are the wins and losses"},
+      {{"--column", "Profit"}, "--column needs --trade-list"},
+      {{"--block", "3"}, "--block needs --trade-list"},
+      {{"--trade-list", "t.csv", "--block", "0"}, "--block takes a whole number from 1 to 2147483647, not '0'"},
+      {{"--goal", "-5"}, "--goal takes a whole number from 1 to 2147483647, not '-5'"},
+      {{"--goal", "2147483648"}, "--goal takes a whole number from 1 to 2147483647, not '2147483648'"},
+      {{"--goal", "12.5"}, "--goal takes a whole number from 1 to 2147483647, not '12.5'"},
+      {{"--ruin", "Peak"}, "--ruin takes peak or deposit, not 'Peak'"},
+      {{"--trade-list="}, "--trade-list needs a file name"},
+      {{"--trade-list", "t.csv", "--column="}, "--column needs a column name or number"},
+  };
+  for (const TCase& c : cases) {
+    try {
+      static_cast<void>(ParseSimOptions(c.Arguments));
+      ADD_FAILURE() << c.Message;
+    } catch (const EUsageError& error) {
+      EXPECT_EQ(error.Message(), c.Message);
+    }
+  }
 }
 
 TEST(SimOptions, HelpAndVersionEndTheParsing) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "exact/ExactRuinRisk.h"
+#include "exact/Kelly.h"
 
 namespace quorvan {
 namespace {
@@ -93,6 +94,32 @@ TEST(TradeRisk, NoEdgeOrNoLossHasNoKellyMultiple) {
   TSimulationParams noWin = Defaults();
   noWin.AvgProfit = 0;
   EXPECT_EQ(ComputeTradeRisk(noWin, TSizingMode::smNone).KellyReason, "a winning trade wins nothing");
+}
+
+}  // namespace
+}  // namespace quorvan
+
+namespace quorvan {
+namespace {
+
+TEST(TradeRisk, OfATradeListComesFromItsEntriesALotRiskingTheLargestLoss) {
+  // 12.00, -4.00, -8.00, 6.00 in cents: half win, the mean is 1.50, the
+  // largest loss 8.00; Simple at a deposit of 3000 trades 3 lots of 1000.
+  const TTradeList list{{1200, -400, -800, 600}, 2};
+  const TTradeRisk risk = ComputeTradeRisk(Defaults(), TSizingMode::smSimple, &list);
+  EXPECT_TRUE(risk.RisksLargestLoss);
+  EXPECT_DOUBLE_EQ(risk.WinProbability, 0.5);
+  EXPECT_DOUBLE_EQ(risk.EdgePerLot, 1.5);
+  ASSERT_TRUE(risk.KellyPercent.has_value());
+  EXPECT_NEAR(*risk.KellyPercent, 100.0 * *KellyFraction(list), 1e-12);
+  EXPECT_EQ(risk.FirstTradeLots, 3);
+  EXPECT_DOUBLE_EQ(*risk.FirstTradePercent, 100.0 * 3 * 8.0 / 3000);
+  EXPECT_DOUBLE_EQ(*risk.RulePercent, 100.0 * 8.0 / 1000);
+
+  const TTradeList wins{{5, 7}, 0};
+  EXPECT_EQ(ComputeTradeRisk(Defaults(), TSizingMode::smNone, &wins).KellyReason, "no trade of the list loses");
+  const TTradeList losses{{-5, 0}, 0};
+  EXPECT_EQ(ComputeTradeRisk(Defaults(), TSizingMode::smNone, &losses).KellyReason, "no trade of the list wins");
 }
 
 }  // namespace

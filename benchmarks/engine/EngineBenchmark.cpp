@@ -2,16 +2,20 @@
 // defaults, 350 trades, each sizing mode, one fixed seed. Figures are per
 // trade actually played (runs end early by ruin), so the two are compared
 // on equal work. The engine is also measured keeping every run's record and
-// with quorvan-sim's statistics, against the plain run.
+// with quorvan-sim's statistics, against the plain run, and drawing its
+// trades from a list of 500 in each mode, one at a time and in blocks.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <random>
 #include <stdexcept>
 #include <tuple>
 
 #include "simulation/RuinSimulator.h"
+#include "simulation/RunRules.h"
 #include "simulation/SeedClock.h"
 #include "simulation/SimulationHost.h"
 #include "simulation/SimulationParams.h"
@@ -124,6 +128,60 @@ void BM_Reference(benchmark::State& state) {
   });
 }
 
+// 500 made-up trades in cents, a little over half of them wins: 10.00 to
+// 100.00 won, 5.00 to 45.00 lost, with a mean near the defaults' 15.
+std::shared_ptr<const TTradeList> BenchmarkTradeList() {
+  static const std::shared_ptr<const TTradeList> list = [] {
+    auto made = std::make_shared<TTradeList>();
+    made->Decimals = 2;
+    std::mt19937_64 bits(500);
+    for (int i = 0; i < 500; ++i) {
+      const bool win = bits() % 100 < 52;
+      const auto cents = static_cast<std::int64_t>(bits() % 9001);
+      made->Ticks.push_back(win ? 1000 + cents : -(500 + static_cast<std::int64_t>(bits() % 4001)));
+    }
+    return made;
+  }();
+  return list;
+}
+
+// Every run's trades counted from the records of one simulation.
+std::int64_t ListTradesPlayed(TSizingMode mode, const TSimulationParams& params, const TRunRules& rules) {
+  TQuietHost host(mode);
+  TTradeRandom random;
+  TRunRecorder recorder(params.NumRuns);
+  (void)TRuinSimulator(kClock).Run(params, rules, host, random, recorder);
+  std::int64_t trades = 0;
+  for (const TRunRecord& record : recorder.Records()) trades += record.Trades;
+  return trades;
+}
+
+// The state's mode, block length and run count, drawing from the list.
+void BM_EngineTradeList(benchmark::State& state) {
+  const TSizingMode mode = ModeOf(state);
+  const TSimulationParams params = Defaults(state.range(2));
+  TRunRules rules;
+  rules.TradeList = BenchmarkTradeList();
+  rules.Block = static_cast<std::int32_t>(state.range(1));
+  const std::int64_t trades = ListTradesPlayed(mode, params, rules);
+  for (auto _ : state) {
+    TQuietHost host(mode);
+    TTradeRandom random;
+    benchmark::DoNotOptimize(TRuinSimulator(kClock).Run(params, rules, host, random));
+  }
+  ReportPerTrade(state, trades);
+}
+
+void ListModes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"mode", "block", "runs"});
+  for (const TSizingMode mode : kSizingModes) {
+    for (const std::int64_t block : {1, 10}) {
+      for (const std::int64_t runs : {1000000, 1000}) b->Args({static_cast<std::int64_t>(mode), block, runs});
+    }
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
 void Modes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"mode", "runs"});
   for (const TSizingMode mode : kSizingModes) {
@@ -136,6 +194,7 @@ BENCHMARK(BM_Engine)->Apply(Modes);
 BENCHMARK(BM_EngineKeepingRecords)->Apply(Modes);
 BENCHMARK(BM_EngineWithStatistics)->Apply(Modes);
 BENCHMARK(BM_Reference)->Apply(Modes);
+BENCHMARK(BM_EngineTradeList)->Apply(ListModes);
 
 }  // namespace
 }  // namespace quorvan

@@ -135,7 +135,7 @@ private:
 
   static Extended SumOf(const std::vector<double>& mass, std::size_t from, std::size_t to) {
     Extended sum = 0.0L;
-    for (std::size_t i = from; i < to; ++i) sum += mass[i];
+    for (std::size_t i = from; i < to; ++i) sum += static_cast<Extended>(mass[i]);
     return sum;
   }
 
@@ -202,7 +202,7 @@ private:
     std::sort(moves_.begin(), moves_.end(), [](const TMove& a, const TMove& b) { return a.Peak < b.Peak; });
     for (const TMove& move : moves_) {
       if (SafeSteps(move.Peak) < 0) {
-        ruined_ += move.Mass;
+        ruined_ += static_cast<Extended>(move.Mass);
       } else {
         next[move.Peak].Add(0, move.Mass);
       }

@@ -4,7 +4,8 @@
 // line, or an option set that quorvan-sim can act on: texts only for the ten
 // input fields, each taken unchanged from the command line, a known sizing
 // mode, named output files that differ from each other and from the settings
-// file, a sweep that can run, and the same set on a second parse.
+// file, a sweep that can run, a trade list without the inputs it replaces,
+// and the same set on a second parse.
 
 #include <algorithm>
 #include <cstdint>
@@ -66,7 +67,8 @@ bool SameOptions(const TSimOptions& a, const TSimOptions& b) {
          a.SettingsFile == b.SettingsFile && a.Seed == b.Seed && a.DecimalSeparator == b.DecimalSeparator &&
          a.Json == b.Json && a.Progress == b.Progress && a.DryRun == b.DryRun && a.Details == b.Details &&
          a.RunsCsvFile == b.RunsCsvFile && a.RuinCurveFile == b.RuinCurveFile && SameSweeps(a.Sweeps, b.Sweeps) &&
-         a.Jobs == b.Jobs && a.CsvFile == b.CsvFile;
+         a.Jobs == b.Jobs && a.CsvFile == b.CsvFile && a.TradeListFile == b.TradeListFile && a.Column == b.Column &&
+         a.Block == b.Block && a.Ruin == b.Ruin && a.GoalPercent == b.GoalPercent;
 }
 
 // A sweep that quorvan-sim can run: at most two options, each a known input
@@ -98,6 +100,20 @@ void CheckRunOptions(const TSimOptions& options, const std::vector<std::string>&
               ParseSimOptions({"--sizing", std::string(SizingName(options.Sizing))}).Sizing == options.Sizing,
           "a known sizing mode");
   Require(!options.RunsCsvFile || !options.RunsCsvFile->empty(), "a named runs file");
+  Require(!options.TradeListFile || !options.TradeListFile->empty(), "a named trade list");
+  Require(options.TradeListFile || (!options.Column && options.Block == 1), "--column and --block with a list only");
+  Require(options.Block >= 1 && (!options.GoalPercent || *options.GoalPercent >= 1), "a block and a goal of 1 or more");
+  if (options.TradeListFile) {
+    const auto twoOutcomeInput = [](TControl field) {
+      return field == TControl::AvgProfitEdit || field == TControl::AvgLossEdit || field == TControl::PercWinsEdit;
+    };
+    for (const auto& [field, text] : options.FieldTexts) {
+      Require(!twoOutcomeInput(field), "no input of the two outcomes beside a trade list");
+    }
+    for (const TSweepAxis& axis : options.Sweeps) {
+      Require(!axis.Field || !twoOutcomeInput(*axis.Field), "no sweep of the two outcomes beside a trade list");
+    }
+  }
   Require(!options.RuinCurveFile || !options.RuinCurveFile->empty(), "a named ruin curve file");
   // The parser compares the files themselves; a shared spelling is the least
   // it must catch.

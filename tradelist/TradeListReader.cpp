@@ -279,12 +279,15 @@ private:
     throw Error("has more than one column of amounts" + columns + "; name the trades' with --column");
   }
 
+  // The first few column names, enough to see what the file holds.
   static std::string ColumnList(const std::vector<TField>& names) {
+    constexpr std::size_t kShownNames = 4;
     std::string list;
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t i = 0; i < names.size() && i < kShownNames; ++i) {
       if (i > 0) list += ", ";
       list += Shown(Trimmed(names[i].Text));
     }
+    if (names.size() > kShownNames) list += " and " + std::to_string(names.size() - kShownNames) + " more";
     return list;
   }
 

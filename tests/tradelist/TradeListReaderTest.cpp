@@ -76,6 +76,8 @@ TEST(TradeListReader, NamesTheFileLineAndTextOfWhatItCannotRead) {
       {"an unknown column name", "a,b\n1,2\n", "c", "t.csv: has no column 'c' (its columns: 'a', 'b')"},
       {"a name without a header", "1\n2\n", "Profit", "t.csv: has no header line to find the column 'Profit' in"},
       {"column 0", "1\n", "0", "t.csv: has no column '0'"},
+      {"many columns, the first few named", "a,b,c,d,e,f\n1,2,3,4,5,6\n", "g",
+       "t.csv: has no column 'g' (its columns: 'a', 'b', 'c', 'd' and 2 more)"},
   };
   for (const TErrorCase& c : cases) {
     SCOPED_TRACE(c.What);

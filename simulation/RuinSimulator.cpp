@@ -202,13 +202,27 @@ struct TSimulationTotals {
   }
 };
 
+// The rules in ticks and the integer trades of one simulation, the goal
+// followed only where the runs' records are kept.
+struct TPlayRules {
+  TTickRules Ticks;
+  TIntegerTrades IntegerTrades;
+
+  TPlayRules(const TSimulationParams& params, const TRunRules& rules, bool keepsRecords)
+      : Ticks(params, rules, keepsRecords), IntegerTrades(params, Followed(rules, Ticks)) {}
+
+  static TRunRules Followed(TRunRules rules, const TTickRules& ticks) {
+    rules.GoalPercent = ticks.GoalPercent;
+    return rules;
+  }
+};
+
 template <bool kRecord>
 TSimulationResult SimulateTwoOutcomes(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
                                       TTradeOutcomes& outcomes, TRunObserver* observer) {
-  const TTickRules ticks(params, rules, kRecord);
-  TRunRules followed = rules;
-  followed.GoalPercent = ticks.GoalPercent;
-  const TIntegerTrades integerTrades(params, followed);
+  const TPlayRules play(params, rules, kRecord);
+  const TTickRules& ticks = play.Ticks;
+  const TIntegerTrades& integerTrades = play.IntegerTrades;
   TSimulationTotals totals;
   TRunAhead ahead;
   for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
@@ -238,19 +252,16 @@ TSimulationResult SimulateTwoOutcomes(const TSimulationParams& params, const TRu
 template <bool kRecord>
 TSimulationResult SimulateTradeList(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
                                     TTradeListOutcomes& outcomes, TRunObserver* observer) {
-  const TTickRules ticks(params, rules, kRecord);
-  TRunRules followed = rules;
-  followed.GoalPercent = ticks.GoalPercent;
-  const TIntegerTrades integerTrades(params, followed);
+  const TPlayRules play(params, rules, kRecord);
   TSimulationTotals totals;
   for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
     const TSizingMode mode = host.SizingMode();
     outcomes.StartRun();
-    const TRunState outcome = PlayRun<kRecord>(params, ticks, mode, integerTrades, outcomes);
-    totals.Add<kRecord>(run, outcome, ticks, observer);
+    const TRunState outcome = PlayRun<kRecord>(params, play.Ticks, mode, play.IntegerTrades, outcomes);
+    totals.Add<kRecord>(run, outcome, play.Ticks, observer);
     host.RunFinished(run);
   }
-  return totals.Finish(ticks);
+  return totals.Finish(play.Ticks);
 }
 
 template <bool kRecord>

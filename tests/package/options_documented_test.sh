@@ -79,6 +79,9 @@ expect_completion "$(cat "$work/modes")" --sizing =                             
 expect_completion "$(printf '%s\n' ruin.csv runs.csv)" --runs-csv r               # files after a file option
 expect_completion "$(printf '%s\n' ruin.csv runs.csv)" --seed 1 --ruin-curve = r  # --ruin-curve=r after another option
 expect_completion "$(printf '%s\n' Quorvan.cfg)" --settings Q                      # the settings file
+expect_completion "$(printf '%s\n' ruin.csv runs.csv)" --trade-list r             # a trade list is a file too
+expect_completion "$(printf '%s\n' deposit peak)" --ruin ""                         # every ruin rule
+expect_completion "" --goal ""                                                     # a percentage: nothing to offer
 expect_completion "strategies" --settings s                                        # folders, to go into
 expect_completion "" --seed ""                                                     # a number: nothing to offer
 expect_completion "" --deposit 3                                                   # a field text: nothing either

@@ -22,10 +22,16 @@ static_assert(kMaxTradeListDecimals == 6, "kReadScale is 10^kMaxTradeListDecimal
 
 // The text of a field as a message shows it: quoted, and cut short when
 // long, so one bad line of a megabyte does not fill the terminal.
+// Built by appends: GCC 12 at -O3 reads "'" + std::string(...) as a copy
+// that may overlap itself and stops the build.
 std::string Shown(std::string_view text) {
   constexpr std::size_t kLongest = 60;
-  if (text.size() <= kLongest) return "'" + std::string(text) + "'";
-  return "'" + std::string(text.substr(0, kLongest)) + "...'";
+  std::string shown;
+  shown.reserve(kLongest + 5);
+  shown += '\'';
+  shown.append(text.substr(0, kLongest));
+  shown += text.size() <= kLongest ? "'" : "...'";
+  return shown;
 }
 
 std::string_view Trimmed(std::string_view text) {

@@ -167,7 +167,7 @@ TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome)
 
 std::string RuinDefinition(const TSimulationParams& params, TRuinRule rule) {
   const std::string below = "the balance fell more than " + FormatInteger(params.MaxDrawdown) + "% ";
-  return DescribeRuinRule(rule).FromPeak ? below + "below its running peak" : below + "of the deposit below it";
+  return DescribeRuinRule(rule).FromPeak ? below + "below its running peak" : below + "below the deposit";
 }
 
 std::string GoalReport(const TSimGoal& goal, char decimalSeparator) {

@@ -34,7 +34,7 @@ struct TRuinRuleDescription {
 [[nodiscard]] constexpr TRuinRuleDescription DescribeRuinRule(TRuinRule rule) {
   switch (rule) {
     case TRuinRule::rrPeak: return {"peak", "more than Max dd% below the running peak", true};
-    case TRuinRule::rrDeposit: return {"deposit", "more than Max dd% of the deposit below it", false};
+    case TRuinRule::rrDeposit: return {"deposit", "more than Max dd% below the deposit", false};
   }
   return {};
 }

@@ -3,8 +3,8 @@
 # build (window, command-line tool, benchmarks given a smoke run), then the
 # Qt-free code once more under AddressSanitizer and UndefinedBehaviorSanitizer,
 # the fuzz targets, built with clang, each for a fixed number of inputs, the
-# Debian package (built by scripts/package.sh, checked without installing it)
-# and the release build with warnings as errors.
+# Debian package (its release build with warnings as errors, checked without
+# installing it).
 # Installs missing packages when run as root; otherwise prints the apt-get
 # line to run first.
 set -euo pipefail
@@ -23,10 +23,8 @@ for preset in test sanitize fuzz; do
   ctest --preset "$preset" -j "$jobs"
 done
 
+# The package's build is also the release check: the -O3 build of
+# ./scripts/run.sh with warnings as errors, whose inlining shows GCC warnings
+# that the test builds never see.
 "$root/scripts/package.sh"
 "$root/tests/package/package_test.sh" "$root"/build/package/quorvan_*_amd64.deb
-
-# The release build of ./scripts/run.sh, once: its -O3 inlining shows GCC
-# warnings that the test builds never see.
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs"

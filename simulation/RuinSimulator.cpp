@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/IntegerTrades.h"
@@ -74,10 +76,12 @@ struct TListTrades {
 // The trade rules as they stand, in doubles with extended intermediates:
 // plays up to `count` trades of `run`, taking one outcome per trade, and
 // returns how many it played (fewer after a ruin). A faulting lot quotient
-// raises before its trade takes an outcome.
+// raises before its trade takes an outcome. With records, the balance after
+// trade t goes to balances[t] when `balances` is given.
 template <bool kRecord, typename TSource, typename TTrades>
 std::int32_t PlayGeneralTrades(const TSimulationParams& p, const TTickRules& ticks, const TSizingRule& rule,
-                               TRunState& run, TSource& outcomes, TTrades trades, std::int32_t count) {
+                               TRunState& run, TSource& outcomes, TTrades trades, std::int32_t count,
+                               double* balances = nullptr) {
   double balance = run.Balance;
   double peak = run.Peak;
   bool miniLots = run.MiniLots;
@@ -107,6 +111,7 @@ std::int32_t PlayGeneralTrades(const TSimulationParams& p, const TTickRules& tic
     const Extended limit = static_cast<Extended>(p.MaxDrawdown) * static_cast<Extended>(reference) * kOneHundredth;
     run.Ruined = drop > limit;
     if constexpr (kRecord) {
+      if (balances != nullptr) balances[trade] = balance;
       run.MaxDrawdown = std::max(run.MaxDrawdown, DrawdownShare(peak - balance, peak));
       if (ticks.GoalPercent && run.GoalTrade == 0 && !run.Ruined) {
         const Extended gain = static_cast<Extended>(balance) - static_cast<Extended>(ticks.Deposit);
@@ -127,23 +132,41 @@ constexpr TDrawdownTracking kTracking = kRecord ? TDrawdownTracking::kOn : TDraw
 TTwoOutcomeTrades GeneralTradesOf(const std::uint8_t* wins) { return TTwoOutcomeTrades{wins}; }
 TListTrades GeneralTradesOf(const std::int64_t* amounts) { return TListTrades{amounts}; }
 
+// Where the balances after each trade of a run go, when its observer wants
+// them: a stretch at a time, in currency.
+struct TBalanceHandOver {
+  TRunObserver* Observer = nullptr;
+  std::int32_t Run = 0;
+  // Room for a stretch of kMaxBlock balances, in ticks until handed over.
+  double* Stretch = nullptr;
+
+  void HandOver(std::int32_t firstTrade, std::int32_t count, const TTickRules& ticks) const {
+    for (std::int32_t t = 0; t < count; ++t) Stretch[t] = ticks.InCurrency(Stretch[t]);
+    Observer->TradeBalances(Run, firstTrade, std::span<const double>(Stretch, static_cast<std::size_t>(count)));
+  }
+};
+
 // One run, in stretches of at most kMaxBlock trades: each in 64-bit integers
-// where that is proven exact, by the general rules otherwise.
+// where that is proven exact, by the general rules otherwise. A run whose
+// balances are handed over is played by the general rules alone: they give
+// the balances the integer trades would, and such runs are few.
 template <bool kRecord, typename TSource>
 TRunState PlayRun(const TSimulationParams& p, const TTickRules& ticks, TSizingMode mode,
-                  const TIntegerTrades& integerTrades, TSource& outcomes) {
+                  const TIntegerTrades& integerTrades, TSource& outcomes, const TBalanceHandOver& handOver = {}) {
   // Every run starts in mini lots.
   TRunState run{ticks.Deposit, ticks.Deposit};
   std::int32_t left = p.NumTrades;
   while (left > 0 && !run.Ruined) {
     const std::int32_t count = std::min(left, TTradeOutcomes::kMaxBlock);
     const auto* trades = outcomes.Ready(count);
-    std::int32_t played = integerTrades.Play(mode, run, trades, count, kTracking<kRecord>);
+    std::int32_t played =
+        handOver.Observer != nullptr ? 0 : integerTrades.Play(mode, run, trades, count, kTracking<kRecord>);
     if (played > 0) {
       outcomes.Take(played);
     } else {
-      played =
-          PlayGeneralTrades<kRecord>(p, ticks, SizingRule(mode), run, outcomes, GeneralTradesOf(trades), count);
+      played = PlayGeneralTrades<kRecord>(p, ticks, SizingRule(mode), run, outcomes, GeneralTradesOf(trades), count,
+                                          handOver.Stretch);
+      if (handOver.Observer != nullptr) handOver.HandOver(run.Trades, played, ticks);
     }
     run.Trades += played;
     left -= played;
@@ -218,6 +241,29 @@ struct TPlayRules {
 };
 
 template <bool kRecord>
+bool WantsBalances(TRunObserver* observer, std::int32_t run) {
+  if constexpr (kRecord) {
+    return observer->WantsTradeBalances(run);
+  } else {
+    return false;
+  }
+}
+
+// Room for one stretch of a run's balances, taken only with records.
+template <bool kRecord>
+class TBalanceStretch {
+public:
+  TBalanceStretch() : balances_(kRecord ? TTradeOutcomes::kMaxBlock : 0) {}
+  // Where run `run`'s balances go, if they are wanted.
+  [[nodiscard]] TBalanceHandOver For(TRunObserver* observer, std::int32_t run, bool wanted) {
+    return wanted ? TBalanceHandOver{observer, run, balances_.data()} : TBalanceHandOver{};
+  }
+
+private:
+  std::vector<double> balances_;
+};
+
+template <bool kRecord>
 TSimulationResult SimulateTwoOutcomes(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
                                       TTradeOutcomes& outcomes, TRunObserver* observer) {
   const TPlayRules play(params, rules, kRecord);
@@ -225,15 +271,20 @@ TSimulationResult SimulateTwoOutcomes(const TSimulationParams& params, const TRu
   const TIntegerTrades& integerTrades = play.IntegerTrades;
   TSimulationTotals totals;
   TRunAhead ahead;
+  TBalanceStretch<kRecord> stretch;
   for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
     const TSizingMode mode = host.SizingMode();
     TRunState outcome;
+    // No pair is played beside a run whose balances are wanted, so a run
+    // played ahead never is one.
+    const bool keepBalances = WantsBalances<kRecord>(observer, run);
     if (ahead.Ready && ahead.Mode == mode) {
       outcome = ahead.Run;
       outcome.Trades = ahead.Trades;
       outcomes.Take(ahead.Trades);
       ahead.Ready = false;
-    } else if (run + 1 < params.NumRuns && integerTrades.CanPlayPairs(mode)) {
+    } else if (!keepBalances && run + 1 < params.NumRuns && !WantsBalances<kRecord>(observer, run + 1) &&
+               integerTrades.CanPlayPairs(mode)) {
       const TRunPair pair = integerTrades.PlayPair(mode, outcomes.Ready(2 * params.NumTrades), kTracking<kRecord>);
       outcome = pair.First;
       outcome.Trades = pair.FirstTrades;
@@ -241,7 +292,7 @@ TSimulationResult SimulateTwoOutcomes(const TSimulationParams& params, const TRu
       ahead = {pair.FirstTrades == params.NumTrades, mode, pair.Second, pair.SecondTrades};
     } else {
       ahead.Ready = false;
-      outcome = PlayRun<kRecord>(params, ticks, mode, integerTrades, outcomes);
+      outcome = PlayRun<kRecord>(params, ticks, mode, integerTrades, outcomes, stretch.For(observer, run, keepBalances));
     }
     totals.Add<kRecord>(run, outcome, ticks, observer);
     host.RunFinished(run);
@@ -254,10 +305,12 @@ TSimulationResult SimulateTradeList(const TSimulationParams& params, const TRunR
                                     TTradeListOutcomes& outcomes, TRunObserver* observer) {
   const TPlayRules play(params, rules, kRecord);
   TSimulationTotals totals;
+  TBalanceStretch<kRecord> stretch;
   for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
     const TSizingMode mode = host.SizingMode();
     outcomes.StartRun();
-    const TRunState outcome = PlayRun<kRecord>(params, play.Ticks, mode, play.IntegerTrades, outcomes);
+    const TRunState outcome = PlayRun<kRecord>(params, play.Ticks, mode, play.IntegerTrades, outcomes,
+                                               stretch.For(observer, run, WantsBalances<kRecord>(observer, run)));
     totals.Add<kRecord>(run, outcome, play.Ticks, observer);
     host.RunFinished(run);
   }

@@ -1,9 +1,11 @@
 #pragma once
 // What one run ended with, for the statistics beyond the four results. The
 // engine hands each run's record to an observer, if one is given, just
-// before it tells the host the run has ended.
+// before it tells the host the run has ended; for the runs the observer asks
+// for, also the balance after each of its trades.
 
 #include <cstdint>
+#include <span>
 
 namespace quorvan {
 
@@ -31,6 +33,18 @@ public:
   virtual ~TRunObserver() = default;
   // Run `index` (0-based) has ended with `record`.
   virtual void RunEnded(std::int32_t index, const TRunRecord& record) = 0;
+
+  // Whether the balance after each trade of run `index` is wanted. Asked
+  // before the run is played, possibly more than once and, for a run played
+  // ahead, before the run before it has ended; the answer for an index must
+  // not change. Runs whose balances are not wanted cost nothing more.
+  [[nodiscard]] virtual bool WantsTradeBalances(std::int32_t /*index*/) { return false; }
+  // The balances after trades firstTrade + 1 .. firstTrade + balances.size()
+  // (1-based) of run `index`, a wanted run's trades handed in order, in
+  // stretches, all before its RunEnded; the last one is the balance the run
+  // ended with.
+  virtual void TradeBalances(std::int32_t /*index*/, std::int32_t /*firstTrade*/,
+                             std::span<const double> /*balances*/) {}
 
 protected:
   TRunObserver() = default;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "simulation/Exception.h"
 
@@ -73,6 +74,8 @@ TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, 
     bool ruined = false;
     std::int32_t goalTrade = 0;
     std::int32_t blockStart = 0;
+    const bool keepBalances = observer != nullptr && observer->WantsTradeBalances(i);
+    std::vector<double> balances;
 
     for (std::int32_t t = 0; t < params.NumTrades; ++t) {
       if (!(switchAt > balance)) miniLotFlag = false;
@@ -122,6 +125,7 @@ TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, 
         }
       }
 
+      if (keepBalances) balances.push_back(scale == 1 ? balance : balance / static_cast<double>(scale));
       if (balance > peak) peak = balance;
       trades += 1;
       if (peak > 0.0) {
@@ -159,6 +163,7 @@ TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, 
 
     balanceSum = ToDouble(static_cast<long double>(balanceSum) + static_cast<long double>(balance));
     runs += 1;
+    if (keepBalances && !balances.empty()) observer->TradeBalances(i, 0, balances);
     if (observer != nullptr) {
       const double ending = scale == 1 ? balance : balance / static_cast<double>(scale);
       observer->RunEnded(i, {ending, maxDrawdown, trades, ruined, goalTrade});

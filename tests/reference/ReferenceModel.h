@@ -17,7 +17,8 @@ namespace quorvan::reference {
 TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
                                     std::uint32_t seed);
 
-// The same, handing each run's record to `observer` before RunFinished.
+// The same, handing each run's record to `observer` before RunFinished, and
+// before it the balances after each trade of the runs it wants them of.
 TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
                                     std::uint32_t seed, TRunObserver& observer);
 

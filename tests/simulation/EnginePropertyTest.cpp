@@ -1,7 +1,8 @@
 // The library engine against the plain reference model on many parameter
 // sets, with fixed seeds: every field of the result, the host calls, the
-// error raised and, when records are kept, every run's record must agree
-// bit for bit. Keeping records must not change anything else.
+// error raised and, when records are kept, every run's record and the
+// balance after each trade of the runs whose balances are asked for must
+// agree bit for bit. Keeping records must not change anything else.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -41,16 +43,40 @@ struct TOutcome {
   std::string Records;            // each run's record, doubles by their bits
 };
 
+// Every record, and the trade balances of the runs it asks for: none, or
+// those whose index leaves `balancesOf` (at least 1) no remainder, so that
+// pairs of runs are seen with the balances of the first, the second, both
+// and neither wanted.
 class TRecordLog final : public TRunObserver {
 public:
+  explicit TRecordLog(std::int32_t balancesOf = 0) : balancesOf_(balancesOf) {}
+
   void RunEnded(std::int32_t index, const TRunRecord& r) override {
     text_ << index << ':' << std::bit_cast<std::uint64_t>(r.EndingBalance) << ','
-          << std::bit_cast<std::uint64_t>(r.MaxDrawdown) << ',' << r.Trades << ',' << r.Ruined << ',' << r.GoalTrade
-          << ';';
+          << std::bit_cast<std::uint64_t>(r.MaxDrawdown) << ',' << r.Trades << ',' << r.Ruined << ',' << r.GoalTrade;
+    if (WantsTradeBalances(index)) {
+      // Handed in order, one after each trade made, ending on the run's
+      // ending balance.
+      const bool whole = balances_.size() == static_cast<std::size_t>(r.Trades) &&
+                         (balances_.empty() || balances_.back() == r.EndingBalance);
+      text_ << (whole ? " balances" : " balances out of step");
+      for (const double balance : balances_) text_ << ' ' << std::bit_cast<std::uint64_t>(balance);
+    }
+    text_ << ';';
+    balances_.clear();
+  }
+  bool WantsTradeBalances(std::int32_t index) override { return balancesOf_ > 0 && index % balancesOf_ == 0; }
+  void TradeBalances(std::int32_t index, std::int32_t firstTrade, std::span<const double> balances) override {
+    if (!WantsTradeBalances(index) || static_cast<std::size_t>(firstTrade) != balances_.size()) {
+      text_ << "unasked or out of order balances of run " << index << ';';
+    }
+    balances_.insert(balances_.end(), balances.begin(), balances.end());
   }
   [[nodiscard]] std::string Text() const { return text_.str(); }
 
 private:
+  std::int32_t balancesOf_;
+  std::vector<double> balances_;
   std::ostringstream text_;
 };
 
@@ -81,10 +107,10 @@ std::string Describe(const TScenario& s) {
 }
 
 template <typename Play>
-TOutcome Capture(const TScenario& s, Play play) {
+TOutcome Capture(const TScenario& s, Play play, std::int32_t balancesOf = 0) {
   TScriptedHost host(s.Modes, s.StopAfterRuns);
   TTradeRandom random;
-  TRecordLog records;
+  TRecordLog records(balancesOf);
   TOutcome outcome;
   try {
     outcome.Result = play(host, random, records);
@@ -121,6 +147,21 @@ void ExpectSameOutcome(const TScenario& s) {
   const TOutcome model = Capture(s, [&](TSimulationHost& host, TTradeRandom& random, TRunObserver& records) {
     return reference::RunReferenceModel(s.Params, s.Rules, host, random, s.Seed, records);
   });
+  // Balances of every run, of every other run (one of each pair) and of
+  // every third.
+  const std::int32_t balancesOf = 1 + static_cast<std::int32_t>(s.Seed % 3);
+  const TOutcome withBalances = Capture(
+      s,
+      [&](TSimulationHost& host, TTradeRandom& random, TRunObserver& records) {
+        return TRuinSimulator(clock).Run(s.Params, s.Rules, host, random, records);
+      },
+      balancesOf);
+  const TOutcome modelBalances = Capture(
+      s,
+      [&](TSimulationHost& host, TTradeRandom& random, TRunObserver& records) {
+        return reference::RunReferenceModel(s.Params, s.Rules, host, random, s.Seed, records);
+      },
+      balancesOf);
   SCOPED_TRACE(Describe(s));
   {
     SCOPED_TRACE("plain engine");
@@ -130,6 +171,11 @@ void ExpectSameOutcome(const TScenario& s) {
     SCOPED_TRACE("engine keeping records");
     ExpectSameOutcomes(recorded, model);
     EXPECT_EQ(recorded.Records, model.Records);
+  }
+  {
+    SCOPED_TRACE("engine keeping the balances after each trade of every " + std::to_string(balancesOf) + " runs");
+    ExpectSameOutcomes(withBalances, model);
+    EXPECT_EQ(withBalances.Records, modelBalances.Records);
   }
 }
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "cli/JsonText.h"
+#include "simulation/JsonText.h"
 #include "cli/SimOptions.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/NumberTexts.h"

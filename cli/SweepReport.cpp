@@ -7,12 +7,12 @@
 #include <set>
 #include <utility>
 
-#include "cli/JsonText.h"
 #include "cli/OutputFile.h"
 #include "cli/SimOptions.h"
 #include "cli/SimReport.h"
 #include "inputs/InputTable.h"
 #include "simulation/DerivedResults.h"
+#include "simulation/JsonText.h"
 #include "simulation/NumberTexts.h"
 
 namespace quorvan {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "cli/JsonText.h"
+#include "simulation/JsonText.h"
 
 namespace quorvan {
 namespace {

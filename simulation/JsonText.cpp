@@ -1,4 +1,4 @@
-#include "cli/JsonText.h"
+#include "simulation/JsonText.h"
 
 #include <array>
 #include <charconv>

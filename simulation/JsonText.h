@@ -1,5 +1,6 @@
 #pragma once
-// JSON texts for quorvan-sim's machine-readable output.
+// JSON texts for quorvan-sim's machine-readable output and the data of its
+// reports.
 
 #include <string>
 #include <string_view>

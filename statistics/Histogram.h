@@ -1,0 +1,26 @@
+#pragma once
+// Counts of values in bins of one round width (1, 2, 2.5 or 5 times a power
+// of ten), so that the bin edges read as plain numbers on a chart.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace quorvan {
+
+struct THistogram {
+  // Bin i holds the values v with Start + i × Width <= v < Start + (i + 1) × Width.
+  double Start = 0.0;
+  double Width = 1.0;
+  std::vector<std::int64_t> Counts;
+};
+
+// About `bins` bins (at least one) from the least value to the greatest, no
+// narrower than `minWidth` where that is above zero. Finite values only; no
+// value gives no bin.
+[[nodiscard]] THistogram MakeHistogram(std::span<const double> values, int bins, double minWidth = 0.0);
+
+// The round width of about `range` ÷ `bins`, no narrower than `minWidth`.
+[[nodiscard]] double RoundBinWidth(double range, int bins, double minWidth);
+
+}  // namespace quorvan

@@ -1,0 +1,150 @@
+#include "statistics/EquityFan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "simulation/RuinSimulator.h"
+#include "statistics/Percentile.h"
+
+namespace quorvan {
+namespace {
+
+class TOneMode final : public TSimulationHost {
+public:
+  explicit TOneMode(TSizingMode mode, std::int32_t stopAfter = -1) : mode_(mode), stopAfter_(stopAfter) {}
+  TSizingMode SizingMode() override { return mode_; }
+  bool StopRequested() override { return stopAfter_ >= 0 && finished_ >= stopAfter_; }
+  void RunFinished(std::int32_t index) override { finished_ = index + 1; }
+
+private:
+  TSizingMode mode_;
+  std::int32_t stopAfter_;
+  std::int32_t finished_ = 0;
+};
+
+// Every balance of every run, by the plainest bookkeeping: a ruined run
+// repeats its balance at ruin to the end.
+class TAllBalances final : public TRunObserver {
+public:
+  explicit TAllBalances(std::int32_t trades) : trades_(trades) {}
+  void RunEnded(std::int32_t, const TRunRecord& record) override {
+    current_.resize(static_cast<std::size_t>(trades_), record.EndingBalance);
+    runs_.push_back(current_);
+    current_.clear();
+  }
+  bool WantsTradeBalances(std::int32_t) override { return true; }
+  void TradeBalances(std::int32_t, std::int32_t, std::span<const double> balances) override {
+    current_.insert(current_.end(), balances.begin(), balances.end());
+  }
+  std::vector<std::vector<double>> runs_;
+
+private:
+  std::int32_t trades_;
+  std::vector<double> current_;
+};
+
+double SortedRank(std::vector<double> values, int percent) {
+  std::sort(values.begin(), values.end());
+  return values[NearestRank(percent, values.size()) - 1];
+}
+
+struct TFanCase {
+  TSizingMode Mode;
+  std::int32_t Trades;
+  std::int32_t Runs;
+  std::int64_t Budget;
+  std::int32_t StopAfter;
+  const char* Why;
+};
+
+TEST(EquityFan, BandsAreThePercentilesOfTheKeptRunsAtEachTradeNumber) {
+  const TFanCase cases[] = {
+      {TSizingMode::smNone, 350, 300, TEquityFanRecorder::kBalanceBudget, -1, "every run fits"},
+      {TSizingMode::smSimple, 300, 500, 300 * 120, -1, "the first 120 runs fit the budget"},
+      {TSizingMode::smAutomatic, 200, 300, TEquityFanRecorder::kBalanceBudget, 150, "stopped: the runs carried out"},
+      {TSizingMode::smSimple, 25000, 100, TEquityFanRecorder::kBalanceBudget, -1, "every third trade number kept"},
+  };
+  for (const TFanCase& c : cases) {
+    SCOPED_TRACE(c.Why);
+    TSimulationParams params;
+    params.NumTrades = c.Trades;
+    params.NumRuns = c.Runs;
+    params.MaxDrawdown = 15;
+    params.PerLot = 500;
+    const TFixedSeedClock clock(11);
+    TTradeRandom random;
+    TOneMode host(c.Mode, c.StopAfter);
+    TEquityFanRecorder fan(params, c.Budget);
+    TRuinSimulator(clock).Run(params, host, random, fan);
+    TOneMode again(c.Mode, c.StopAfter);
+    TAllBalances all(c.Trades);
+    TRuinSimulator(clock).Run(params, again, random, all);
+
+    const std::int32_t expectedRuns = static_cast<std::int32_t>(
+        std::min<std::int64_t>(c.Budget / static_cast<std::int64_t>(fan.TradeNumbers().size() - 1), c.Runs));
+    EXPECT_EQ(fan.FanRuns(), expectedRuns);
+    EXPECT_EQ(fan.FanRunsCompleted(), std::min<std::int32_t>(expectedRuns, static_cast<std::int32_t>(all.runs_.size())));
+    EXPECT_EQ(fan.Records().size(), all.runs_.size());
+    EXPECT_EQ(fan.TradeNumbers().back(), c.Trades);
+    EXPECT_EQ(fan.Stride(), c.Trades > TEquityFanRecorder::kMaxTradeNumbers ? 3 : 1);
+
+    const std::vector<TEquityBand> bands = fan.Bands();
+    ASSERT_EQ(bands.size(), fan.TradeNumbers().size());
+    EXPECT_EQ(bands[0], (TEquityBand{0, 3000, 3000, 3000, 3000, 3000}));
+    for (std::size_t i = 1; i < bands.size(); i += 7) {
+      const std::int32_t trade = fan.TradeNumbers()[i];
+      std::vector<double> atTrade;
+      for (std::int32_t run = 0; run < fan.FanRunsCompleted(); ++run) {
+        atTrade.push_back(all.runs_[static_cast<std::size_t>(run)][static_cast<std::size_t>(trade - 1)]);
+      }
+      const TEquityBand expected{trade, SortedRank(atTrade, 5), SortedRank(atTrade, 25), SortedRank(atTrade, 50),
+                                 SortedRank(atTrade, 75), SortedRank(atTrade, 95)};
+      ASSERT_EQ(bands[i], expected) << "trade " << trade;
+    }
+  }
+}
+
+TEST(EquityFan, PathsStartAtTheDepositAndEndAtTheRunsLastTrade) {
+  TSimulationParams params;
+  params.NumTrades = 400;
+  params.NumRuns = 100;
+  params.MaxDrawdown = 10;  // ruins most runs early
+  const TFixedSeedClock clock(3);
+  TTradeRandom random;
+  TOneMode host(TSizingMode::smSimple);
+  TEquityFanRecorder fan(params);
+  TRuinSimulator(clock).Run(params, host, random, fan);
+  const std::vector<TEquityPath> paths = fan.Paths(20);
+  ASSERT_EQ(paths.size(), 20U);
+  bool sawRuin = false;
+  for (std::size_t run = 0; run < paths.size(); ++run) {
+    const TRunRecord& record = fan.Records()[run];
+    const TEquityPath& path = paths[run];
+    sawRuin = sawRuin || record.Ruined;
+    EXPECT_EQ(path.Ruined, record.Ruined);
+    EXPECT_EQ(path.Points.front(), (TEquityPoint{0, 3000}));
+    EXPECT_EQ(path.Points.back(), (TEquityPoint{record.Trades, record.EndingBalance}));
+    EXPECT_EQ(path.Points.size(), static_cast<std::size_t>(record.Trades) + 1);
+  }
+  EXPECT_TRUE(sawRuin);
+  EXPECT_EQ(fan.Paths(1000).size(), 100U);
+}
+
+TEST(EquityFan, NoTradesGiveTheDepositAlone) {
+  TSimulationParams params;
+  params.NumTrades = 0;
+  params.NumRuns = 100;
+  const TFixedSeedClock clock(3);
+  TTradeRandom random;
+  TOneMode host(TSizingMode::smNone);
+  TEquityFanRecorder fan(params);
+  TRuinSimulator(clock).Run(params, host, random, fan);
+  EXPECT_EQ(fan.Bands(), (std::vector<TEquityBand>{{0, 3000, 3000, 3000, 3000, 3000}}));
+  EXPECT_EQ(fan.Paths(1)[0].Points, (std::vector<TEquityPoint>{{0, 3000}}));
+  EXPECT_THROW((void)TEquityFanRecorder(params).Bands(), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace quorvan

@@ -1,0 +1,57 @@
+#include "statistics/Histogram.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <numeric>
+#include <vector>
+
+namespace quorvan {
+namespace {
+
+TEST(Histogram, RoundWidths) {
+  struct Case {
+    double Range;
+    int Bins;
+    double MinWidth;
+    double Width;
+    const char* Why;
+  };
+  const Case cases[] = {
+      {4000, 40, 0, 100, "exactly a power of ten"},
+      {4100, 40, 0, 200, "just above it: the next round step"},
+      {90, 40, 0, 2.5, "two and a half"},
+      {0.3, 40, 0, 0.01, "below one"},
+      {0.3, 40, 1, 1, "never below the least width"},
+      {0, 40, 0, 1, "no range at all"},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(RoundBinWidth(c.Range, c.Bins, c.MinWidth), c.Width) << c.Why;
+}
+
+TEST(Histogram, EveryValueIsCountedInTheBinThatHoldsIt) {
+  const std::vector<double> values = {2075, 2810, 3000, 3000, 4010, 6650, 2100, 6600};
+  const THistogram h = MakeHistogram(values, 40, 1);
+  EXPECT_EQ(h.Width, 200);
+  EXPECT_EQ(h.Start, 2000);
+  ASSERT_EQ(h.Counts.size(), 24U);  // 2000 .. 6800
+  EXPECT_EQ(std::accumulate(h.Counts.begin(), h.Counts.end(), std::int64_t{0}), 8);
+  EXPECT_EQ(h.Counts[0], 2);   // 2075, 2100
+  EXPECT_EQ(h.Counts[5], 2);   // 3000 on the lower edge of its bin
+  EXPECT_EQ(h.Counts[23], 2);  // 6600 on the lower edge of the last, 6650
+}
+
+TEST(Histogram, EdgeCases) {
+  EXPECT_TRUE(MakeHistogram({}, 40).Counts.empty());
+  const std::vector<double> same = {7, 7, 7};
+  const THistogram one = MakeHistogram(same, 40, 1);
+  EXPECT_EQ(one.Counts, std::vector<std::int64_t>{3});
+  EXPECT_EQ(one.Start, 7);
+  const double big = std::numeric_limits<double>::max();
+  const std::vector<double> wide = {-big, 0, big};
+  const THistogram all = MakeHistogram(wide, 40);
+  EXPECT_EQ(std::accumulate(all.Counts.begin(), all.Counts.end(), std::int64_t{0}), 3);
+  EXPECT_LE(all.Counts.size(), 161U);
+}
+
+}  // namespace
+}  // namespace quorvan

@@ -4,10 +4,11 @@
 #include <charconv>
 #include <string_view>
 
-#include "simulation/JsonText.h"
 #include "cli/SimOptions.h"
 #include "simulation/ExtendedArithmetic.h"
+#include "simulation/JsonText.h"
 #include "simulation/NumberTexts.h"
+#include "simulation/PercentText.h"
 #include "simulation/SizingRule.h"
 
 namespace quorvan {
@@ -33,26 +34,6 @@ std::string Fixed(double value, int decimals, char decimalSeparator) {
   return text;
 }
 
-// Two decimals; a value below 0.1 keeps two significant digits instead,
-// and below a millionth it is written in exponent form.
-std::string TwoDecimals(double value) {
-  std::array<char, 400> buffer{};
-  char* const first = buffer.data();
-  char* const last = buffer.data() + buffer.size();
-  int decimals = 2;
-  if (value > 0.0 && value < 0.1) {
-    const auto [end, error] = std::to_chars(first, last, value, std::chars_format::scientific, 1);
-    if (error != std::errc()) return "?";
-    const std::string_view scientific(first, static_cast<std::size_t>(end - first));
-    int exponent = 0;
-    const char* const exponentText = scientific.data() + scientific.find('e') + 1;
-    std::from_chars(exponentText + (*exponentText == '+' ? 1 : 0), end, exponent);
-    if (exponent < -6) return std::string(scientific);
-    decimals = 1 - exponent;
-  }
-  return Fixed(value, decimals, '.');
-}
-
 std::string RuinedAtOrAboveDepositLine(const TRunStatistics& statistics, std::int32_t ruinedRuns) {
   std::string line = "Ruined runs that ended at or above the deposit: ";
   if (ruinedRuns == 0) return line + "no run was ruined\n";
@@ -63,14 +44,14 @@ std::string Lots(std::int32_t lots) { return FormatInteger(lots) + (lots == 1 ? 
 
 std::string TradeRiskLines(const TTradeRisk& risk, TSizingMode sizing, char decimalSeparator) {
   std::string text = "Edge per lot per trade: " + Fixed(risk.EdgePerLot, 2, decimalSeparator);
-  text += risk.RisksLargestLoss ? " (" + Percent2(100.0 * risk.WinProbability) + " of the list's trades win)\n"
-                                : " (the generator wins a trade with chance " + Percent2(100.0 * risk.WinProbability) +
+  text += risk.RisksLargestLoss ? " (" + FormatPercent2(100.0 * risk.WinProbability) + " of the list's trades win)\n"
+                                : " (the generator wins a trade with chance " + FormatPercent2(100.0 * risk.WinProbability) +
                                       ")\n";
 
   text += "Kelly fraction: ";
   const bool edge = risk.KellyPercent && *risk.KellyPercent > 0.0;
   if (edge) {
-    text += Percent2(*risk.KellyPercent) + " of the balance per trade\n";
+    text += FormatPercent2(*risk.KellyPercent) + " of the balance per trade\n";
   } else if (risk.KellyPercent) {
     text += "none, the strategy has no edge (" + Fixed(*risk.KellyPercent, 2, '.') + "%)\n";
   } else {
@@ -83,11 +64,11 @@ std::string TradeRiskLines(const TTradeRisk& risk, TSizingMode sizing, char deci
     text += "not defined for this deposit and balance per lot\n";
     return text;
   }
-  text += Percent2(*risk.FirstTradePercent) + (oneLot ? " of the deposit" : " of the balance") +
+  text += FormatPercent2(*risk.FirstTradePercent) + (oneLot ? " of the deposit" : " of the balance") +
           " on the first trade (" + (oneLot ? std::string("one lot") : Lots(risk.FirstTradeLots)) +
           (risk.RisksLargestLoss ? ", at the list's largest loss)" : ")");
   if (risk.KellyMultiple) {
-    text += ", " + Multiple2(*risk.KellyMultiple) + " x Kelly";
+    text += ", " + FormatTwoDecimals(*risk.KellyMultiple) + " x Kelly";
   } else if (risk.KellyPercent) {
     text += ", with no edge to risk it on";
   }
@@ -95,7 +76,7 @@ std::string TradeRiskLines(const TTradeRisk& risk, TSizingMode sizing, char deci
   if (oneLot) {
     text += "Risk by the rule: one lot whatever the balance, a smaller share as the balance grows\n";
   } else if (risk.RulePercent) {
-    text += "Risk by the rule: " + Percent2(*risk.RulePercent) + " of the balance (" +
+    text += "Risk by the rule: " + FormatPercent2(*risk.RulePercent) + " of the balance (" +
             (risk.RisksLargestLoss ? "largest loss" : "Avg loss") + " / One mini-lot per)\n";
   }
   if (risk.LotLimitsBind()) {
@@ -134,13 +115,6 @@ std::string InputsJson(const TSimReport& report) {
 
 }  // namespace
 
-std::string Percent2(double value) {
-  const std::string number = TwoDecimals(value);
-  return number == "?" ? "?%" : number + "%";
-}
-
-std::string Multiple2(double value) { return TwoDecimals(value); }
-
 TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome) {
   TSimReport report;
   report.Seed = inputs.Seed;
@@ -174,11 +148,11 @@ std::string GoalReport(const TSimGoal& goal, char decimalSeparator) {
   const TGoalStatistics& statistics = goal.Statistics;
   std::string text = "Goal of +" + std::to_string(goal.Percent) + "% (balance " +
                      FormatGeneral(goal.GoalBalance, decimalSeparator) + "): reached by " +
-                     Percent2(statistics.ReachedPercent) + " of runs, 95% interval " +
-                     Percent2(statistics.ReachedInterval.Low) + " to " + Percent2(statistics.ReachedInterval.High);
+                     FormatPercent2(statistics.ReachedPercent) + " of runs, 95% interval " +
+                     FormatPercent2(statistics.ReachedInterval.Low) + " to " + FormatPercent2(statistics.ReachedInterval.High);
   text += statistics.MedianTrade ? ", median at trade " + FormatInteger(*statistics.MedianTrade) + "\n" : "\n";
-  text += "Ruined before the goal: " + Percent2(statistics.RuinedFirstPercent) + " of runs; neither: " +
-          Percent2(statistics.NeitherPercent) + "\n";
+  text += "Ruined before the goal: " + FormatPercent2(statistics.RuinedFirstPercent) + " of runs; neither: " +
+          FormatPercent2(statistics.NeitherPercent) + "\n";
   return text;
 }
 
@@ -206,7 +180,7 @@ std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
     const auto optional = [&balance](const std::optional<double>& value) {
       return value ? balance(*value) : std::string("none");
     };
-    text += "Trade list: " + std::to_string(list->Trades) + " trades, " + Percent2(list->WinRatePercent) +
+    text += "Trade list: " + std::to_string(list->Trades) + " trades, " + FormatPercent2(list->WinRatePercent) +
             " winners, mean " + Fixed(list->Mean, 2, decimalSeparator) + ", median " + balance(list->Median) +
             ", largest win " + optional(list->LargestWin) + ", largest loss " + optional(list->LargestLoss) +
             ", profit factor " +
@@ -215,12 +189,12 @@ std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
   }
   text += "Ruin: " + RuinDefinition(report.InputValues, report.Ruin) + "\n";
   text += RuinedAtOrAboveDepositLine(statistics, report.Result.RuinedRuns);
-  text += "Risk of ruin, 95% interval: " + Percent2(statistics.RiskOfRuinInterval.Low) + " to " +
-                     Percent2(statistics.RiskOfRuinInterval.High) + "\n";
+  text += "Risk of ruin, 95% interval: " + FormatPercent2(statistics.RiskOfRuinInterval.Low) + " to " +
+                     FormatPercent2(statistics.RiskOfRuinInterval.High) + "\n";
 
   text += "Exact risk of ruin: ";
   if (const std::optional<bool> inside = ExactInInterval(details)) {
-    text += Percent2(*details.Exact.RiskPercent) + (*inside ? " (inside the interval)" : " (outside the interval)");
+    text += FormatPercent2(*details.Exact.RiskPercent) + (*inside ? " (inside the interval)" : " (outside the interval)");
   } else {
     text += "not computed (" + details.Exact.Reason + ")";
   }
@@ -230,11 +204,11 @@ std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
   text += "Ending balance: mean " + balance(ending.Mean) + ", median " + balance(ending.Median) + ", p5 " +
           balance(ending.P5) + ", p25 " + balance(ending.P25) + ", p75 " + balance(ending.P75) + ", p95 " +
           balance(ending.P95) + ", min " + balance(ending.Min) + ", max " + balance(ending.Max) + "\n";
-  text += "Ended below the deposit: " + Percent2(ending.BelowDepositPercent) + " of runs\n";
+  text += "Ended below the deposit: " + FormatPercent2(ending.BelowDepositPercent) + " of runs\n";
 
   const TDrawdownStatistics& drawdown = statistics.MaxDrawdown;
-  text += "Largest drawdown: median " + Percent2(drawdown.Median) + ", p95 " + Percent2(drawdown.P95) + ", max " +
-          Percent2(drawdown.Max) + "\n";
+  text += "Largest drawdown: median " + FormatPercent2(drawdown.Median) + ", p95 " + FormatPercent2(drawdown.P95) + ", max " +
+          FormatPercent2(drawdown.Max) + "\n";
 
   text += "Ruin came at trade: ";
   if (const std::optional<TRuinTradeStatistics>& ruin = statistics.RuinTrade) {

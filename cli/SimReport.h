@@ -77,13 +77,6 @@ struct TSimReport {
 // report has details.
 [[nodiscard]] std::string JsonReport(const TSimReport& report);
 
-// Two decimals as the details write percentages: "2.50%", a small share with
-// two significant digits ("0.038%").
-[[nodiscard]] std::string Percent2(double value);
-// "0.09", "1.32": a multiple with two decimals, a small one with two
-// significant digits.
-[[nodiscard]] std::string Multiple2(double value);
-
 // Whether the exact risk lies within the interval, ends included; empty when
 // there is no exact risk.
 [[nodiscard]] std::optional<bool> ExactInInterval(const TSimDetails& details);

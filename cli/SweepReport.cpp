@@ -14,6 +14,7 @@
 #include "simulation/DerivedResults.h"
 #include "simulation/JsonText.h"
 #include "simulation/NumberTexts.h"
+#include "simulation/PercentText.h"
 
 namespace quorvan {
 namespace {
@@ -34,7 +35,7 @@ std::string StatusName(TPointStatus status) {
 // risk of 0.0% still shows how far up it reaches.
 std::string Share1(double percent, bool upper) {
   if (upper && percent > 0.0 && percent < 0.1) {
-    std::string text = Percent2(percent);
+    std::string text = FormatPercent2(percent);
     text.pop_back();
     return text;
   }
@@ -64,8 +65,8 @@ std::vector<std::string> FigureCells(const TCallOutcome& outcome, char decimalSe
           FormatGeneral(details.Statistics.EndingBalance.Median, decimalSeparator),
           FormatPercent1(details.Statistics.EndingBalance.BelowDepositPercent),
           outcome.Texts.ReturnText,
-          risk.FirstTradePercent ? Percent2(*risk.FirstTradePercent) : "-",
-          risk.KellyMultiple ? Multiple2(*risk.KellyMultiple) : "-"};
+          risk.FirstTradePercent ? FormatPercent2(*risk.FirstTradePercent) : "-",
+          risk.KellyMultiple ? FormatTwoDecimals(*risk.KellyMultiple) : "-"};
 }
 
 std::string CsvField(std::string_view text) {

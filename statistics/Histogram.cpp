@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <numeric>
 
 namespace quorvan {
 
@@ -16,6 +18,25 @@ double RoundBinWidth(double range, int bins, double minWidth) {
   return 10.0 * power;
 }
 
+namespace {
+
+// The step of the lattice the values lie on, when they are whole numbers
+// (as balances of whole amounts are): the greatest common divisor of their
+// distances from the least. 0 when there is none, or no spread.
+std::int64_t LatticeStep(std::span<const double> values, double lowest, double highest) {
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  if (!(lowest >= -kExact && highest <= kExact && highest - lowest <= kExact)) return 0;
+  std::int64_t step = 0;
+  for (const double value : values) {
+    if (value != std::floor(value)) return 0;
+    step = std::gcd(step, static_cast<std::int64_t>(value - lowest));
+    if (step == 1) return 1;
+  }
+  return step;
+}
+
+}  // namespace
+
 THistogram MakeHistogram(std::span<const double> values, int bins, double minWidth) {
   THistogram histogram;
   if (values.empty()) return histogram;
@@ -25,6 +46,16 @@ THistogram MakeHistogram(std::span<const double> values, int bins, double minWid
   const double range = 2.0 * (*highest / 2.0 - *lowest / 2.0);
   histogram.Width = RoundBinWidth(range, bins, minWidth);
   histogram.Start = std::floor(*lowest / histogram.Width) * histogram.Width;
+  // Values on a lattice coarser than one get bins of whole lattice steps,
+  // centred on them: bins of a round width would hold one step or two by
+  // turns and draw a comb.
+  const std::int64_t step = LatticeStep(values, *lowest, *highest);
+  if (step > 1 && 10.0 * static_cast<double>(step) > histogram.Width) {
+    const auto lattice = static_cast<double>(step);
+    const double steps = std::max(1.0, std::floor(range / std::max(bins, 1) / lattice));
+    histogram.Width = steps * lattice;
+    histogram.Start = *lowest - lattice / 2.0;
+  }
   const double span = *highest / histogram.Width - histogram.Start / histogram.Width;
   const auto count = static_cast<std::size_t>(std::clamp(std::floor(span) + 1.0, 1.0, 4.0 * std::max(bins, 1) + 1.0));
   histogram.Counts.assign(count, 0);

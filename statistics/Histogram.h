@@ -1,6 +1,6 @@
 #pragma once
-// Counts of values in bins of one round width (1, 2, 2.5 or 5 times a power
-// of ten), so that the bin edges read as plain numbers on a chart.
+// Counts of values in bins of one width, round (1, 2, 2.5 or 5 times a power
+// of ten) so that the bin edges read as plain numbers on a chart.
 
 #include <cstdint>
 #include <span>
@@ -16,8 +16,11 @@ struct THistogram {
 };
 
 // About `bins` bins (at least one) from the least value to the greatest, no
-// narrower than `minWidth` where that is above zero. Finite values only; no
-// value gives no bin.
+// narrower than `minWidth` where that is above zero. Whole numbers that lie
+// on a lattice not much finer than the bins (every 80 from the least, say)
+// get bins of whole
+// lattice steps centred on its points instead. Finite values only; no value
+// gives no bin.
 [[nodiscard]] THistogram MakeHistogram(std::span<const double> values, int bins, double minWidth = 0.0);
 
 // The round width of about `range` ÷ `bins`, no narrower than `minWidth`.

@@ -23,6 +23,11 @@ TRuinCurve::TRuinCurve(std::span<const TRunRecord> records, std::int32_t numTrad
   std::sort(ruinTrades_.begin(), ruinTrades_.end());
 }
 
+double TRuinCurve::RuinedPercentAt(std::int32_t trade) const {
+  return RuinedPercent(
+      static_cast<std::size_t>(std::upper_bound(ruinTrades_.begin(), ruinTrades_.end(), trade) - ruinTrades_.begin()));
+}
+
 double TRuinCurve::RuinedPercent(std::size_t ruined) const {
   TSimulationResult sofar;
   sofar.RuinedRuns = static_cast<std::int32_t>(ruined);

@@ -21,6 +21,9 @@ public:
   // Trades in the curve: NumTrades, or none when that is 0 or less.
   [[nodiscard]] std::int32_t Trades() const { return trades_; }
 
+  // The percent of the runs ruined at or before `trade`.
+  [[nodiscard]] double RuinedPercentAt(std::int32_t trade) const;
+
   // Calls visit(trade, ruinedPercent) for trade = 1 .. Trades(), in order.
   template <typename Visit>
   void ForEachPoint(Visit&& visit) const {

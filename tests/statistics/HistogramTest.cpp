@@ -40,6 +40,18 @@ TEST(Histogram, EveryValueIsCountedInTheBinThatHoldsIt) {
   EXPECT_EQ(h.Counts[23], 2);  // 6600 on the lower edge of the last, 6650
 }
 
+TEST(Histogram, ValuesOnALatticeGetWholeStepsPerBin) {
+  // Balances 2000 + 80k: every bin holds the same number of lattice points.
+  std::vector<double> values;
+  for (int k = 0; k <= 100; ++k) values.push_back(2000 + 80 * k);
+  const THistogram h = MakeHistogram(values, 40, 1);
+  EXPECT_EQ(h.Width, 160);
+  EXPECT_EQ(h.Start, 1960);
+  ASSERT_EQ(h.Counts.size(), 51U);
+  for (std::size_t i = 0; i + 1 < h.Counts.size(); ++i) EXPECT_EQ(h.Counts[i], 2) << i;
+  EXPECT_EQ(h.Counts.back(), 1);
+}
+
 TEST(Histogram, EdgeCases) {
   EXPECT_TRUE(MakeHistogram({}, 40).Counts.empty());
   const std::vector<double> same = {7, 7, 7};

@@ -29,6 +29,9 @@ TEST(RuinCurve, ShareOfAllRunsRuinedByEachTrade) {
   const std::vector<std::pair<std::int32_t, double>> expected = {{1, 10.0}, {2, 30.0}, {3, 30.0}, {4, 30.0},
                                                                  {5, 40.0}};
   EXPECT_EQ(Points(curve), expected);
+  // Any single trade gives the same share as the walk over all of them.
+  for (const auto& [trade, percent] : expected) EXPECT_EQ(curve.RuinedPercentAt(trade), percent) << trade;
+  EXPECT_EQ(curve.RuinedPercentAt(0), 0.0);
 }
 
 TEST(RuinCurve, LastPointIsTheRiskOfRuinBitForBit) {

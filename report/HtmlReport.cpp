@@ -1,0 +1,390 @@
+#include "report/HtmlReport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "report/HtmlText.h"
+#include "report/ReportPage.h"
+#include "simulation/JsonText.h"
+#include "simulation/NumberTexts.h"
+#include "simulation/PercentText.h"
+#include "statistics/Histogram.h"
+#include "statistics/RuinCurve.h"
+
+namespace quorvan {
+namespace {
+
+constexpr int kHistogramBins = 40;
+
+std::string Escaped(std::string_view text) { return HtmlEscaped(text); }
+
+// A JSON array of numbers, null where a value is missing.
+template <typename Values, typename Value>
+std::string JsonArray(const Values& values, Value value) {
+  std::string json = "[";
+  bool first = true;
+  for (const auto& item : values) {
+    if (!first) json += ',';
+    first = false;
+    const std::optional<double> number = value(item);
+    json += number && std::isfinite(*number) ? JsonNumber(*number) : "null";
+  }
+  return json + "]";
+}
+
+std::string JsonStrings(const std::vector<std::string>& texts) {
+  std::string json = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) json += (i > 0 ? "," : "") + JsonString(texts[i]);
+  return json + "]";
+}
+
+std::string HistogramJson(const THistogram& histogram) {
+  return "\"start\":" + JsonNumber(histogram.Start) + ",\"width\":" + JsonNumber(histogram.Width) +
+         ",\"counts\":" + JsonArray(histogram.Counts, [](std::int64_t c) { return std::optional<double>(c); });
+}
+
+std::string Fact(std::string_view label, const std::string& valueHtml, std::string_view id = {}) {
+  std::string html = "<dt>" + std::string(label) + "</dt><dd";
+  if (!id.empty()) html += " id=\"" + std::string(id) + "\"";
+  return html + ">" + valueHtml + "</dd>\n";
+}
+
+std::string Card(std::string_view label, const std::string& valueHtml, std::string_view id, std::string_view kind = {}) {
+  return "<div class=\"card" + (kind.empty() ? std::string() : " " + std::string(kind)) + "\"><div class=\"label\">" +
+         std::string(label) + "</div><div class=\"value\" id=\"" + std::string(id) + "\">" + valueHtml +
+         "</div></div>\n";
+}
+
+std::string InputsTable(const std::vector<TReportInput>& inputs) {
+  std::string html = "<table class=\"inputs\"><tr><th>Input</th><th>Option</th><th>Text as given</th></tr>\n";
+  for (const TReportInput& input : inputs) {
+    html += "<tr><td>" + Escaped(input.Label) + "</td><td><code>--" + Escaped(input.Option) +
+            "</code></td><td class=\"field-text\" data-option=\"" + Escaped(input.Option) + "\">" +
+            Escaped(input.Text) + "</td></tr>\n";
+  }
+  return html + "</table>\n";
+}
+
+std::string RiskPerTradeText(const TRiskPerTrade& risk) {
+  std::string text = "risks " + FormatPercent2(risk.RiskedPercent) + " of the balance per trade";
+  if (risk.KellyMultiple) {
+    text += ", " + GroupedNumber(*risk.KellyMultiple, 2) + " × Kelly (Kelly fraction " +
+            FormatPercent2(risk.KellyPercent) + ")";
+  } else {
+    text += "; the strategy has no edge, so its Kelly fraction is " + FormatPercent2(risk.KellyPercent);
+  }
+  if (!risk.Note.empty()) text += " (" + risk.Note + ")";
+  return text;
+}
+
+std::string Footer(const TReportSetting& setting) {
+  return "<footer>Made by Quorvan with seed " + GroupedInteger(setting.Seed) +
+         "; the same inputs and seed give the same figures. Charts drawn by Chart.js (MIT License), "
+         "inlined in this file.</footer>\n";
+}
+
+// ---------------------------------------------------------------- one run
+
+std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
+  const TRunStatistics& statistics = r.Statistics;
+  const bool stopped = r.Result.RunsCompleted < r.RunsRequested;
+  std::string html = "<main>\n<header><h1>Quorvan risk of ruin report</h1><p class=\"muted\">" +
+                     GroupedInteger(r.Result.RunsCompleted) + " runs of " + GroupedInteger(r.Params.NumTrades) +
+                     " trades, sizing <span id=\"sizing\">" + Escaped(r.Setting.Sizing) + "</span>, seed " +
+                     GroupedInteger(r.Setting.Seed) + "</p></header>\n";
+  if (stopped) {
+    html += "<p class=\"banner\" id=\"stopped\">Stopped after " + GroupedInteger(r.Result.RunsCompleted) + " of " +
+            GroupedInteger(r.RunsRequested) + " runs: every figure is over the runs carried out.</p>\n";
+  }
+  html += "<section class=\"cards\">\n";
+  html += Card("Risk of ruin", Escaped(r.Texts.RiskOfRuinText), "risk-of-ruin", "risk");
+  html += Card("Balance", Escaped(r.Texts.BalanceText), "balance");
+  html += Card("Return", Escaped(r.Texts.ReturnText), "return");
+  html += Card("Profit/trade", Escaped(r.Texts.ProfitPerTradeText), "profit-per-trade");
+  html += "</section>\n<dl class=\"facts\">\n";
+  html += Fact("Ruin means", Escaped(r.Setting.RuinRule) + "; a ruined run stops trading at that trade", "ruin-rule");
+  html += Fact("Risk of ruin, 95% interval",
+               "<span id=\"interval-low\">" + FormatPercent2(statistics.RiskOfRuinInterval.Low) +
+                   "</span> to <span id=\"interval-high\">" + FormatPercent2(statistics.RiskOfRuinInterval.High) +
+                   "</span> (" + GroupedInteger(r.Result.RuinedRuns) + " of " + GroupedInteger(r.Result.RunsCompleted) +
+                   " runs ruined)");
+  if (r.Exact.RiskPercent) {
+    const TPercentInterval& interval = statistics.RiskOfRuinInterval;
+    const bool inside = interval.Low <= *r.Exact.RiskPercent && *r.Exact.RiskPercent <= interval.High;
+    html += Fact("Exact risk of ruin", FormatPercent2(*r.Exact.RiskPercent) +
+                                           (inside ? " (inside the interval)" : " (outside the interval)"),
+                 "exact-risk");
+  } else {
+    html += Fact("Exact risk of ruin", "not computed: " + Escaped(r.Exact.Reason), "exact-risk");
+  }
+  if (r.RiskPerTrade) html += Fact("Risk per trade", Escaped(RiskPerTradeText(*r.RiskPerTrade)), "risk-per-trade");
+  const TEndingBalanceStatistics& ending = statistics.EndingBalance;
+  html += Fact("Ending balance",
+               "mean <span id=\"ending-mean\">" + GroupedNumber(ending.Mean, 2) + "</span>, median <span id=\"ending-median\">" +
+                   GroupedNumber(ending.Median, 2) + "</span>, 5% to 95% of runs " + GroupedNumber(ending.P5, 2) +
+                   " to " + GroupedNumber(ending.P95, 2));
+  html += Fact("Ended below the deposit", FormatPercent2(ending.BelowDepositPercent) + " of runs", "below-deposit");
+  html += Fact("Runs", GroupedInteger(r.Result.RunsCompleted) + " carried out of " + GroupedInteger(r.RunsRequested) +
+                           " requested" + (stopped ? " (stopped)" : ""),
+               "runs");
+  html += "</dl>\n<h2>Inputs</h2>\n<div class=\"inputs-grid\"><div>" + InputsTable(r.Setting.Inputs) +
+          "</div><div><dl class=\"facts\">" + Fact("Sizing", Escaped(r.Setting.Sizing)) +
+          Fact("Seed", GroupedInteger(r.Setting.Seed), "seed") +
+          Fact("Runs requested", GroupedInteger(r.RunsRequested), "runs-requested") +
+          Fact("Runs carried out", GroupedInteger(r.Result.RunsCompleted), "runs-completed") +
+          Fact("Stopped", stopped ? "yes, by the user" : "no", "stopped-flag") + "</dl></div></div>\n";
+
+  html += "<section class=\"charts-start\">\n<div class=\"chart\"><h2>Equity fan</h2><p class=\"note\">The balance after "
+          "each trade: the shaded bands hold the middle 90% and 50% of the runs, the thick line is the median. " +
+          fanRunsText +
+          " A ruined run stops at its ruin and counts at its balance at ruin for the trades after it; the thin "
+          "lines are the first runs as they were played.</p><div class=\"chart-box\"><canvas id=\"chart-fan\" "
+          "role=\"img\" aria-label=\"Equity fan\"></canvas></div></div>\n";
+  html += "<div class=\"chart\"><h2>Ending balance</h2><p class=\"note\">How the runs ended (a ruined run at its "
+          "balance at ruin). <span id=\"below-deposit-note\">" +
+          FormatPercent2(ending.BelowDepositPercent) +
+          "</span> of the runs ended below the deposit.</p><div class=\"chart-box\"><canvas id=\"chart-ending\" "
+          "role=\"img\" aria-label=\"Histogram of ending balances\"></canvas></div></div>\n";
+  html += "<div class=\"chart\"><h2>Largest drawdown</h2><p class=\"note\">Each run's largest drop below its running "
+          "peak, in percent of that peak; a run whose drop passes the ruin limit is ruined.</p><div "
+          "class=\"chart-box\"><canvas id=\"chart-drawdown\" role=\"img\" aria-label=\"Histogram of largest "
+          "drawdowns\"></canvas></div></div>\n";
+  html += "<div class=\"chart\"><h2>Ruin by trade</h2><p class=\"note\">The share of all runs ruined at or before each "
+          "trade; at the last trade it is the risk of ruin, shown with its 95% interval.</p><div "
+          "class=\"chart-box\"><canvas id=\"chart-ruin\" role=\"img\" aria-label=\"Ruin curve\"></canvas></div></div>\n"
+          "</section>\n";
+  html += Footer(r.Setting) + "</main>\n";
+  return html;
+}
+
+std::string FanJson(const TRunReport& r) {
+  const std::vector<std::size_t> picked = ChartIndices(r.Bands.size());
+  std::vector<const TEquityBand*> bands;
+  for (const std::size_t i : picked) bands.push_back(&r.Bands[i]);
+  const auto field = [&bands](double TEquityBand::*member) {
+    return JsonArray(bands, [member](const TEquityBand* band) { return std::optional<double>(band->*member); });
+  };
+  std::string json = "{\"trades\":" + JsonArray(bands, [](const TEquityBand* band) {
+                       return std::optional<double>(band->Trade);
+                     });
+  json += ",\"p5\":" + field(&TEquityBand::P5) + ",\"p25\":" + field(&TEquityBand::P25) +
+          ",\"p50\":" + field(&TEquityBand::P50) + ",\"p75\":" + field(&TEquityBand::P75) +
+          ",\"p95\":" + field(&TEquityBand::P95) + ",\"paths\":[";
+  for (std::size_t p = 0; p < r.Paths.size(); ++p) {
+    const TEquityPath& path = r.Paths[p];
+    std::vector<TEquityPoint> points;
+    for (const std::size_t i : ChartIndices(path.Points.size())) points.push_back(path.Points[i]);
+    json += std::string(p > 0 ? "," : "") + "{\"ruined\":" + (path.Ruined ? "true" : "false") +
+            ",\"trades\":" + JsonArray(points, [](const TEquityPoint& q) { return std::optional<double>(q.Trade); }) +
+            ",\"balances\":" + JsonArray(points, [](const TEquityPoint& q) { return std::optional<double>(q.Balance); }) +
+            "}";
+  }
+  return json + "]}";
+}
+
+std::string RuinJson(const TRunReport& r) {
+  const TRuinCurve curve(r.Records, r.Params.NumTrades);
+  const std::size_t count = static_cast<std::size_t>(curve.Trades()) + 1;
+  std::vector<std::int32_t> trades;
+  for (const std::size_t i : ChartIndices(count)) trades.push_back(static_cast<std::int32_t>(i));
+  return "{\"trades\":" + JsonArray(trades, [](std::int32_t t) { return std::optional<double>(t); }) +
+         ",\"percent\":" + JsonArray(trades, [&curve](std::int32_t t) {
+           return std::optional<double>(t == 0 ? 0.0 : curve.RuinedPercentAt(t));
+         }) +
+         ",\"low\":" + JsonNumber(r.Statistics.RiskOfRuinInterval.Low) +
+         ",\"high\":" + JsonNumber(r.Statistics.RiskOfRuinInterval.High) + "}";
+}
+
+std::string RunJson(const TRunReport& r) {
+  std::vector<double> values(r.Records.size());
+  std::transform(r.Records.begin(), r.Records.end(), values.begin(),
+                 [](const TRunRecord& record) { return record.EndingBalance; });
+  const THistogram ending = MakeHistogram(values, kHistogramBins, 1.0);
+  std::transform(r.Records.begin(), r.Records.end(), values.begin(),
+                 [](const TRunRecord& record) { return 100.0 * record.MaxDrawdown; });
+  const THistogram drawdown = MakeHistogram(values, kHistogramBins);
+  const TEndingBalanceStatistics& e = r.Statistics.EndingBalance;
+  return "{\"kind\":\"run\",\"deposit\":" + JsonNumber(r.Params.Deposit) + ",\"ruinLimit\":" +
+         JsonNumber(r.Params.MaxDrawdown) + ",\"fan\":" + FanJson(r) + ",\"ending\":{" + HistogramJson(ending) +
+         ",\"mean\":" + JsonNumber(e.Mean) + ",\"median\":" + JsonNumber(e.Median) +
+         ",\"runs\":" + JsonNumber(static_cast<double>(r.Records.size())) + "},\"drawdown\":{" +
+         HistogramJson(drawdown) + ",\"runs\":" + JsonNumber(static_cast<double>(r.Records.size())) +
+         "},\"ruin\":" + RuinJson(r) + "}";
+}
+
+// ---------------------------------------------------------------- sweeps
+
+// The distinct values of parameter `which`, in the order they first come.
+std::vector<std::string> DistinctValues(const std::vector<TSweepPoint>& points, std::size_t which) {
+  std::vector<std::string> values;
+  for (const TSweepPoint& point : points) {
+    if (std::find(values.begin(), values.end(), point.Values[which]) == values.end()) {
+      values.push_back(point.Values[which]);
+    }
+  }
+  return values;
+}
+
+const TSweepPoint* FindPoint(const std::vector<TSweepPoint>& points, const std::vector<std::string>& values) {
+  for (const TSweepPoint& point : points) {
+    if (point.Values == values) return &point;
+  }
+  return nullptr;
+}
+
+// Green for no risk through yellow to red from a risk of 50% on, on a
+// square-root scale so that the small risks that matter most stay apart.
+std::string RiskColour(double riskPercent) {
+  const double share = std::sqrt(std::clamp(riskPercent / 50.0, 0.0, 1.0));
+  const int hue = static_cast<int>(std::lround(120.0 * (1.0 - share)));
+  return "hsl(" + std::to_string(hue) + ", 65%, " + std::to_string(80 - static_cast<int>(std::lround(6 * share))) + "%)";
+}
+
+std::string PointsTable(const TSweepReport& r) {
+  bool riskPerTrade = false;
+  for (const TSweepPoint& point : r.Points) riskPerTrade = riskPerTrade || (point.Figures && point.Figures->RiskPerTrade);
+  std::string html = "<table class=\"points\"><tr>";
+  for (const std::string& parameter : r.Parameters) html += "<th>" + Escaped(parameter) + "</th>";
+  html += "<th class=\"number\">Risk of ruin</th><th class=\"number\">95% interval</th>"
+          "<th class=\"number\">Median ending balance</th>";
+  if (riskPerTrade) html += "<th>Risk per trade</th>";
+  html += "</tr>\n";
+  for (std::size_t i = 0; i < r.Points.size(); ++i) {
+    const TSweepPoint& point = r.Points[i];
+    html += "<tr id=\"point-" + std::to_string(i) + "\">";
+    for (const std::string& value : point.Values) html += "<td class=\"field-text\">" + Escaped(value) + "</td>";
+    if (const std::optional<TSweepFigures>& f = point.Figures) {
+      html += "<td class=\"number risk\">" + Escaped(f->RiskOfRuinText) + "</td><td class=\"number\">" +
+              FormatPercent2(f->RiskOfRuinInterval.Low) + " to " + FormatPercent2(f->RiskOfRuinInterval.High) +
+              "</td><td class=\"number\">" + GroupedNumber(f->MedianEndingBalance, 2) + "</td>";
+      if (riskPerTrade) html += "<td>" + (f->RiskPerTrade ? Escaped(RiskPerTradeText(*f->RiskPerTrade)) : "") + "</td>";
+    } else {
+      html += "<td colspan=\"" + std::to_string(riskPerTrade ? 4 : 3) + "\" class=\"failed\">" + Escaped(point.Error) +
+              "</td>";
+    }
+    html += "</tr>\n";
+  }
+  return html + "</table>\n";
+}
+
+std::string GridTable(const TSweepReport& r) {
+  const std::vector<std::string> rows = DistinctValues(r.Points, 0);
+  const std::vector<std::string> columns = DistinctValues(r.Points, 1);
+  std::string html = "<table class=\"grid\" id=\"risk-grid\"><tr><th>" + Escaped(r.Parameters[0]) + " \\ " +
+                     Escaped(r.Parameters[1]) + "</th>";
+  for (const std::string& column : columns) html += "<th class=\"number field-text\">" + Escaped(column) + "</th>";
+  html += "</tr>\n";
+  for (const std::string& row : rows) {
+    html += "<tr><th class=\"field-text\">" + Escaped(row) + "</th>";
+    for (const std::string& column : columns) {
+      const TSweepPoint* point = FindPoint(r.Points, {row, column});
+      if (point != nullptr && point->Figures) {
+        html += "<td class=\"cell\" style=\"background:" + RiskColour(point->Figures->RiskOfRuinPercent) + "\">" +
+                Escaped(point->Figures->RiskOfRuinText) + "</td>";
+      } else {
+        html += "<td class=\"cell failed\">" + Escaped(point != nullptr ? point->Error : "no point") + "</td>";
+      }
+    }
+    html += "</tr>\n";
+  }
+  return html + "</table>\n<p class=\"note\">Cells coloured by the risk of ruin: <span class=\"legend-scale\"></span> "
+                "0% to 50% and more.</p>\n";
+}
+
+std::string SweepBody(const TSweepReport& r) {
+  std::string swept;
+  for (std::size_t i = 0; i < r.Parameters.size(); ++i) swept += (i > 0 ? " × " : "") + Escaped(r.Parameters[i]);
+  std::string html = "<main>\n<header><h1>Quorvan sweep report</h1><p class=\"muted\">" +
+                     GroupedInteger(static_cast<std::int64_t>(r.Points.size())) + " points over " + swept +
+                     ", sizing " + Escaped(r.Setting.Sizing) + ", seed " + GroupedInteger(r.Setting.Seed) +
+                     " at every point</p></header>\n";
+  if (r.Stopped) {
+    html += "<p class=\"banner\" id=\"stopped\">Stopped before every point was run; the points not run are "
+            "marked.</p>\n";
+  }
+  html += "<dl class=\"facts\">" + Fact("Ruin means", Escaped(r.Setting.RuinRule), "ruin-rule") + "</dl>\n";
+  if (r.Parameters.size() == 2) html += "<h2>Risk of ruin by " + swept + "</h2>\n" + GridTable(r);
+  html += "<section><div class=\"chart\"><h2>Risk of ruin</h2><p class=\"note\">The risk of ruin at each point with "
+          "its 95% interval as a band.</p><div class=\"chart-box\"><canvas id=\"chart-sweep-risk\" role=\"img\" "
+          "aria-label=\"Risk of ruin by swept value\"></canvas></div></div>\n";
+  html += "<div class=\"chart\"><h2>Median ending balance</h2><div class=\"chart-box\"><canvas "
+          "id=\"chart-sweep-balance\" role=\"img\" aria-label=\"Median ending balance by swept value\"></canvas>"
+          "</div></div></section>\n";
+  html += "<h2>Points</h2>\n" + PointsTable(r);
+  html += "<h2>Common inputs</h2>\n" + InputsTable(r.Setting.Inputs) + Footer(r.Setting) + "</main>\n";
+  return html;
+}
+
+std::string SweepJson(const TSweepReport& r) {
+  const bool grid = r.Parameters.size() == 2;
+  const std::vector<std::string> columns = DistinctValues(r.Points, grid ? 1 : 0);
+  const std::vector<std::string> rows = grid ? DistinctValues(r.Points, 0) : std::vector<std::string>{""};
+  std::string json = "{\"kind\":\"sweep\",\"sweep\":{\"parameters\":" + JsonStrings(r.Parameters) +
+                     ",\"columns\":" + JsonStrings(columns) + ",\"series\":[";
+  for (std::size_t s = 0; s < rows.size(); ++s) {
+    std::vector<const TSweepFigures*> figures;
+    for (const std::string& column : columns) {
+      const TSweepPoint* point = FindPoint(r.Points, grid ? std::vector<std::string>{rows[s], column}
+                                                           : std::vector<std::string>{column});
+      figures.push_back(point != nullptr && point->Figures ? &*point->Figures : nullptr);
+    }
+    const auto field = [&figures](auto value) {
+      return JsonArray(figures, [value](const TSweepFigures* f) {
+        return f != nullptr ? std::optional<double>(value(*f)) : std::nullopt;
+      });
+    };
+    json += std::string(s > 0 ? "," : "") + "{\"name\":" + (grid ? JsonString(rows[s]) : "null") +
+            ",\"risk\":" + field([](const TSweepFigures& f) { return f.RiskOfRuinPercent; }) +
+            ",\"low\":" + field([](const TSweepFigures& f) { return f.RiskOfRuinInterval.Low; }) +
+            ",\"high\":" + field([](const TSweepFigures& f) { return f.RiskOfRuinInterval.High; }) +
+            ",\"median\":" + field([](const TSweepFigures& f) { return f.MedianEndingBalance; }) + "}";
+  }
+  return json + "]}}";
+}
+
+}  // namespace
+
+std::vector<std::size_t> ChartIndices(std::size_t count) {
+  std::vector<std::size_t> indices;
+  if (count == 0) return indices;
+  const std::size_t step = (count + kChartPoints - 1) / kChartPoints;
+  for (std::size_t i = 0; i < count; i += std::max<std::size_t>(step, 1)) indices.push_back(i);
+  if (indices.back() != count - 1) indices.push_back(count - 1);
+  return indices;
+}
+
+std::string RunReportHtml(const TRunReport& report) {
+  if (report.Records.empty() || report.Bands.empty()) throw std::invalid_argument("a report needs at least one run");
+  const std::string fanRuns =
+      report.FanRuns >= report.Result.RunsCompleted
+          ? "The bands are over all " + GroupedInteger(report.Result.RunsCompleted) + " runs."
+          : "The bands are over the first " + GroupedInteger(report.FanRuns) + " of the " +
+                GroupedInteger(report.Result.RunsCompleted) +
+                " runs, as many as the memory kept for the fan holds; the other charts are over all runs.";
+  TReportPageParts parts;
+  parts.Title = "Quorvan report: risk of ruin " + report.Texts.RiskOfRuinText;
+  parts.BodyHtml = RunBody(report, fanRuns);
+  parts.DataJson = RunJson(report);
+  parts.ExpectedCharts = "chart-fan chart-ending chart-drawdown chart-ruin";
+  return ReportPage(parts);
+}
+
+std::string SweepReportHtml(const TSweepReport& report) {
+  if (report.Parameters.empty() || report.Parameters.size() > 2) {
+    throw std::invalid_argument("a sweep report has one or two parameters");
+  }
+  for (const TSweepPoint& point : report.Points) {
+    if (point.Values.size() != report.Parameters.size()) {
+      throw std::invalid_argument("every point of a sweep has one value per parameter");
+    }
+  }
+  TReportPageParts parts;
+  parts.Title = "Quorvan sweep report";
+  parts.BodyHtml = SweepBody(report);
+  parts.DataJson = SweepJson(report);
+  parts.ExpectedCharts = "chart-sweep-risk chart-sweep-balance";
+  return ReportPage(parts);
+}
+
+}  // namespace quorvan

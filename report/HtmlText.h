@@ -1,0 +1,29 @@
+#pragma once
+// Texts put into a report page: anything the report did not write itself is
+// escaped here, and numbers are written for people to read.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvan {
+
+// Text for an HTML element or a quoted attribute: & < > " ' as character
+// references, so markup in the text shows as text. Bytes of 0x80 or more
+// (the texts are 8-bit) are the code points of the same number, control
+// characters their visible pictures (U+2400 on), so the page is valid UTF-8
+// whatever the text holds.
+[[nodiscard]] std::string HtmlEscaped(std::string_view text);
+
+// A JSON text made safe inside a <script> element: < > & written as \u003c,
+// \u003e and \u0026, which JSON reads back as the same characters, so that
+// no "</script>" or "<!--" in a string can end or change the element.
+[[nodiscard]] std::string ScriptSafeJson(std::string_view json);
+
+// Thousands separated by ",", "." as the decimal mark: 1234567 ->
+// "1,234,567", 4029.368 with two decimals -> "4,029.37". Trailing zeros of
+// the decimals are dropped.
+[[nodiscard]] std::string GroupedNumber(double value, int maxDecimals = 0);
+[[nodiscard]] std::string GroupedInteger(std::int64_t value);
+
+}  // namespace quorvan

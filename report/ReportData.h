@@ -1,0 +1,106 @@
+#pragma once
+// What a report shows: one simulation with its runs, or a sweep of many
+// points. The writer (HtmlReport.h) takes these and nothing else, so a
+// sweep fills a TSweepReport point by point and gets the same page style,
+// escaping and charts as a single run.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "exact/ExactRuinRisk.h"
+#include "simulation/ResultTexts.h"
+#include "simulation/RunRecord.h"
+#include "simulation/SimulationParams.h"
+#include "statistics/EquityFan.h"
+#include "statistics/RunStatistics.h"
+#include "statistics/WilsonInterval.h"
+
+namespace quorvan {
+
+// One input as the user gave it: the window's label, the option's name and
+// the field text exactly as typed (escaped by the writer).
+struct TReportInput {
+  std::string Label;
+  std::string Option;
+  std::string Text;
+};
+
+// The share of the balance a sizing rule risks on a trade, beside the Kelly
+// fraction of the strategy. Filled by whoever computes it; shown when set.
+struct TRiskPerTrade {
+  // Percent of the balance risked on the first trade.
+  double RiskedPercent = 0.0;
+  // The Kelly fraction in percent; zero or less when the strategy has no
+  // edge.
+  double KellyPercent = 0.0;
+  // RiskedPercent ÷ KellyPercent, when the Kelly fraction is above zero.
+  std::optional<double> KellyMultiple;
+  // A remark such as "the lot limits bind at the deposit"; may be empty.
+  std::string Note;
+};
+
+// The common part of both reports.
+struct TReportSetting {
+  // The ten inputs in the order the window shows them (for a sweep: those
+  // not swept).
+  std::vector<TReportInput> Inputs;
+  std::string Sizing;
+  std::uint32_t Seed = 0;
+  // What ruin means for these inputs ("the balance fell more than 30% below
+  // its running peak").
+  std::string RuinRule;
+};
+
+struct TRunReport {
+  TReportSetting Setting;
+  TSimulationParams Params;
+  // The run count after clamping.
+  std::int32_t RunsRequested = 0;
+  TSimulationResult Result;
+  TResultTexts Texts;
+  TRunStatistics Statistics;
+  TExactRuinRisk Exact;
+  std::optional<TRiskPerTrade> RiskPerTrade;
+  // Every run carried out, for the histograms and the ruin curve.
+  std::span<const TRunRecord> Records;
+  // The equity fan: bands over the first FanRuns runs carried out, and the
+  // first paths.
+  std::vector<TEquityBand> Bands;
+  std::int32_t FanRuns = 0;
+  std::vector<TEquityPath> Paths;
+};
+
+// The figures of one point of a sweep.
+struct TSweepFigures {
+  // As the window shows it ("3.2%").
+  std::string RiskOfRuinText;
+  double RiskOfRuinPercent = 0.0;
+  TPercentInterval RiskOfRuinInterval;
+  double MedianEndingBalance = 0.0;
+  std::optional<TRiskPerTrade> RiskPerTrade;
+};
+
+struct TSweepPoint {
+  // The text of each swept parameter at this point, in the order of
+  // TSweepReport::Parameters.
+  std::vector<std::string> Values;
+  // Empty when the point did not run; Error then says why (the error box's
+  // text, or "not run" after a stop).
+  std::optional<TSweepFigures> Figures;
+  std::string Error;
+};
+
+struct TSweepReport {
+  TReportSetting Setting;
+  // The labels of the swept parameters, one or two; with two, the points
+  // form a grid in which the first varies slowest.
+  std::vector<std::string> Parameters;
+  std::vector<TSweepPoint> Points;
+  // Stopped before every point was run.
+  bool Stopped = false;
+};
+
+}  // namespace quorvan

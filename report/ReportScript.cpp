@@ -1,0 +1,239 @@
+#include "report/ReportPage.h"
+
+namespace quorvan {
+
+// Reads the page's data and draws its charts with Chart.js. Every chart has
+// axis titles with units; numbers are written with thousands separated.
+std::string_view ReportScript() {
+  return R"js(
+(function () {
+  'use strict';
+  var root = document.documentElement;
+  var data = JSON.parse(document.getElementById('quorvan-data').textContent);
+  var whole = new Intl.NumberFormat('en-US', { maximumFractionDigits: 0 });
+  var twoDecimals = new Intl.NumberFormat('en-US', { maximumFractionDigits: 2 });
+  function amount(v) { return Math.abs(v) >= 100 || Number.isInteger(v) ? whole.format(v) : twoDecimals.format(v); }
+  function percent(v) {
+    if (v === 0 || Math.abs(v) >= 0.1) return twoDecimals.format(v) + '%';
+    return new Intl.NumberFormat('en-US', { maximumSignificantDigits: 2 }).format(v) + '%';
+  }
+  var colors = {
+    outer: 'rgba(31, 95, 168, 0.16)', inner: 'rgba(31, 95, 168, 0.32)', median: '#1f5fa8',
+    deposit: '#3a3f47', path: 'rgba(90, 98, 110, 0.3)', ruined: 'rgba(180, 35, 24, 0.45)',
+    bars: 'rgba(31, 95, 168, 0.55)', mean: '#c2410c', medianMark: '#1f5fa8', limit: '#b42318'
+  };
+  var palette = ['#1f5fa8', '#c2410c', '#15803d', '#7e22ce', '#a16207', '#0e7490', '#be123c', '#4d7c0f'];
+
+  var drawn = [];
+  Chart.register({
+    id: 'quorvanDrawn',
+    afterRender: function (chart) {
+      var area = chart.chartArea;
+      if (chart.$quorvanDrawn || !area || area.width <= 0 || area.height <= 0) return;
+      chart.$quorvanDrawn = true;
+      drawn.push(chart.canvas.id);
+      root.setAttribute('data-charts-drawn', drawn.join(' '));
+    }
+  });
+  Chart.defaults.animation = false;
+  Chart.defaults.maintainAspectRatio = false;
+  Chart.defaults.font.family = '"DejaVu Sans", "Liberation Sans", system-ui, sans-serif';
+  Chart.defaults.font.size = 12;
+  Chart.defaults.color = '#3a3f47';
+  Chart.defaults.devicePixelRatio = Math.max(2, window.devicePixelRatio || 1);
+
+  var charts = [];
+  function draw(id, config) {
+    var canvas = document.getElementById(id);
+    if (canvas) charts.push(new Chart(canvas, config));
+  }
+  function axis(title, format, extra) {
+    var a = { title: { display: true, text: title, font: { weight: 'bold' } }, ticks: { callback: format } };
+    for (var key in extra || {}) a[key] = extra[key];
+    return a;
+  }
+  function xy(xs, ys) { return xs.map(function (x, i) { return { x: x, y: ys[i] }; }); }
+  function flat(x0, x1, y) { return [{ x: x0, y: y }, { x: x1, y: y }]; }
+  function line(label, points, color, more) {
+    var d = { type: 'line', label: label, data: points, borderColor: color, backgroundColor: color,
+              borderWidth: 2, pointRadius: 0, pointStyle: 'line', fill: false };
+    for (var key in more || {}) d[key] = more[key];
+    return d;
+  }
+  function legend(filter) {
+    return { position: 'bottom', labels: { usePointStyle: true, pointStyleWidth: 22, boxHeight: 8,
+                                           filter: filter || function (item) { return item.text !== ''; } } };
+  }
+
+  function drawFan(fan) {
+    var last = fan.trades[fan.trades.length - 1];
+    // Drawn in reverse of `order`: the paths first, then the bands, the
+    // median and the deposit on top.
+    var band = { borderWidth: 0, pointStyle: 'rect', order: 3 };
+    var sets = [
+      line('5–95% of runs', xy(fan.trades, fan.p95), colors.outer, Object.assign({ fill: '+1' }, band)),
+      line('', xy(fan.trades, fan.p5), colors.outer, band),
+      line('25–75% of runs', xy(fan.trades, fan.p75), colors.inner, Object.assign({ fill: '+1' }, band)),
+      line('', xy(fan.trades, fan.p25), colors.inner, band),
+      line('Median', xy(fan.trades, fan.p50), colors.median, { borderWidth: 2.5, order: 1 }),
+      line('Deposit', flat(0, last, data.deposit), colors.deposit, { borderDash: [6, 4], borderWidth: 1.5, order: 0 })
+    ];
+    var ruins = [];
+    fan.paths.forEach(function (path, i) {
+      var end = path.trades.length - 1;
+      if (path.ruined) ruins.push({ x: path.trades[end], y: path.balances[end] });
+      sets.push(line(i === 0 ? 'First ' + fan.paths.length + ' runs' : '', xy(path.trades, path.balances),
+        path.ruined ? colors.ruined : colors.path, { borderWidth: 1, order: 4 }));
+    });
+    if (ruins.length > 0) {
+      sets.push({ type: 'scatter', label: 'Ruin of one of them', data: ruins, pointStyle: 'crossRot', pointRadius: 5,
+                  pointBorderWidth: 2, borderColor: colors.limit, backgroundColor: colors.limit, order: 2 });
+    }
+    draw('chart-fan', {
+      type: 'line', data: { datasets: sets },
+      options: {
+        parsing: false, normalized: true,
+        interaction: { mode: 'index', intersect: false },
+        scales: {
+          x: axis('Trade number', function (v) { return whole.format(v); }, { type: 'linear', min: 0, max: last }),
+          y: axis('Balance (account currency)', function (v) { return amount(v); })
+        },
+        plugins: {
+          legend: legend(),
+          tooltip: {
+            filter: function (item) { return item.datasetIndex <= 4 && item.dataset.label !== ''; },
+            callbacks: { label: function (item) { return item.dataset.label + ': ' + amount(item.parsed.y); },
+                         title: function (items) { return 'Trade ' + whole.format(items[0].parsed.x); } }
+          }
+        }
+      }
+    });
+  }
+
+  function drawHistogram(id, h, xTitle, xFormat, marks) {
+    var bars = h.counts.map(function (count, i) { return { x: h.start + (i + 0.5) * h.width, y: count }; });
+    var top = Math.max.apply(null, h.counts.concat([1])) * 1.08;
+    var sets = [{ type: 'bar', label: 'Runs', data: bars, backgroundColor: colors.bars, borderWidth: 0,
+                  barPercentage: 1, categoryPercentage: 1, grouped: false }];
+    marks.forEach(function (m) {
+      sets.push(line(m.label + ' ' + xFormat(m.value), flat(m.value, m.value, 0).map(function (p, i) {
+        return { x: p.x, y: i === 0 ? 0 : top };
+      }), m.color, { borderDash: m.dash || [], borderWidth: 2 }));
+    });
+    var low = Math.min(h.start, Math.min.apply(null, marks.map(function (m) { return m.value; })));
+    var high = Math.max(h.start + h.counts.length * h.width, Math.max.apply(null, marks.map(function (m) { return m.value; })));
+    draw(id, {
+      data: { datasets: sets },
+      options: {
+        scales: {
+          x: axis(xTitle, xFormat, { type: 'linear', min: low, max: high, offset: false }),
+          y: axis('Runs', function (v) { return whole.format(v); }, { min: 0, max: top })
+        },
+        plugins: {
+          legend: legend(),
+          tooltip: {
+            filter: function (item) { return item.datasetIndex === 0; },
+            callbacks: {
+              title: function (items) {
+                var from = h.start + items[0].dataIndex * h.width;
+                return xFormat(from) + ' to ' + xFormat(from + h.width);
+              },
+              label: function (item) {
+                return whole.format(item.parsed.y) + ' runs (' + percent(100 * item.parsed.y / h.runs) + ')';
+              }
+            }
+          }
+        }
+      }
+    });
+  }
+
+  function drawRuinCurve(ruin) {
+    var last = ruin.trades[ruin.trades.length - 1];
+    draw('chart-ruin', {
+      type: 'line',
+      data: { datasets: [
+        line('Runs ruined by this trade', xy(ruin.trades, ruin.percent), colors.limit, { borderWidth: 2.5 }),
+        line('95% interval of the final risk (' + percent(ruin.low) + ' to ' + percent(ruin.high) + ')',
+             flat(0, last, ruin.high), 'rgba(180, 35, 24, 0.16)', { fill: '+1', borderWidth: 0 }),
+        line('', flat(0, last, ruin.low), 'rgba(180, 35, 24, 0.16)', { borderWidth: 0 })
+      ] },
+      options: {
+        parsing: false,
+        interaction: { mode: 'nearest', axis: 'x', intersect: false },
+        scales: {
+          x: axis('Trade number', function (v) { return whole.format(v); }, { type: 'linear', min: 0, max: last }),
+          y: axis('Runs ruined (% of all runs)', function (v) { return percent(v); }, { min: 0, suggestedMax: Math.max(1, ruin.high * 1.1) })
+        },
+        plugins: {
+          legend: legend(),
+          tooltip: {
+            filter: function (item) { return item.datasetIndex === 0; },
+            callbacks: { title: function (items) { return 'Trade ' + whole.format(items[0].parsed.x); },
+                         label: function (item) { return percent(item.parsed.y) + ' of runs ruined'; } }
+          }
+        }
+      }
+    });
+  }
+
+  function drawSweep(sweep) {
+    var risk = [];
+    var median = [];
+    sweep.series.forEach(function (s, i) {
+      var color = palette[i % palette.length];
+      var name = s.name === null ? '' : s.name;
+      risk.push(line((name ? name + ': ' : '') + '95% interval', s.high, color + '2e', { fill: '+1', borderWidth: 0, spanGaps: false }));
+      risk.push(line('', s.low, color + '2e', { borderWidth: 0, spanGaps: false }));
+      risk.push(line(name ? name : 'Risk of ruin', s.risk, color, { pointRadius: 3, spanGaps: false }));
+      median.push(line(name ? name : 'Median ending balance', s.median, color, { pointRadius: 3, spanGaps: false }));
+    });
+    var xTitle = sweep.parameters[sweep.parameters.length - 1];
+    var seriesTitle = sweep.parameters.length > 1 ? sweep.parameters[0] + ' = ' : '';
+    function options(yTitle, format, yExtra) {
+      return {
+        interaction: { mode: 'index', intersect: false },
+        scales: { x: axis(xTitle, undefined, { type: 'category' }), y: axis(yTitle, format, yExtra) },
+        plugins: {
+          legend: legend(function (item) { return item.text !== ''; }),
+          tooltip: {
+            filter: function (item) { return item.dataset.label !== '' && item.raw !== null; },
+            callbacks: { label: function (item) { return item.dataset.label + ': ' + format(item.parsed.y); } }
+          }
+        }
+      };
+    }
+    if (seriesTitle) {
+      risk.forEach(function (d) { if (d.label) d.label = seriesTitle + d.label; });
+      median.forEach(function (d) { d.label = seriesTitle + d.label; });
+    }
+    draw('chart-sweep-risk', { type: 'line', data: { labels: sweep.columns, datasets: risk },
+      options: options('Risk of ruin (% of runs)', function (v) { return percent(v); }, { min: 0 }) });
+    draw('chart-sweep-balance', { type: 'line', data: { labels: sweep.columns, datasets: median },
+      options: options('Median ending balance (account currency)', function (v) { return amount(v); }) });
+  }
+
+  if (data.kind === 'run') {
+    drawFan(data.fan);
+    drawHistogram('chart-ending', data.ending, 'Ending balance (account currency)', amount, [
+      { label: 'Deposit', value: data.deposit, color: colors.deposit, dash: [6, 4] },
+      { label: 'Mean', value: data.ending.mean, color: colors.mean },
+      { label: 'Median', value: data.ending.median, color: colors.medianMark, dash: [2, 3] }
+    ]);
+    drawHistogram('chart-drawdown', data.drawdown, 'Largest drawdown below the running peak (%)', percent, [
+      { label: 'Ruin limit', value: data.ruinLimit, color: colors.limit, dash: [6, 4] }
+    ]);
+    drawRuinCurve(data.ruin);
+  } else {
+    drawSweep(data.sweep);
+  }
+
+  function resizeAll() { charts.forEach(function (chart) { chart.resize(); }); }
+  window.addEventListener('beforeprint', resizeAll);
+  window.addEventListener('afterprint', resizeAll);
+  root.setAttribute('data-report-state', 'done');
+})();
+)js";
+}
+
+}  // namespace quorvan

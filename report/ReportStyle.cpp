@@ -1,0 +1,55 @@
+#include "report/ReportPage.h"
+
+namespace quorvan {
+
+std::string_view ReportStyle() {
+  return R"css(
+:root { --ink: #1d2430; --muted: #5b6573; --line: #d9dee5; --panel: #f5f7fa; --accent: #1f5fa8; --bad: #b42318; }
+* { box-sizing: border-box; }
+body { margin: 0; color: var(--ink); background: #fff;
+  font: 15px/1.45 "DejaVu Sans", "Liberation Sans", system-ui, sans-serif; }
+main { max-width: 1040px; margin: 0 auto; padding: 24px 28px 40px; }
+header { border-bottom: 3px solid var(--accent); margin-bottom: 18px; padding-bottom: 10px; }
+h1 { font-size: 26px; margin: 0 0 4px; }
+h2 { font-size: 19px; margin: 28px 0 6px; }
+p { margin: 6px 0; }
+.muted, .note { color: var(--muted); }
+.note { font-size: 13.5px; }
+.banner { background: #fff4e5; border: 1px solid #f0b35b; border-radius: 6px; padding: 8px 12px; margin: 12px 0; }
+.cards { display: grid; grid-template-columns: repeat(4, 1fr); gap: 12px; margin: 14px 0; }
+.card { background: var(--panel); border: 1px solid var(--line); border-radius: 8px; padding: 10px 14px; }
+.card .label { font-size: 13px; color: var(--muted); }
+.card .value { font-size: 26px; font-weight: 700; }
+.card.risk .value { color: var(--bad); }
+.facts { display: grid; grid-template-columns: max-content 1fr; gap: 4px 18px; margin: 10px 0; }
+.facts dt { color: var(--muted); }
+.facts dd { margin: 0; }
+table { border-collapse: collapse; margin: 8px 0; font-size: 14px; }
+th, td { border: 1px solid var(--line); padding: 4px 10px; text-align: left; vertical-align: top; }
+th { background: var(--panel); font-weight: 600; }
+td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; }
+.field-text { font-family: "DejaVu Sans Mono", "Liberation Mono", monospace; white-space: pre-wrap; word-break: break-all; }
+.inputs-grid { display: grid; grid-template-columns: 1fr 1fr; gap: 0 24px; }
+.chart { break-inside: avoid; page-break-inside: avoid; margin: 8px 0 18px; }
+.chart-box { position: relative; height: 380px; width: 100%; }
+.grid td.cell { text-align: center; min-width: 64px; font-variant-numeric: tabular-nums; }
+.grid td.cell.failed { background: #eceff3; color: var(--muted); font-size: 12px; }
+.legend-scale { display: inline-block; width: 160px; height: 12px; vertical-align: middle; border: 1px solid var(--line);
+  background: linear-gradient(to right, hsl(120, 55%, 80%), hsl(60, 75%, 78%), hsl(0, 70%, 72%)); }
+footer { margin-top: 30px; border-top: 1px solid var(--line); padding-top: 8px; font-size: 12.5px; color: var(--muted); }
+@media (max-width: 760px) { .cards { grid-template-columns: repeat(2, 1fr); } .inputs-grid { grid-template-columns: 1fr; } }
+@page { size: A4; margin: 14mm 12mm; }
+@media print {
+  body { font-size: 10.5pt; }
+  main { max-width: none; padding: 0; }
+  header { border-bottom-width: 2px; }
+  .card, th, .banner, .grid td.cell, .legend-scale { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+  .chart-box { height: 82mm; }
+  h2 { break-after: avoid; page-break-after: avoid; }
+  section.charts-start { break-before: page; page-break-before: always; }
+  table, .facts, .cards { break-inside: avoid; page-break-inside: avoid; }
+}
+)css";
+}
+
+}  // namespace quorvan

@@ -59,4 +59,21 @@ void WriteRuinCurveCsv(const std::filesystem::path& file, const TRuinCurve& curv
   out.Close();
 }
 
+void WriteBandsCsv(const std::filesystem::path& file, std::span<const TEquityBand> bands) {
+  TOutputFile out(file);
+  out.Write("trade,p5,p25,p50,p75,p95\n");
+  for (const TEquityBand& band : bands) {
+    TCsvLine line;
+    line.Field(band.Trade).Field(band.P5).Field(band.P25).Field(band.P50).Field(band.P75).Field(band.P95);
+    out.Write(line.Ended());
+  }
+  out.Close();
+}
+
+void WriteTextFile(const std::filesystem::path& file, std::string_view text) {
+  TOutputFile out(file);
+  out.Write(text);
+  out.Close();
+}
+
 }  // namespace quorvan

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <span>
+#include <string_view>
 
 #include "simulation/RunRecord.h"
+#include "statistics/EquityFan.h"
 #include "statistics/RuinCurve.h"
 
 namespace quorvan {
@@ -22,5 +24,13 @@ void WriteRunsCsv(const std::filesystem::path& file, std::span<const TRunRecord>
 // of all runs carried out that were ruined at or before it. Raises
 // ECannotWrite.
 void WriteRuinCurveCsv(const std::filesystem::path& file, const TRuinCurve& curve);
+
+// trade,p5,p25,p50,p75,p95: the equity fan's percentiles of the balance
+// after each of its trade numbers, from trade 0 (the deposit). Raises
+// ECannotWrite.
+void WriteBandsCsv(const std::filesystem::path& file, std::span<const TEquityBand> bands);
+
+// A whole text, such as the HTML report. Raises ECannotWrite.
+void WriteTextFile(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace quorvan

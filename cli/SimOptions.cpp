@@ -124,10 +124,12 @@ std::uint32_t ParseSeed(std::string_view text) {
 // The options that name an output file, with where each is kept. A new
 // output file is added here, which also keeps it apart from the others.
 using TOutputFileMember = std::optional<std::filesystem::path> TSimOptions::*;
-constexpr std::array<std::pair<std::string_view, TOutputFileMember>, 3> kOutputFileOptions = {{
+constexpr std::array<std::pair<std::string_view, TOutputFileMember>, 5> kOutputFileOptions = {{
     {"runs-csv", &TSimOptions::RunsCsvFile},
     {"ruin-curve", &TSimOptions::RuinCurveFile},
     {"csv", &TSimOptions::CsvFile},
+    {"report", &TSimOptions::ReportFile},
+    {"bands-csv", &TSimOptions::BandsCsvFile},
 }};
 
 std::optional<TOutputFileMember> OutputFileMember(std::string_view name) {
@@ -165,7 +167,7 @@ void RequireSweepThatCanRun(const TSimOptions& options) {
   } catch (const ESweepError& error) {
     throw EUsageError(error.Message());
   }
-  for (const char* option : {"runs-csv", "ruin-curve"}) {
+  for (const char* option : {"runs-csv", "ruin-curve", "bands-csv"}) {
     if (options.*(*OutputFileMember(option))) {
       throw EUsageError("--" + std::string(option) + " writes the runs of a single call; a sweep writes --csv");
     }
@@ -189,7 +191,7 @@ struct TOtherOption {
   TOptionKind Kind;
 };
 
-constexpr std::array<TOtherOption, 21> kOtherOptions = {{
+constexpr std::array<TOtherOption, 23> kOtherOptions = {{
     {"sizing", TOptionKind::okValue},
     {"trade-list", TOptionKind::okValue},
     {"column", TOptionKind::okValue},
@@ -209,6 +211,8 @@ constexpr std::array<TOtherOption, 21> kOtherOptions = {{
     {"sweep", TOptionKind::okValue},
     {"jobs", TOptionKind::okValue},
     {"csv", TOptionKind::okValue},
+    {"report", TOptionKind::okValue},
+    {"bands-csv", TOptionKind::okValue},
     {"help", TOptionKind::okFlag},
     {"version", TOptionKind::okFlag},
 }};
@@ -423,6 +427,14 @@ Your own trades, the ruin rule and a goal:
                      (and goal_trade with --goal)
   --ruin-curve FILE  write to FILE, per trade, the percent of the runs that
                      were ruined at or before it (trade,ruined_percent)
+  --report FILE      write to FILE one HTML page that opens offline in a
+                     browser: the inputs, the results with their interval and
+                     the exact risk, and charts of the balance by trade (the
+                     equity fan), the ending balances, the largest drawdowns
+                     and the runs ruined by each trade
+  --bands-csv FILE   write to FILE the equity fan's percentiles of the balance
+                     after each trade (trade,p5,p25,p50,p75,p95), over the
+                     runs carried out, at most the first 10000
   --dry-run          print the ten input texts as name=text (and a sweep's
                      points) and exit
   --help, --version
@@ -447,8 +459,9 @@ ending balance, the share of runs that ended below the deposit, the return,
 the share of the balance the first trade risks and its multiple of the Kelly
 fraction ("-": no edge). With --json it prints the common inputs, the seed
 and every point's inputs and status with its full result, as --json --details
-gives it (without --json the exact risk is not computed). --runs-csv and
---ruin-curve are for single calls.
+gives it (without --json the exact risk is not computed). --report draws the
+risk of ruin and the median ending balance against the swept values;
+--runs-csv, --ruin-curve and --bands-csv are for single calls.
 
 The first Ctrl-C lets the current run finish, starts no further run and
 prints the results of the runs carried out (and writes their files); the

@@ -63,6 +63,9 @@ struct TSimOptions {
   TRuinRule Ruin = TRuinRule::rrPeak;
   // The goal in percent above the deposit.
   std::optional<std::int32_t> GoalPercent;
+  // Where to write the HTML report, and the equity fan's bands.
+  std::optional<std::filesystem::path> ReportFile;
+  std::optional<std::filesystem::path> BandsCsvFile;
 
   // Details, the two files of the runs or a goal: the runs' records must be
   // kept.

@@ -21,6 +21,7 @@
 #include "cli/OutputFile.h"
 #include "cli/ProgressBar.h"
 #include "cli/RunFiles.h"
+#include "cli/RunReportInput.h"
 #include "cli/SimOptions.h"
 #include "cli/SimReport.h"
 #include "cli/SweepMonitor.h"
@@ -29,6 +30,7 @@
 #include "inputs/InputFields.h"
 #include "inputs/InputTable.h"
 #include "inputs/TextFieldStore.h"
+#include "report/HtmlReport.h"
 #include "settings/SettingsFile.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/ResultTexts.h"
@@ -110,8 +112,12 @@ TCallInputs CallInputs(const TSimOptions& options, const TTextFieldStore& fields
 
 TCallWork CallWork(const TSimOptions& options) {
   TCallWork work;
-  work.Details = options.Details;
-  work.KeepRecords = options.RunsCsvFile || options.RuinCurveFile;
+  // The report of a single call shows the details and draws its runs; a
+  // sweep's report needs only the figures every point has.
+  const bool runReport = options.ReportFile && !options.IsSweep();
+  work.Details = options.Details || runReport;
+  work.KeepRecords = options.RunsCsvFile || options.RuinCurveFile || runReport;
+  work.EquityFan = runReport || options.BandsCsvFile;
   work.DecimalSeparator = options.DecimalSeparator ? *options.DecimalSeparator : UserDecimalSeparator();
   return work;
 }
@@ -164,8 +170,12 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields,
       if (!copy.Details) copy.Details = TCallDetails{};
       WriteSweepCsv(*options.CsvFile, single, {TPointOutcome{TPointStatus::psDone, std::move(copy), {}}});
     }
+    TSimReport report = MakeSimReport(inputs, outcome);
+    if (options.BandsCsvFile) WriteBandsCsv(*options.BandsCsvFile, outcome.Fan->Bands);
+    if (options.ReportFile) WriteTextFile(*options.ReportFile, RunReportHtml(MakeRunReport(report, outcome)));
+    // The report needs the details; the output shows them when asked.
+    if (!options.Details) report.Details.reset();
 
-    const TSimReport report = MakeSimReport(inputs, outcome);
     const char separator = CallWork(options).DecimalSeparator;
     std::string printed;
     if (options.Json) {

@@ -61,6 +61,8 @@ public:
   void TradeBalances(std::int32_t index, std::int32_t firstTrade, std::span<const double> balances) override;
 
   [[nodiscard]] std::span<const TRunRecord> Records() const { return records_.Records(); }
+  // Hands the records over, leaving none.
+  [[nodiscard]] std::vector<TRunRecord> TakeRecords() { return records_.TakeRecords(); }
   // The runs whose balances are kept, of those expected.
   [[nodiscard]] std::int32_t FanRuns() const { return fanRuns_; }
   // Of those, the runs carried out.

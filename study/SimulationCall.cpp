@@ -52,8 +52,14 @@ TCallOutcome TSimulationCall::RunSimulation(TSimulationHost& host) const {
   const TRuinSimulator simulator(clock);
   TTradeRandom random;
   // Without anything that needs the runs' records the engine keeps none, and
-  // runs at its full speed.
-  if (work_.Details || work_.KeepRecords || inputs_.Rules.GoalPercent) {
+  // runs at its full speed; the balances after each trade are kept only for
+  // the equity fan, and given up once its bands and paths are taken.
+  if (work_.EquityFan) {
+    TEquityFanRecorder fan(params_);
+    outcome.Result = simulator.Run(params_, inputs_.Rules, fixedMode, random, fan);
+    if (fan.FanRunsCompleted() > 0) outcome.Fan = TCallFan{fan.Bands(), fan.Paths(kFanPaths), fan.FanRunsCompleted()};
+    outcome.Records = fan.TakeRecords();
+  } else if (work_.Details || work_.KeepRecords || inputs_.Rules.GoalPercent) {
     TRunRecorder recorder(params_.NumRuns);
     outcome.Result = simulator.Run(params_, inputs_.Rules, fixedMode, random, recorder);
     outcome.Records = recorder.TakeRecords();

@@ -19,6 +19,7 @@
 #include "simulation/RunRules.h"
 #include "simulation/SimulationHost.h"
 #include "simulation/SimulationParams.h"
+#include "statistics/EquityFan.h"
 #include "statistics/GoalStatistics.h"
 #include "statistics/RunStatistics.h"
 #include "statistics/TradeListSummary.h"
@@ -48,6 +49,8 @@ struct TCallWork {
   bool ExactRisk = true;
   // Every run's record handed back in TCallOutcome::Records.
   bool KeepRecords = false;
+  // The equity fan of the runs, in TCallOutcome::Fan.
+  bool EquityFan = false;
   // The decimal mark of the profit per trade.
   char DecimalSeparator = '.';
 };
@@ -59,6 +62,19 @@ struct TCallDetails {
   // With a trade list.
   std::optional<TTradeListSummary> TradeList;
 };
+
+// The balance by trade number over a call's runs, for its report and its
+// bands file: the bands over the first runs (see TEquityFanRecorder) and
+// the first kFanPaths runs whole.
+struct TCallFan {
+  std::vector<TEquityBand> Bands;
+  std::vector<TEquityPath> Paths;
+  // The runs the bands are over.
+  std::int32_t Runs = 0;
+};
+
+// Enough whole runs to show how runs go, few enough to tell apart.
+inline constexpr std::int32_t kFanPaths = 20;
 
 struct TCallOutcome {
   // The parameters the runs used, the run count clamped.
@@ -73,6 +89,8 @@ struct TCallOutcome {
   // Every run's record with KeepRecords; between the two halves of a run,
   // also while the details need them.
   std::vector<TRunRecord> Records;
+  // Set with EquityFan.
+  std::optional<TCallFan> Fan;
 
   // Whether the simulation ran every run asked for and, with details, the
   // exact risk was not cut short.

@@ -59,11 +59,19 @@ THistogram MakeHistogram(std::span<const double> values, int bins, double minWid
   const double span = *highest / histogram.Width - histogram.Start / histogram.Width;
   const auto count = static_cast<std::size_t>(std::clamp(std::floor(span) + 1.0, 1.0, 4.0 * std::max(bins, 1) + 1.0));
   histogram.Counts.assign(count, 0);
-  for (const double value : values) {
-    const double bin = std::floor(value / histogram.Width - histogram.Start / histogram.Width);
-    ++histogram.Counts[static_cast<std::size_t>(std::clamp(bin, 0.0, static_cast<double>(count - 1)))];
-  }
+  histogram.Counts = CountInBins(histogram, values);
   return histogram;
+}
+
+std::vector<std::int64_t> CountInBins(const THistogram& bins, std::span<const double> values) {
+  std::vector<std::int64_t> counts(bins.Counts.size(), 0);
+  if (counts.empty()) return counts;
+  const auto last = static_cast<double>(counts.size() - 1);
+  for (const double value : values) {
+    const double bin = std::floor(value / bins.Width - bins.Start / bins.Width);
+    ++counts[static_cast<std::size_t>(std::clamp(bin, 0.0, last))];
+  }
+  return counts;
 }
 
 }  // namespace quorvan

@@ -18,10 +18,14 @@ struct THistogram {
 // About `bins` bins (at least one) from the least value to the greatest, no
 // narrower than `minWidth` where that is above zero. Whole numbers that lie
 // on a lattice not much finer than the bins (every 80 from the least, say)
-// get bins of whole
-// lattice steps centred on its points instead. Finite values only; no value
-// gives no bin.
+// get bins of whole lattice steps centred on its points instead. Finite
+// values only; no value gives no bin.
 [[nodiscard]] THistogram MakeHistogram(std::span<const double> values, int bins, double minWidth = 0.0);
+
+// The counts of `values` in the bins of `bins` (its own counts aside), so
+// that a part of the values can be drawn on the same bins as the whole; a
+// value outside them goes to the first or the last bin.
+[[nodiscard]] std::vector<std::int64_t> CountInBins(const THistogram& bins, std::span<const double> values);
 
 // The round width of about `range` ÷ `bins`, no narrower than `minWidth`.
 [[nodiscard]] double RoundBinWidth(double range, int bins, double minWidth);

@@ -52,6 +52,21 @@ TEST(Histogram, ValuesOnALatticeGetWholeStepsPerBin) {
   EXPECT_EQ(h.Counts.back(), 1);
 }
 
+TEST(Histogram, APartOfTheValuesCountsOnTheSameBins) {
+  const std::vector<double> values = {2075, 2810, 3000, 3000, 4010, 6650, 2100, 6600};
+  const THistogram h = MakeHistogram(values, 40, 1);
+  EXPECT_EQ(CountInBins(h, values), h.Counts) << "all of them: the histogram's own counts";
+  const std::vector<double> part = {2100, 3000, 6650};
+  std::vector<std::int64_t> expected(h.Counts.size(), 0);
+  expected[0] = 1, expected[5] = 1, expected[23] = 1;
+  EXPECT_EQ(CountInBins(h, part), expected);
+  const std::vector<double> outside = {-1e9, 1e9};
+  const std::vector<std::int64_t> ends = CountInBins(h, outside);
+  EXPECT_EQ(ends.front(), 1);
+  EXPECT_EQ(ends.back(), 1);
+  EXPECT_TRUE(CountInBins(THistogram{}, part).empty()) << "no bins, nothing counted";
+}
+
 TEST(Histogram, EdgeCases) {
   EXPECT_TRUE(MakeHistogram({}, 40).Counts.empty());
   const std::vector<double> same = {7, 7, 7};

@@ -39,9 +39,24 @@ std::string JsonStrings(const std::vector<std::string>& texts) {
   return json + "]";
 }
 
-std::string HistogramJson(const THistogram& histogram) {
+std::string CountsJson(const std::vector<std::int64_t>& counts) {
+  return JsonArray(counts, [](std::int64_t c) { return std::optional<double>(static_cast<double>(c)); });
+}
+
+// The bins of every run's value, and how many of each bin's runs were
+// ruined, so that the chart tells the ruined runs apart.
+std::string HistogramJson(std::span<const TRunRecord> records, double (*value)(const TRunRecord&), double minWidth) {
+  std::vector<double> all;
+  std::vector<double> ruined;
+  all.reserve(records.size());
+  for (const TRunRecord& record : records) {
+    all.push_back(value(record));
+    if (record.Ruined) ruined.push_back(all.back());
+  }
+  const THistogram histogram = MakeHistogram(all, kHistogramBins, minWidth);
   return "\"start\":" + JsonNumber(histogram.Start) + ",\"width\":" + JsonNumber(histogram.Width) +
-         ",\"counts\":" + JsonArray(histogram.Counts, [](std::int64_t c) { return std::optional<double>(c); });
+         ",\"counts\":" + CountsJson(histogram.Counts) + ",\"ruined\":" + CountsJson(CountInBins(histogram, ruined)) +
+         ",\"runs\":" + JsonNumber(static_cast<double>(records.size()));
 }
 
 std::string Fact(std::string_view label, const std::string& valueHtml, std::string_view id = {}) {
@@ -50,18 +65,24 @@ std::string Fact(std::string_view label, const std::string& valueHtml, std::stri
   return html + ">" + valueHtml + "</dd>\n";
 }
 
-std::string Card(std::string_view label, const std::string& valueHtml, std::string_view id, std::string_view kind = {}) {
+// One of the four results as the window shows it, with what it means.
+std::string Card(std::string_view label, const std::string& valueHtml, std::string_view id, std::string_view meaning,
+                 std::string_view kind = {}) {
   return "<div class=\"card" + (kind.empty() ? std::string() : " " + std::string(kind)) + "\"><div class=\"label\">" +
          std::string(label) + "</div><div class=\"value\" id=\"" + std::string(id) + "\">" + valueHtml +
-         "</div></div>\n";
+         "</div><div class=\"meaning\">" + std::string(meaning) + "</div></div>\n";
 }
 
 std::string InputsTable(const std::vector<TReportInput>& inputs) {
-  std::string html = "<table class=\"inputs\"><tr><th>Input</th><th>Option</th><th>Text as given</th></tr>\n";
+  const bool values = std::any_of(inputs.begin(), inputs.end(), [](const TReportInput& i) { return i.Value.has_value(); });
+  std::string html = "<table class=\"inputs\"><tr><th>Input</th><th>Option</th><th>Text as given</th>" +
+                     std::string(values ? "<th class=\"number\">Value</th>" : "") + "</tr>\n";
   for (const TReportInput& input : inputs) {
     html += "<tr><td>" + Escaped(input.Label) + "</td><td><code>--" + Escaped(input.Option) +
             "</code></td><td class=\"field-text\" data-option=\"" + Escaped(input.Option) + "\">" +
-            Escaped(input.Text) + "</td></tr>\n";
+            Escaped(input.Text) + "</td>";
+    if (values) html += "<td class=\"number\">" + (input.Value ? GroupedInteger(*input.Value) : "") + "</td>";
+    html += "</tr>\n";
   }
   return html + "</table>\n";
 }
@@ -98,10 +119,11 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
             GroupedInteger(r.RunsRequested) + " runs: every figure is over the runs carried out.</p>\n";
   }
   html += "<section class=\"cards\">\n";
-  html += Card("Risk of ruin", Escaped(r.Texts.RiskOfRuinText), "risk-of-ruin", "risk");
-  html += Card("Balance", Escaped(r.Texts.BalanceText), "balance");
-  html += Card("Return", Escaped(r.Texts.ReturnText), "return");
-  html += Card("Profit/trade", Escaped(r.Texts.ProfitPerTradeText), "profit-per-trade");
+  html += Card("Risk of ruin", Escaped(r.Texts.RiskOfRuinText), "risk-of-ruin", "share of the runs ruined", "risk");
+  html += Card("Balance", Escaped(r.Texts.BalanceText), "balance", "average ending balance");
+  html += Card("Return", Escaped(r.Texts.ReturnText), "return", "average return on the deposit");
+  html += Card("Profit/trade", Escaped(r.Texts.ProfitPerTradeText), "profit-per-trade",
+               "expected profit of a trade of one lot");
   html += "</section>\n<dl class=\"facts\">\n";
   html += Fact("Ruin means", Escaped(r.Setting.RuinRule) + "; a ruined run stops trading at that trade", "ruin-rule");
   html += Fact("Risk of ruin, 95% interval",
@@ -125,9 +147,6 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
                    GroupedNumber(ending.Median, 2) + "</span>, 5% to 95% of runs " + GroupedNumber(ending.P5, 2) +
                    " to " + GroupedNumber(ending.P95, 2));
   html += Fact("Ended below the deposit", FormatPercent2(ending.BelowDepositPercent) + " of runs", "below-deposit");
-  html += Fact("Runs", GroupedInteger(r.Result.RunsCompleted) + " carried out of " + GroupedInteger(r.RunsRequested) +
-                           " requested" + (stopped ? " (stopped)" : ""),
-               "runs");
   html += "</dl>\n<h2>Inputs</h2>\n<div class=\"inputs-grid\"><div>" + InputsTable(r.Setting.Inputs) +
           "</div><div><dl class=\"facts\">" + Fact("Sizing", Escaped(r.Setting.Sizing)) +
           Fact("Seed", GroupedInteger(r.Setting.Seed), "seed") +
@@ -197,20 +216,15 @@ std::string RuinJson(const TRunReport& r) {
 }
 
 std::string RunJson(const TRunReport& r) {
-  std::vector<double> values(r.Records.size());
-  std::transform(r.Records.begin(), r.Records.end(), values.begin(),
-                 [](const TRunRecord& record) { return record.EndingBalance; });
-  const THistogram ending = MakeHistogram(values, kHistogramBins, 1.0);
-  std::transform(r.Records.begin(), r.Records.end(), values.begin(),
-                 [](const TRunRecord& record) { return 100.0 * record.MaxDrawdown; });
-  const THistogram drawdown = MakeHistogram(values, kHistogramBins);
   const TEndingBalanceStatistics& e = r.Statistics.EndingBalance;
+  const std::string ending =
+      HistogramJson(r.Records, [](const TRunRecord& record) { return record.EndingBalance; }, 1.0);
+  const std::string drawdown =
+      HistogramJson(r.Records, [](const TRunRecord& record) { return 100.0 * record.MaxDrawdown; }, 0.0);
   return "{\"kind\":\"run\",\"deposit\":" + JsonNumber(r.Params.Deposit) + ",\"ruinLimit\":" +
-         JsonNumber(r.Params.MaxDrawdown) + ",\"fan\":" + FanJson(r) + ",\"ending\":{" + HistogramJson(ending) +
-         ",\"mean\":" + JsonNumber(e.Mean) + ",\"median\":" + JsonNumber(e.Median) +
-         ",\"runs\":" + JsonNumber(static_cast<double>(r.Records.size())) + "},\"drawdown\":{" +
-         HistogramJson(drawdown) + ",\"runs\":" + JsonNumber(static_cast<double>(r.Records.size())) +
-         "},\"ruin\":" + RuinJson(r) + "}";
+         JsonNumber(r.Params.MaxDrawdown) + ",\"fan\":" + FanJson(r) + ",\"ending\":{" + ending +
+         ",\"mean\":" + JsonNumber(e.Mean) + ",\"median\":" + JsonNumber(e.Median) + "},\"drawdown\":{" +
+         drawdown + "},\"ruin\":" + RuinJson(r) + "}";
 }
 
 // ---------------------------------------------------------------- sweeps

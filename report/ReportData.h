@@ -20,12 +20,14 @@
 
 namespace quorvan {
 
-// One input as the user gave it: the window's label, the option's name and
-// the field text exactly as typed (escaped by the writer).
+// One input as the user gave it: the window's label, the option's name, the
+// field text exactly as typed (escaped by the writer) and, where it was
+// converted, its value.
 struct TReportInput {
   std::string Label;
   std::string Option;
   std::string Text;
+  std::optional<std::int32_t> Value;
 };
 
 // The share of the balance a sizing rule risks on a trade, beside the Kelly

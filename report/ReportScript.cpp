@@ -19,8 +19,8 @@ std::string_view ReportScript() {
   }
   var colors = {
     outer: 'rgba(31, 95, 168, 0.16)', inner: 'rgba(31, 95, 168, 0.32)', median: '#1f5fa8',
-    deposit: '#3a3f47', path: 'rgba(90, 98, 110, 0.3)', ruined: 'rgba(180, 35, 24, 0.45)',
-    bars: 'rgba(31, 95, 168, 0.55)', mean: '#c2410c', medianMark: '#1f5fa8', limit: '#b42318'
+    deposit: '#3a3f47', path: 'rgba(90, 98, 110, 0.35)', ruined: 'rgba(180, 35, 24, 0.45)',
+    bars: 'rgba(31, 95, 168, 0.55)', ruinedBars: 'rgba(180, 35, 24, 0.6)', mean: '#c2410c', medianMark: '#1f5fa8', limit: '#b42318'
   };
   var palette = ['#1f5fa8', '#c2410c', '#15803d', '#7e22ce', '#a16207', '#0e7490', '#be123c', '#4d7c0f'];
 
@@ -49,7 +49,9 @@ std::string_view ReportScript() {
   }
   function axis(title, format, extra) {
     var a = { title: { display: true, text: title, font: { weight: 'bold' } }, ticks: { callback: format } };
-    for (var key in extra || {}) a[key] = extra[key];
+    for (var key in extra || {}) {
+      if (key === 'ticks') Object.assign(a.ticks, extra.ticks); else a[key] = extra[key];
+    }
     return a;
   }
   function xy(xs, ys) { return xs.map(function (x, i) { return { x: x, y: ys[i] }; }); }
@@ -61,8 +63,10 @@ std::string_view ReportScript() {
     return d;
   }
   function legend(filter) {
+    // In the order the datasets are listed, whatever order they are drawn in.
     return { position: 'bottom', labels: { usePointStyle: true, pointStyleWidth: 22, boxHeight: 8,
-                                           filter: filter || function (item) { return item.text !== ''; } } };
+                                           filter: filter || function (item) { return item.text !== ''; },
+                                           sort: function (a, b) { return a.datasetIndex - b.datasetIndex; } } };
   }
 
   function drawFan(fan) {
@@ -110,15 +114,20 @@ std::string_view ReportScript() {
     });
   }
 
+  // Bars of the runs per bin, the ruined runs stacked on top in their own
+  // colour, and upright lines at the marked values.
   function drawHistogram(id, h, xTitle, xFormat, marks) {
-    var bars = h.counts.map(function (count, i) { return { x: h.start + (i + 0.5) * h.width, y: count }; });
+    function bars(counts) { return counts.map(function (count, i) { return { x: h.start + (i + 0.5) * h.width, y: count }; }); }
+    var anyRuined = h.ruined.some(function (count) { return count > 0; });
+    var kept = h.counts.map(function (count, i) { return count - h.ruined[i]; });
     var top = Math.max.apply(null, h.counts.concat([1])) * 1.08;
-    var sets = [{ type: 'bar', label: 'Runs', data: bars, backgroundColor: colors.bars, borderWidth: 0,
-                  barPercentage: 1, categoryPercentage: 1, grouped: false }];
+    var bar = { type: 'bar', borderWidth: 0, barPercentage: 1, categoryPercentage: 1, stack: 'runs', order: 1 };
+    var sets = [Object.assign({ label: anyRuined ? 'Runs not ruined' : 'Runs', data: bars(kept),
+                                backgroundColor: colors.bars }, bar)];
+    if (anyRuined) sets.push(Object.assign({ label: 'Ruined runs', data: bars(h.ruined), backgroundColor: colors.ruinedBars }, bar));
     marks.forEach(function (m) {
-      sets.push(line(m.label + ' ' + xFormat(m.value), flat(m.value, m.value, 0).map(function (p, i) {
-        return { x: p.x, y: i === 0 ? 0 : top };
-      }), m.color, { borderDash: m.dash || [], borderWidth: 2 }));
+      sets.push(line(m.label + ' ' + xFormat(m.value), [{ x: m.value, y: 0 }, { x: m.value, y: top }], m.color,
+                     { borderDash: m.dash || [], borderWidth: 2, order: 0, stack: m.label }));
     });
     var low = Math.min(h.start, Math.min.apply(null, marks.map(function (m) { return m.value; })));
     var high = Math.max(h.start + h.counts.length * h.width, Math.max.apply(null, marks.map(function (m) { return m.value; })));
@@ -126,20 +135,21 @@ std::string_view ReportScript() {
       data: { datasets: sets },
       options: {
         scales: {
-          x: axis(xTitle, xFormat, { type: 'linear', min: low, max: high, offset: false }),
-          y: axis('Runs', function (v) { return whole.format(v); }, { min: 0, max: top })
+          x: axis(xTitle, xFormat, { type: 'linear', min: low, max: high, offset: false, ticks: { includeBounds: false } }),
+          y: axis('Runs', function (v) { return whole.format(v); },
+                  { min: 0, max: top, stacked: true, ticks: { includeBounds: false } })
         },
         plugins: {
           legend: legend(),
           tooltip: {
-            filter: function (item) { return item.datasetIndex === 0; },
+            filter: function (item) { return item.dataset.type === 'bar'; },
             callbacks: {
               title: function (items) {
                 var from = h.start + items[0].dataIndex * h.width;
                 return xFormat(from) + ' to ' + xFormat(from + h.width);
               },
               label: function (item) {
-                return whole.format(item.parsed.y) + ' runs (' + percent(100 * item.parsed.y / h.runs) + ')';
+                return item.dataset.label + ': ' + whole.format(item.parsed.y) + ' (' + percent(100 * item.parsed.y / h.runs) + ' of all runs)';
               }
             }
           }

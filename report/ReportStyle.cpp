@@ -21,6 +21,7 @@ p { margin: 6px 0; }
 .card .label { font-size: 13px; color: var(--muted); }
 .card .value { font-size: 26px; font-weight: 700; }
 .card.risk .value { color: var(--bad); }
+.card .meaning { font-size: 12.5px; color: var(--muted); }
 .facts { display: grid; grid-template-columns: max-content 1fr; gap: 4px 18px; margin: 10px 0; }
 .facts dt { color: var(--muted); }
 .facts dd { margin: 0; }

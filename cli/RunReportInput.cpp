@@ -11,8 +11,8 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome) 
   if (!report.Details || !outcome.Fan) throw std::invalid_argument("a run's report needs its details and its fan");
   TRunReport run;
   for (std::size_t i = 0; i < kInputs.size(); ++i) {
-    run.Setting.Inputs.push_back(
-        {std::string(kInputs[i].Label), std::string(kInputs[i].OptionName), report.InputTexts[i]});
+    run.Setting.Inputs.push_back({std::string(kInputs[i].Label), std::string(kInputs[i].OptionName),
+                                  report.InputTexts[i], report.InputValues.*kInputs[i].Parameter});
   }
   run.Setting.Sizing = std::string(SizingName(report.Sizing));
   run.Setting.Seed = report.Seed;

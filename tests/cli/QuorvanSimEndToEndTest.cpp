@@ -26,6 +26,7 @@
 #include "simulation/NumberTexts.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/RuinSimulator.h"
+#include "statistics/EquityFan.h"
 #include "statistics/RunRecorder.h"
 #include "statistics/RunStatistics.h"
 #include "tests/cli/ChildProcess.h"
@@ -105,6 +106,17 @@ TCoreDetails CoreDetails(const TSimulationParams& params, TSizingMode mode, std:
   return core;
 }
 
+// The equity fan's bands of the core's run.
+std::vector<TEquityBand> CoreBands(const TSimulationParams& params, TSizingMode mode, std::uint32_t seed,
+                                   std::int32_t stopAfter = INT32_MAX) {
+  const TFixedSeedClock clock(seed);
+  TScriptedHost host(mode, stopAfter);
+  TTradeRandom random;
+  TEquityFanRecorder fan(params);
+  static_cast<void>(TRuinSimulator(clock).Run(params, host, random, fan));
+  return fan.Bands();
+}
+
 double ReadDouble(std::string_view text) {
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -137,6 +149,19 @@ std::vector<std::string> FileLines(const std::filesystem::path& file) {
   std::vector<std::string> lines = Split(text, '\n');
   lines.pop_back();
   return lines;
+}
+
+void ExpectBandsCsvHoldsBands(const std::filesystem::path& file, const std::vector<TEquityBand>& bands) {
+  const std::vector<std::string> lines = FileLines(file);
+  ASSERT_EQ(lines.size(), bands.size() + 1);
+  EXPECT_EQ(lines[0], "trade,p5,p25,p50,p75,p95");
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    const std::vector<std::string> fields = Split(lines[i + 1], ',');
+    ASSERT_EQ(fields.size(), 6U) << lines[i + 1];
+    const TEquityBand read{static_cast<std::int32_t>(ReadInteger(fields[0])), ReadDouble(fields[1]),
+                           ReadDouble(fields[2]), ReadDouble(fields[3]), ReadDouble(fields[4]), ReadDouble(fields[5])};
+    EXPECT_EQ(read, bands[i]) << lines[i + 1];
+  }
 }
 
 // The runs file read back: every field equals the core's record bit for bit.
@@ -529,8 +554,10 @@ TEST(QuorvanSim, FirstInterruptFinishesTheCurrentRunAndPrintsWhatWasDone) {
 TEST(QuorvanSim, InterruptedRunWritesTheRunsCarriedOut) {
   const TTemporaryDirectory directory;
   const std::string runsFile = (directory / "runs.csv").string();
+  const std::string bandsFile = (directory / "bands.csv").string();
   TChildProcess child(kSim, TProcessSetup{{"--progress", "--json", "--runs", "1000", "--trades", "1000000",
-                                           "--max-drawdown", "100", "--seed", "11", "--runs-csv", runsFile},
+                                           "--max-drawdown", "100", "--seed", "11", "--runs-csv", runsFile,
+                                           "--bands-csv", bandsFile},
                                           kPlainLocale,
                                           std::nullopt});
   ASSERT_TRUE(child.WaitForStderr(1, 30s));
@@ -543,6 +570,29 @@ TEST(QuorvanSim, InterruptedRunWritesTheRunsCarriedOut) {
   TSimulationParams params;
   params.NumRuns = 1000, params.NumTrades = 1000000, params.MaxDrawdown = 100;
   ExpectRunsCsvHoldsRecords(runsFile, CoreDetails(params, TSizingMode::smNone, 11, completed).Records);
+  ExpectBandsCsvHoldsBands(bandsFile, CoreBands(params, TSizingMode::smNone, 11, completed));
+}
+
+TEST(QuorvanSim, BandsAndReportFollowTheRunAndTheReportNeedsNothingBesideIt) {
+  const TTemporaryDirectory directory;
+  const auto bands = directory / "bands.csv";
+  const auto report = directory / "report.html";
+  const TProcessOutcome outcome = Sim({"--sizing", "simple", "--runs", "2000", "--trades", "120", "--seed", "5",
+                                       "--bands-csv", bands.string(), "--report", report.string()});
+  ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+  TSimulationParams params;
+  params.NumRuns = 2000, params.NumTrades = 120;
+  ExpectBandsCsvHoldsBands(bands, CoreBands(params, TSizingMode::smSimple, 5));
+  EXPECT_EQ(outcome.Out, TextReportOf(Core(params, TSizingMode::smSimple, 5).Texts));
+
+  const std::string page = ReadBytes(report);
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n")) << page.substr(0, 100);
+  EXPECT_NE(page.find(" * Released under the MIT License\n"), std::string::npos) << "Chart.js keeps its licence";
+  // Nothing to fetch: no file beside the page, no network.
+  for (const char* reference : {" src=", " href=", "<link", "url(", "@import", "fetch(", "XMLHttpRequest"}) {
+    EXPECT_EQ(page.find(reference), std::string::npos) << reference;
+  }
+  EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"bands.csv", "report.html"}));
 }
 
 TEST(QuorvanSim, SecondInterruptEndsTheProgramAtOnce) {
@@ -831,7 +881,7 @@ TEST(QuorvanSim, FileThatCannotBeWrittenIsAFailureAndNoResultIsPrinted) {
   std::vector<std::string> targets = {(directory / "no such folder" / "runs.csv").string(), directory.Path().string(),
                                       (directory / "no\x1b[2Jfolder" / "x.csv").string()};
   if (std::filesystem::exists("/dev/full")) targets.push_back("/dev/full");
-  for (const char* option : {"--runs-csv", "--ruin-curve"}) {
+  for (const char* option : {"--runs-csv", "--ruin-curve", "--report", "--bands-csv"}) {
     for (const std::string& target : targets) {
       const TProcessOutcome outcome = Sim({"--runs", "100", "--trades", "10", "--seed", "1", option, target});
       EXPECT_EQ(outcome.ExitCode, 1) << option << " " << target;
@@ -863,11 +913,14 @@ TEST(QuorvanSim, FailedConversionOrFaultWritesNoFile) {
   const TTemporaryDirectory directory;
   const std::string runs = (directory / "runs.csv").string();
   const std::string curve = (directory / "curve.csv").string();
+  const std::string report = (directory / "report.html").string();
+  const std::string bands = (directory / "bands.csv").string();
   for (const std::vector<std::string>& failing :
        {std::vector<std::string>{"--deposit", "abc"}, {"--sizing", "simple", "--per-lot", "0"},
         {"--deposit", "0", "--runs", "100", "--trades", "10"}}) {
     std::vector<std::string> arguments = failing;
-    arguments.insert(arguments.end(), {"--runs-csv", runs, "--ruin-curve", curve, "--details", "--seed", "1"});
+    arguments.insert(arguments.end(), {"--runs-csv", runs, "--ruin-curve", curve, "--report", report, "--bands-csv",
+                                       bands, "--details", "--seed", "1"});
     const TProcessOutcome outcome = Sim(arguments);
     EXPECT_EQ(outcome.ExitCode, 1) << failing[1];
     EXPECT_TRUE(directory.Entries().empty()) << failing[1];
@@ -880,7 +933,7 @@ TEST(QuorvanSim, HelpAndVersion) {
   EXPECT_TRUE(help.Out.starts_with("usage: quorvan-sim")) << help.Out;
   for (const char* option : {"--deposit", "--max-lots", "--sizing", "--settings", "--seed", "--decimal-separator",
                              "--json", "--no-progress", "--dry-run", "--details", "--runs-csv", "--ruin-curve",
-                             "--trade-list", "--column", "--block", "--ruin RULE", "--goal"}) {
+                             "--trade-list", "--column", "--block", "--ruin RULE", "--goal", "--report", "--bands-csv"}) {
     EXPECT_NE(help.Out.find(option), std::string::npos) << option;
   }
   const TProcessOutcome version = Sim({"--version"});

@@ -66,6 +66,35 @@ TEST(SimOptions, StatisticsAndTheirFiles) {
        {std::vector<std::string>{"--details"}, {"--runs-csv=a"}, {"--ruin-curve", "b"}}) {
     EXPECT_TRUE(ParseSimOptions(arguments).WantsRunRecords()) << arguments.front();
   }
+  EXPECT_EQ(ParseSimOptions({"--report", "r.html"}).ReportFile, std::filesystem::path("r.html"));
+  EXPECT_EQ(ParseSimOptions({"--bands-csv=b.csv"}).BandsCsvFile, std::filesystem::path("b.csv"));
+}
+
+TEST(SimOptions, ASweepHasAReportButNoFan) {
+  EXPECT_EQ(ParseSimOptions({"--sweep", "per-lot=500,1000", "--report", "r.html"}).ReportFile,
+            std::filesystem::path("r.html"));
+  try {
+    static_cast<void>(ParseSimOptions({"--sweep", "per-lot=500,1000", "--bands-csv", "b.csv"}));
+    ADD_FAILURE() << "bands of a sweep";
+  } catch (const EUsageError& error) {
+    EXPECT_EQ(error.Message(), "--bands-csv writes the runs of a single call; a sweep writes --csv");
+  }
+}
+
+TEST(SimOptions, EveryPairOfOutputOptionsIsKeptApart) {
+  const std::vector<std::string> outputs = {"--runs-csv", "--ruin-curve", "--csv", "--report", "--bands-csv"};
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+      try {
+        static_cast<void>(ParseSimOptions({outputs[i], "out", outputs[j], "./out"}));
+        ADD_FAILURE() << outputs[i] << " " << outputs[j];
+      } catch (const EUsageError& error) {
+        EXPECT_EQ(error.Message(), outputs[i] + " and " + outputs[j] + " name the same file");
+      }
+    }
+  }
+  EXPECT_NO_THROW(static_cast<void>(
+      ParseSimOptions({"--runs-csv", "a", "--ruin-curve", "b", "--csv", "e", "--report", "c", "--bands-csv", "d"})));
 }
 
 // The two output options with these file names.
@@ -120,7 +149,7 @@ TEST(SimOptions, AnOutputOverTheSettingsFileBeingReadIsAUsageError) {
   const auto settings = directory / "Quorvan.cfg";
   WriteBytes(settings, "3000\r\n");
   std::filesystem::create_symlink("Quorvan.cfg", directory / "link.cfg");
-  for (const char* option : {"--runs-csv", "--ruin-curve"}) {
+  for (const char* option : {"--runs-csv", "--ruin-curve", "--report", "--bands-csv"}) {
     try {
       static_cast<void>(ParseSimOptions({"--settings", settings.string(), option, (directory / "link.cfg").string()}));
       ADD_FAILURE() << option;

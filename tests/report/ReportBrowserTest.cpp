@@ -1,0 +1,252 @@
+// Reports opened in a real browser: headless Chromium loads each page from
+// its file, as a user would, and the test reads from the page itself (the
+// marks its script leaves on <html>) that every chart was drawn and no
+// script failed. The figures shown are checked against quorvan-sim's JSON
+// of the same run, and texts from outside are checked to show as text.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "report/HtmlReport.h"
+#include "tests/cli/ChildProcess.h"
+#include "tests/report/Chromium.h"
+#include "tests/report/ReportFixtures.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace quorvan {
+namespace {
+
+using testing::FieldsWith;
+using testing::RenderInChromium;
+using testing::RootAttribute;
+using testing::RunProcess;
+using testing::TChildProcess;
+using testing::TextAfter;
+using testing::TProcessOutcome;
+using testing::TProcessSetup;
+using testing::TRenderedPage;
+using testing::TTemporaryDirectory;
+using testing::WriteBytes;
+using namespace std::chrono_literals;
+
+const std::vector<std::string> kPlainLocale = {"LC_ALL=C"};
+
+std::set<std::string> Words(const std::string& text) {
+  std::istringstream stream(text);
+  std::set<std::string> words;
+  for (std::string word; stream >> word;) words.insert(word);
+  return words;
+}
+
+// Every chart the page meant to draw was drawn, and nothing failed.
+void ExpectEveryChartDrawn(const TRenderedPage& page) {
+  ASSERT_TRUE(page.Rendered) << page.Log;
+  EXPECT_EQ(RootAttribute(page.Dom, "data-report-state"), "done") << "the drawing script ran to its end";
+  EXPECT_EQ(RootAttribute(page.Dom, "data-script-errors"), "");
+  const std::optional<std::string> expected = RootAttribute(page.Dom, "data-charts-expected");
+  const std::optional<std::string> drawn = RootAttribute(page.Dom, "data-charts-drawn");
+  ASSERT_TRUE(expected && drawn);
+  EXPECT_FALSE(expected->empty());
+  EXPECT_EQ(Words(*drawn), Words(*expected));
+}
+
+// "1,234.5" and "2.25%" as numbers.
+double ShownNumber(const std::optional<std::string>& text) {
+  EXPECT_TRUE(text.has_value());
+  std::string digits;
+  for (const char c : text.value_or("")) {
+    if (c != ',' && c != '%') digits += c;
+  }
+  char* end = nullptr;
+  const double value = std::strtod(digits.c_str(), &end);
+  EXPECT_NE(end, digits.c_str()) << *text;
+  return value;
+}
+
+std::string Shown(const std::string& dom, const std::string& id) {
+  return TextAfter(dom, "id=\"" + id + "\">").value_or("<missing " + id + ">");
+}
+
+// Shown with two decimals, or two significant digits below 0.1.
+void ExpectShownAs(const std::string& dom, const std::string& id, double value) {
+  const double shown = ShownNumber(TextAfter(dom, "id=\"" + id + "\">"));
+  EXPECT_NEAR(shown, value, std::max(0.005, std::abs(value) * 0.05) + 1e-12) << id;
+}
+
+// What the user reads in the page is what quorvan-sim's JSON says of the
+// same run.
+void ExpectPageShowsTheJson(const std::string& dom, const nlohmann::json& json) {
+  EXPECT_EQ(Shown(dom, "risk-of-ruin"), json["risk_of_ruin"]);
+  EXPECT_EQ(Shown(dom, "balance"), json["balance"]);
+  EXPECT_EQ(Shown(dom, "return"), json["return"]);
+  EXPECT_EQ(Shown(dom, "profit-per-trade"), json["profit_per_trade"]);
+  EXPECT_EQ(Shown(dom, "sizing"), json["sizing"]);
+  EXPECT_EQ(ShownNumber(TextAfter(dom, "id=\"seed\">")), json["seed"].get<double>());
+  EXPECT_EQ(ShownNumber(TextAfter(dom, "id=\"runs-requested\">")), json["runs_requested"].get<double>());
+  EXPECT_EQ(ShownNumber(TextAfter(dom, "id=\"runs-completed\">")), json["runs_completed"].get<double>());
+  EXPECT_EQ(Shown(dom, "stopped-flag"), json["stopped"].get<bool>() ? "yes, by the user" : "no");
+  EXPECT_EQ(TextAfter(dom, "id=\"stopped\">").has_value(), json["stopped"].get<bool>()) << "the banner";
+
+  const nlohmann::json& statistics = json["statistics"];
+  ExpectShownAs(dom, "interval-low", statistics["risk_of_ruin_interval"][0]);
+  ExpectShownAs(dom, "interval-high", statistics["risk_of_ruin_interval"][1]);
+  ExpectShownAs(dom, "ending-mean", statistics["ending_balance"]["mean"]);
+  ExpectShownAs(dom, "ending-median", statistics["ending_balance"]["median"]);
+  ExpectShownAs(dom, "below-deposit", statistics["ending_balance"]["below_deposit"]);
+  if (statistics["exact_risk_of_ruin"].is_null()) {
+    EXPECT_EQ(Shown(dom, "exact-risk"), "not computed: " + statistics["exact_risk_of_ruin_reason"].get<std::string>());
+  } else {
+    ExpectShownAs(dom, "exact-risk", statistics["exact_risk_of_ruin"]);
+  }
+}
+
+struct TSimCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  // Whether the run has ruined runs, so that the case shows what it is for.
+  bool SomeRuined;
+};
+
+const TSimCase kSimCases[] = {
+    {"SizingNone", {"--sizing", "none", "--max-drawdown", "10", "--runs", "2000", "--seed", "7"}, true},
+    {"SizingSimpleWithRuins", {"--sizing", "simple", "--runs", "2000", "--seed", "1"}, true},
+    {"SizingAutomatic", {"--sizing", "automatic", "--runs", "2000", "--seed", "7"}, true},
+    {"WithoutAnyRuin", {"--perc-wins", "100", "--runs", "500", "--seed", "7"}, false},
+    {"ManyTradesAndSpaceAndHexTexts",
+     {"--trades", "30000", "--perc-wins", "30", "--runs", "100", "--deposit", "  $BB8", "--seed", "2"},
+     true},
+};
+
+class ReportInBrowser : public ::testing::TestWithParam<TSimCase> {};
+
+TEST_P(ReportInBrowser, EveryChartIsDrawnAndTheFiguresAreTheRunsOwn) {
+  const TTemporaryDirectory directory;
+  const auto page = directory / "report.html";
+  std::vector<std::string> arguments = GetParam().Arguments;
+  arguments.insert(arguments.end(), {"--json", "--details", "--report", page.string()});
+  const TProcessOutcome outcome = RunProcess(QUORVAN_SIM_PATH, TProcessSetup{arguments, kPlainLocale, std::nullopt});
+  ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+  const nlohmann::json json = nlohmann::json::parse(outcome.Out);
+  EXPECT_EQ(json["ruined_runs"].get<int>() > 0, GetParam().SomeRuined);
+
+  const TRenderedPage rendered = RenderInChromium(page);
+  ExpectEveryChartDrawn(rendered);
+  ExpectPageShowsTheJson(rendered.Dom, json);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ReportInBrowser, ::testing::ValuesIn(kSimCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST(ReportInBrowser, AStoppedRunShowsWhatWasCarriedOut) {
+  const TTemporaryDirectory directory;
+  const auto page = directory / "report.html";
+  TChildProcess child(QUORVAN_SIM_PATH,
+                      TProcessSetup{{"--progress", "--json", "--details", "--runs", "1000", "--trades", "1000000",
+                                     "--max-drawdown", "100", "--seed", "11", "--report", page.string()},
+                                    kPlainLocale,
+                                    std::nullopt});
+  ASSERT_TRUE(child.WaitForStderr(1, 30s));
+  child.Signal(SIGINT);
+  const TProcessOutcome outcome = child.Finish(120s);
+  ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+  const nlohmann::json json = nlohmann::json::parse(outcome.Out);
+  ASSERT_TRUE(json["stopped"].get<bool>());
+
+  const TRenderedPage rendered = RenderInChromium(page);
+  ExpectEveryChartDrawn(rendered);
+  ExpectPageShowsTheJson(rendered.Dom, json);
+}
+
+// A text a script would run, and what it would do to the page.
+const std::string kInjection = "</script><script>document.documentElement.dataset.injected='1'</script>";
+const std::string kMarkup = "<img src=x onerror=\"document.documentElement.dataset.injected='2'\">";
+
+TEST(ReportInBrowser, InputTextsShowAsTextAndNeverRun) {
+  TTextFieldStore shown;
+  shown.SetText(TControl::DepositEdit, kInjection);
+  shown.SetText(TControl::AvgProfitEdit, kMarkup);
+  shown.SetText(TControl::PercWinsEdit, "<!--<script>");
+  const testing::TRunReportFixture run(FieldsWith({{TControl::NumRunsEdit, "300"}}), TSizingMode::smSimple, 4,
+                                       -1, &shown);
+  const TTemporaryDirectory directory;
+  const auto page = directory / "report.html";
+  WriteBytes(page, RunReportHtml(run.Report()));
+
+  const TRenderedPage rendered = RenderInChromium(page);
+  ExpectEveryChartDrawn(rendered);
+  EXPECT_EQ(RootAttribute(rendered.Dom, "data-injected"), std::nullopt);
+  EXPECT_EQ(TextAfter(rendered.Dom, "data-option=\"deposit\">"), kInjection);
+  EXPECT_EQ(TextAfter(rendered.Dom, "data-option=\"avg-profit\">"), kMarkup);
+  EXPECT_EQ(TextAfter(rendered.Dom, "data-option=\"perc-wins\">"), "<!--<script>");
+}
+
+TEST(ReportInBrowser, OneParameterSweepWithPointsThatFail) {
+  const std::vector<testing::TFieldTexts> points = {
+      {{TControl::PerLotEdit, "250"}}, {{TControl::PerLotEdit, "500"}},   {{TControl::PerLotEdit, "1000"}},
+      {{TControl::PerLotEdit, "0"}},   {{TControl::PerLotEdit, kInjection}}, {{TControl::PerLotEdit, "4000"}},
+  };
+  const TSweepReport sweep = testing::SweepFixture(
+      {"One mini-lot per"}, points, {{TControl::NumRunsEdit, "400"}, {TControl::NumTradesEdit, "200"}},
+      TSizingMode::smSimple, 9);
+  ASSERT_FALSE(sweep.Points[3].Figures) << "a lot per zero divides by zero";
+  ASSERT_FALSE(sweep.Points[4].Figures) << "no number";
+  const TTemporaryDirectory directory;
+  const auto page = directory / "sweep.html";
+  WriteBytes(page, SweepReportHtml(sweep));
+
+  const TRenderedPage rendered = RenderInChromium(page);
+  ExpectEveryChartDrawn(rendered);
+  EXPECT_EQ(RootAttribute(rendered.Dom, "data-injected"), std::nullopt);
+  for (std::size_t i = 0; i < sweep.Points.size(); ++i) {
+    const TSweepPoint& point = sweep.Points[i];
+    const std::string row = "id=\"point-" + std::to_string(i) + "\"><td class=\"field-text\">";
+    EXPECT_EQ(TextAfter(rendered.Dom, row), point.Values[0]) << i;
+    const std::size_t at = rendered.Dom.find(row);
+    ASSERT_NE(at, std::string::npos);
+    const std::string rest = rendered.Dom.substr(at);
+    EXPECT_EQ(TextAfter(rest, point.Figures ? "class=\"number risk\">" : "class=\"failed\">"),
+              point.Figures ? point.Figures->RiskOfRuinText : point.Error)
+        << i;
+  }
+  EXPECT_NE(sweep.Points[4].Error.find(kInjection), std::string::npos) << "the error text quotes the field";
+}
+
+TEST(ReportInBrowser, TwoParameterGridColouredByRiskWithTheNumberInEachCell) {
+  std::vector<testing::TFieldTexts> points;
+  const std::vector<std::string> wins = {"40", "50", "60"};
+  const std::vector<std::string> profits = {"35", "55", "75"};
+  for (const std::string& w : wins) {
+    for (const std::string& p : profits) points.push_back({{TControl::PercWinsEdit, w}, {TControl::AvgProfitEdit, p}});
+  }
+  const TSweepReport sweep = testing::SweepFixture(
+      {"% wins", "Avg profit"}, points, {{TControl::NumRunsEdit, "300"}, {TControl::NumTradesEdit, "200"}},
+      TSizingMode::smNone, 5);
+  const TTemporaryDirectory directory;
+  const auto page = directory / "grid.html";
+  WriteBytes(page, SweepReportHtml(sweep));
+
+  const TRenderedPage rendered = RenderInChromium(page);
+  ExpectEveryChartDrawn(rendered);
+  const std::size_t grid = rendered.Dom.find("id=\"risk-grid\"");
+  ASSERT_NE(grid, std::string::npos);
+  std::string rest = rendered.Dom.substr(grid);
+  for (const TSweepPoint& point : sweep.Points) {
+    const std::size_t cell = rest.find("<td class=\"cell\" style=\"background:");
+    ASSERT_NE(cell, std::string::npos);
+    rest = rest.substr(cell);
+    EXPECT_EQ(TextAfter(rest, "\">"), point.Figures->RiskOfRuinText);
+    rest = rest.substr(1);
+  }
+}
+
+}  // namespace
+}  // namespace quorvan

@@ -48,7 +48,8 @@ std::string_view ReportScript() {
     if (canvas) charts.push(new Chart(canvas, config));
   }
   function axis(title, format, extra) {
-    var a = { title: { display: true, text: title, font: { weight: 'bold' } }, ticks: { callback: format } };
+    var a = { title: { display: true, text: title, font: { weight: 'bold' } }, ticks: {} };
+    if (format) a.ticks.callback = format;
     for (var key in extra || {}) {
       if (key === 'ticks') Object.assign(a.ticks, extra.ticks); else a[key] = extra[key];
     }
@@ -187,39 +188,53 @@ std::string_view ReportScript() {
     });
   }
 
+  // The swept values on a number line when they are plain whole numbers
+  // (so that 250, 500, 1000, 4000 keep their distances), in their order
+  // otherwise (hexadecimal texts, sizing names).
   function drawSweep(sweep) {
+    var numeric = sweep.columns.every(function (text) { return /^ *[+-]?[0-9]+$/.test(text); });
+    var xs = sweep.columns.map(function (text, i) { return numeric ? Number(text) : i; });
+    var grid = sweep.series.length > 1;
     var risk = [];
     var median = [];
     sweep.series.forEach(function (s, i) {
       var color = palette[i % palette.length];
-      var name = s.name === null ? '' : s.name;
-      risk.push(line((name ? name + ': ' : '') + '95% interval', s.high, color + '2e', { fill: '+1', borderWidth: 0, spanGaps: false }));
-      risk.push(line('', s.low, color + '2e', { borderWidth: 0, spanGaps: false }));
-      risk.push(line(name ? name : 'Risk of ruin', s.risk, color, { pointRadius: 3, spanGaps: false }));
-      median.push(line(name ? name : 'Median ending balance', s.median, color, { pointRadius: 3, spanGaps: false }));
+      var name = grid ? sweep.parameters[0] + ' = ' + s.name : '';
+      var gap = { spanGaps: false };
+      var band = Object.assign({ borderWidth: 0, pointStyle: 'rect' }, gap);
+      // One legend entry for the band where there is one series; with
+      // several, the note says what the bands are.
+      risk.push(line(grid ? '' : '95% interval', xy(xs, s.high), color + '33', Object.assign({ fill: '+1' }, band)));
+      risk.push(line('', xy(xs, s.low), color + '33', band));
+      risk.push(line(name || 'Risk of ruin', xy(xs, s.risk), color, Object.assign({ pointRadius: 3, pointStyle: 'circle' }, gap)));
+      median.push(line(name || 'Median ending balance', xy(xs, s.median), color,
+                       Object.assign({ pointRadius: 3, pointStyle: 'circle' }, gap)));
     });
     var xTitle = sweep.parameters[sweep.parameters.length - 1];
-    var seriesTitle = sweep.parameters.length > 1 ? sweep.parameters[0] + ' = ' : '';
+    var xAxis = numeric
+      ? axis(xTitle, function (v) { return whole.format(v); }, { type: 'linear' })
+      : axis(xTitle, function (v) { return sweep.columns[v]; }, { type: 'linear', min: -0.25, max: xs.length - 0.75,
+                                                                   ticks: { stepSize: 1, includeBounds: false } });
     function options(yTitle, format, yExtra) {
       return {
-        interaction: { mode: 'index', intersect: false },
-        scales: { x: axis(xTitle, undefined, { type: 'category' }), y: axis(yTitle, format, yExtra) },
+        parsing: false,
+        interaction: { mode: 'nearest', axis: 'x', intersect: false },
+        scales: { x: xAxis, y: axis(yTitle, format, yExtra) },
         plugins: {
-          legend: legend(function (item) { return item.text !== ''; }),
+          legend: legend(),
           tooltip: {
-            filter: function (item) { return item.dataset.label !== '' && item.raw !== null; },
-            callbacks: { label: function (item) { return item.dataset.label + ': ' + format(item.parsed.y); } }
+            filter: function (item) { return item.dataset.label !== '' && item.raw.y !== null; },
+            callbacks: {
+              title: function (items) { return xTitle + ' ' + sweep.columns[items[0].dataIndex]; },
+              label: function (item) { return item.dataset.label + ': ' + format(item.parsed.y); }
+            }
           }
         }
       };
     }
-    if (seriesTitle) {
-      risk.forEach(function (d) { if (d.label) d.label = seriesTitle + d.label; });
-      median.forEach(function (d) { d.label = seriesTitle + d.label; });
-    }
-    draw('chart-sweep-risk', { type: 'line', data: { labels: sweep.columns, datasets: risk },
+    draw('chart-sweep-risk', { type: 'line', data: { datasets: risk },
       options: options('Risk of ruin (% of runs)', function (v) { return percent(v); }, { min: 0 }) });
-    draw('chart-sweep-balance', { type: 'line', data: { labels: sweep.columns, datasets: median },
+    draw('chart-sweep-balance', { type: 'line', data: { datasets: median },
       options: options('Median ending balance (account currency)', function (v) { return amount(v); }) });
   }
 

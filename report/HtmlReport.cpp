@@ -123,7 +123,7 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
   html += Card("Balance", Escaped(r.Texts.BalanceText), "balance", "average ending balance");
   html += Card("Return", Escaped(r.Texts.ReturnText), "return", "average return on the deposit");
   html += Card("Profit/trade", Escaped(r.Texts.ProfitPerTradeText), "profit-per-trade",
-               "expected profit of a trade of one lot");
+               "expected profit of one lot");
   html += "</section>\n<dl class=\"facts\">\n";
   html += Fact("Ruin means", Escaped(r.Setting.RuinRule) + "; a ruined run stops trading at that trade", "ruin-rule");
   html += Fact("Risk of ruin, 95% interval",
@@ -177,14 +177,25 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
   return html;
 }
 
-std::string FanJson(const TRunReport& r) {
-  const std::vector<std::size_t> picked = ChartIndices(r.Bands.size());
+// The last trade any run made: the run length, unless every run was ruined
+// before it; after it the charts by trade would only draw flat lines.
+std::int32_t LastTradePlayed(const TRunReport& r) {
+  std::int32_t last = 0;
+  for (const TRunRecord& record : r.Records) last = std::max(last, record.Trades);
+  return last;
+}
+
+std::string FanJson(const TRunReport& r, std::int32_t lastTrade) {
+  // Up to the first trade number at or past the last trade played, so that
+  // the bands reach the end of the axis.
+  std::size_t shown = 0;
+  while (shown < r.Bands.size() && (shown == 0 || r.Bands[shown - 1].Trade < lastTrade)) ++shown;
   std::vector<const TEquityBand*> bands;
-  for (const std::size_t i : picked) bands.push_back(&r.Bands[i]);
+  for (const std::size_t i : ChartIndices(shown)) bands.push_back(&r.Bands[i]);
   const auto field = [&bands](double TEquityBand::*member) {
     return JsonArray(bands, [member](const TEquityBand* band) { return std::optional<double>(band->*member); });
   };
-  std::string json = "{\"trades\":" + JsonArray(bands, [](const TEquityBand* band) {
+  std::string json = "{\"lastTrade\":" + JsonNumber(lastTrade) + ",\"trades\":" + JsonArray(bands, [](const TEquityBand* band) {
                        return std::optional<double>(band->Trade);
                      });
   json += ",\"p5\":" + field(&TEquityBand::P5) + ",\"p25\":" + field(&TEquityBand::P25) +
@@ -202,9 +213,9 @@ std::string FanJson(const TRunReport& r) {
   return json + "]}";
 }
 
-std::string RuinJson(const TRunReport& r) {
+std::string RuinJson(const TRunReport& r, std::int32_t lastTrade) {
   const TRuinCurve curve(r.Records, r.Params.NumTrades);
-  const std::size_t count = static_cast<std::size_t>(curve.Trades()) + 1;
+  const std::size_t count = static_cast<std::size_t>(std::min(curve.Trades(), lastTrade)) + 1;
   std::vector<std::int32_t> trades;
   for (const std::size_t i : ChartIndices(count)) trades.push_back(static_cast<std::int32_t>(i));
   return "{\"trades\":" + JsonArray(trades, [](std::int32_t t) { return std::optional<double>(t); }) +
@@ -217,14 +228,15 @@ std::string RuinJson(const TRunReport& r) {
 
 std::string RunJson(const TRunReport& r) {
   const TEndingBalanceStatistics& e = r.Statistics.EndingBalance;
+  const std::int32_t lastTrade = LastTradePlayed(r);
   const std::string ending =
       HistogramJson(r.Records, [](const TRunRecord& record) { return record.EndingBalance; }, 1.0);
   const std::string drawdown =
       HistogramJson(r.Records, [](const TRunRecord& record) { return 100.0 * record.MaxDrawdown; }, 0.0);
   return "{\"kind\":\"run\",\"deposit\":" + JsonNumber(r.Params.Deposit) + ",\"ruinLimit\":" +
-         JsonNumber(r.Params.MaxDrawdown) + ",\"fan\":" + FanJson(r) + ",\"ending\":{" + ending +
+         JsonNumber(r.Params.MaxDrawdown) + ",\"fan\":" + FanJson(r, lastTrade) + ",\"ending\":{" + ending +
          ",\"mean\":" + JsonNumber(e.Mean) + ",\"median\":" + JsonNumber(e.Median) + "},\"drawdown\":{" +
-         drawdown + "},\"ruin\":" + RuinJson(r) + "}";
+         drawdown + "},\"ruin\":" + RuinJson(r, lastTrade) + "}";
 }
 
 // ---------------------------------------------------------------- sweeps
@@ -370,12 +382,16 @@ std::vector<std::size_t> ChartIndices(std::size_t count) {
 
 std::string RunReportHtml(const TRunReport& report) {
   if (report.Records.empty() || report.Bands.empty()) throw std::invalid_argument("a report needs at least one run");
-  const std::string fanRuns =
+  std::string fanRuns =
       report.FanRuns >= report.Result.RunsCompleted
           ? "The bands are over all " + GroupedInteger(report.Result.RunsCompleted) + " runs."
           : "The bands are over the first " + GroupedInteger(report.FanRuns) + " of the " +
                 GroupedInteger(report.Result.RunsCompleted) +
                 " runs, as many as the memory kept for the fan holds; the other charts are over all runs.";
+  const std::int32_t lastTrade = LastTradePlayed(report);
+  if (lastTrade < report.Params.NumTrades) {
+    fanRuns += " Every run was ruined by trade " + GroupedInteger(lastTrade) + ", so the charts by trade end there.";
+  }
   TReportPageParts parts;
   parts.Title = "Quorvan report: risk of ruin " + report.Texts.RiskOfRuinText;
   parts.BodyHtml = RunBody(report, fanRuns);

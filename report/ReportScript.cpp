@@ -71,7 +71,7 @@ std::string_view ReportScript() {
   }
 
   function drawFan(fan) {
-    var last = fan.trades[fan.trades.length - 1];
+    var last = fan.lastTrade;
     // Drawn in reverse of `order`: the paths first, then the bands, the
     // median and the deposit on top.
     var band = { borderWidth: 0, pointStyle: 'rect', order: 3 };
@@ -119,19 +119,33 @@ std::string_view ReportScript() {
   // colour, and upright lines at the marked values.
   function drawHistogram(id, h, xTitle, xFormat, marks) {
     function bars(counts) { return counts.map(function (count, i) { return { x: h.start + (i + 0.5) * h.width, y: count }; }); }
-    var anyRuined = h.ruined.some(function (count) { return count > 0; });
     var kept = h.counts.map(function (count, i) { return count - h.ruined[i]; });
+    function any(counts) { return counts.some(function (count) { return count > 0; }); }
     var top = Math.max.apply(null, h.counts.concat([1])) * 1.08;
     var bar = { type: 'bar', borderWidth: 0, barPercentage: 1, categoryPercentage: 1, stack: 'runs', order: 1 };
-    var sets = [Object.assign({ label: anyRuined ? 'Runs not ruined' : 'Runs', data: bars(kept),
-                                backgroundColor: colors.bars }, bar)];
-    if (anyRuined) sets.push(Object.assign({ label: 'Ruined runs', data: bars(h.ruined), backgroundColor: colors.ruinedBars }, bar));
+    // A bar's width comes from the distance to the next; a lone bin (every
+    // run alike) gets a narrow column instead of a made-up width.
+    if (h.counts.length === 1) bar.barThickness = 14;
+    var sets = [];
+    if (any(kept)) {
+      sets.push(Object.assign({ label: any(h.ruined) ? 'Runs not ruined' : 'Runs', data: bars(kept),
+                                backgroundColor: colors.bars }, bar));
+    }
+    if (any(h.ruined)) {
+      sets.push(Object.assign({ label: any(kept) ? 'Ruined runs' : 'Runs, all ruined', data: bars(h.ruined),
+                                backgroundColor: colors.ruinedBars }, bar));
+    }
     marks.forEach(function (m) {
       sets.push(line(m.label + ' ' + xFormat(m.value), [{ x: m.value, y: 0 }, { x: m.value, y: top }], m.color,
                      { borderDash: m.dash || [], borderWidth: 2, order: 0, stack: m.label }));
     });
     var low = Math.min(h.start, Math.min.apply(null, marks.map(function (m) { return m.value; })));
     var high = Math.max(h.start + h.counts.length * h.width, Math.max.apply(null, marks.map(function (m) { return m.value; })));
+    if (h.counts.length === 1) {
+      var room = (high - low) * 0.03 || 1;
+      low -= room;
+      high += room;
+    }
     draw(id, {
       data: { datasets: sets },
       options: {
@@ -166,7 +180,7 @@ std::string_view ReportScript() {
       data: { datasets: [
         line('Runs ruined by this trade', xy(ruin.trades, ruin.percent), colors.limit, { borderWidth: 2.5 }),
         line('95% interval of the final risk (' + percent(ruin.low) + ' to ' + percent(ruin.high) + ')',
-             flat(0, last, ruin.high), 'rgba(180, 35, 24, 0.16)', { fill: '+1', borderWidth: 0 }),
+             flat(0, last, ruin.high), 'rgba(180, 35, 24, 0.16)', { fill: '+1', borderWidth: 0, pointStyle: 'rect' }),
         line('', flat(0, last, ruin.low), 'rgba(180, 35, 24, 0.16)', { borderWidth: 0 })
       ] },
       options: {

@@ -42,10 +42,9 @@ std::string_view ReportScript() {
   Chart.defaults.color = '#3a3f47';
   Chart.defaults.devicePixelRatio = Math.max(2, window.devicePixelRatio || 1);
 
-  var charts = [];
   function draw(id, config) {
     var canvas = document.getElementById(id);
-    if (canvas) charts.push(new Chart(canvas, config));
+    if (canvas) new Chart(canvas, config);
   }
   function axis(title, format, extra) {
     var a = { title: { display: true, text: title, font: { weight: 'bold' } }, ticks: {} };
@@ -267,9 +266,6 @@ std::string_view ReportScript() {
     drawSweep(data.sweep);
   }
 
-  function resizeAll() { charts.forEach(function (chart) { chart.resize(); }); }
-  window.addEventListener('beforeprint', resizeAll);
-  window.addEventListener('afterprint', resizeAll);
   root.setAttribute('data-report-state', 'done');
 })();
 )js";

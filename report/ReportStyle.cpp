@@ -45,7 +45,13 @@ footer { margin-top: 30px; border-top: 1px solid var(--line); padding-top: 8px; 
   main { max-width: none; padding: 0; }
   header { border-bottom-width: 2px; }
   .card, th, .banner, .grid td.cell, .legend-scale { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-  .chart-box { height: 82mm; }
+  .cards { grid-template-columns: repeat(4, 1fr); }
+  .inputs-grid { grid-template-columns: 3fr 2fr; }
+  code { white-space: nowrap; }
+  /* The charts keep the shape they were drawn in on screen, scaled to the
+     page's width: a browser need not draw them again for print. */
+  .chart-box { height: auto; }
+  .chart-box canvas { width: 100% !important; height: auto !important; }
   h2 { break-after: avoid; page-break-after: avoid; }
   section.charts-start { break-before: page; page-break-before: always; }
   table, .facts, .cards { break-inside: avoid; page-break-inside: avoid; }

@@ -11,10 +11,6 @@ namespace {
 
 constexpr std::array<int, 5> kBandPercents = {5, 25, 50, 75, 95};
 
-// Trade numbers gathered from the rows at once: the rows are read a few
-// cache lines at a time instead of one value per row and trade number.
-constexpr std::size_t kColumnsAtOnce = 32;
-
 }  // namespace
 
 TEquityFanRecorder::TEquityFanRecorder(const TSimulationParams& params, std::int64_t balanceBudget)
@@ -32,8 +28,7 @@ TEquityFanRecorder::TEquityFanRecorder(const TSimulationParams& params, std::int
 
   const std::int64_t fitting = rowSize_ == 0 ? params.NumRuns : balanceBudget / static_cast<std::int64_t>(rowSize_);
   fanRuns_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(fitting, 0, std::max(params.NumRuns, 0)));
-  // Only the address space is taken here; the pages are touched run by run.
-  balances_.reserve(static_cast<std::size_t>(fanRuns_) * rowSize_);
+  balances_ = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(fanRuns_) * rowSize_);
 }
 
 std::int64_t TEquityFanRecorder::ColumnOf(std::int32_t trade) const {
@@ -42,27 +37,17 @@ std::int64_t TEquityFanRecorder::ColumnOf(std::int32_t trade) const {
   return trade / stride_ - 1;
 }
 
-std::span<double> TEquityFanRecorder::Row(std::int32_t run) {
-  const std::size_t end = (static_cast<std::size_t>(run) + 1) * rowSize_;
-  if (balances_.size() < end) balances_.resize(end, 0.0);
-  return std::span<double>(balances_).subspan(static_cast<std::size_t>(run) * rowSize_, rowSize_);
-}
-
-std::span<const double> TEquityFanRecorder::Row(std::int32_t run) const {
-  return std::span<const double>(balances_).subspan(static_cast<std::size_t>(run) * rowSize_, rowSize_);
-}
-
 void TEquityFanRecorder::TradeBalances(std::int32_t index, std::int32_t firstTrade, std::span<const double> balances) {
   if (index < 0 || index >= fanRuns_) return;
-  const std::span<double> row = Row(index);
   if (stride_ == 1) {
-    const std::size_t room = row.size() - std::min(row.size(), static_cast<std::size_t>(firstTrade));
-    std::copy_n(balances.begin(), std::min(balances.size(), room), row.begin() + firstTrade);
+    const std::size_t first = static_cast<std::size_t>(std::max(firstTrade, 0));
+    const std::size_t count = std::min(balances.size(), rowSize_ - std::min(rowSize_, first));
+    for (std::size_t i = 0; i < count; ++i) At(first + i, index) = balances[i];
     return;
   }
   for (std::size_t i = 0; i < balances.size(); ++i) {
     const std::int64_t column = ColumnOf(static_cast<std::int32_t>(firstTrade + static_cast<std::int64_t>(i) + 1));
-    if (column >= 0) row[static_cast<std::size_t>(column)] = balances[i];
+    if (column >= 0) At(static_cast<std::size_t>(column), index) = balances[i];
   }
 }
 
@@ -70,9 +55,8 @@ void TEquityFanRecorder::RunEnded(std::int32_t index, const TRunRecord& record) 
   records_.RunEnded(index, record);
   if (index >= fanRuns_) return;
   // A ruined run stays at its balance at ruin for the rest of the trades.
-  const std::span<double> row = Row(index);
   for (std::size_t column = 0; column < rowSize_; ++column) {
-    if (tradeNumbers_[column + 1] > record.Trades) row[column] = record.EndingBalance;
+    if (tradeNumbers_[column + 1] > record.Trades) At(column, index) = record.EndingBalance;
   }
 }
 
@@ -87,17 +71,10 @@ std::vector<TEquityBand> TEquityFanRecorder::Bands() const {
   bands.reserve(tradeNumbers_.size());
   bands.push_back({0, deposit_, deposit_, deposit_, deposit_, deposit_});
 
-  std::vector<std::vector<double>> columns(std::min(kColumnsAtOnce, rowSize_), std::vector<double>(runs));
-  for (std::size_t first = 0; first < rowSize_; first += kColumnsAtOnce) {
-    const std::size_t count = std::min(kColumnsAtOnce, rowSize_ - first);
-    for (std::size_t run = 0; run < runs; ++run) {
-      const double* const row = balances_.data() + run * rowSize_ + first;
-      for (std::size_t c = 0; c < count; ++c) columns[c][run] = row[c];
-    }
-    for (std::size_t c = 0; c < count; ++c) {
-      const std::vector<double> p = NearestRankValues(std::span<const double>(columns[c]), std::span<const int>(kBandPercents));
-      bands.push_back({tradeNumbers_[first + c + 1], p[0], p[1], p[2], p[3], p[4]});
-    }
+  for (std::size_t column = 0; column < rowSize_; ++column) {
+    const std::span<const double> balances(&balances_[column * static_cast<std::size_t>(fanRuns_)], runs);
+    const std::vector<double> p = NearestRankValues(balances, std::span<const int>(kBandPercents));
+    bands.push_back({tradeNumbers_[column + 1], p[0], p[1], p[2], p[3], p[4]});
   }
   return bands;
 }
@@ -108,12 +85,11 @@ std::vector<TEquityPath> TEquityFanRecorder::Paths(std::int32_t count) const {
   std::vector<TEquityPath> paths(static_cast<std::size_t>(runs));
   for (std::int32_t run = 0; run < runs; ++run) {
     const TRunRecord& record = records[static_cast<std::size_t>(run)];
-    const std::span<const double> row = Row(run);
     TEquityPath& path = paths[static_cast<std::size_t>(run)];
     path.Ruined = record.Ruined;
     path.Points.push_back({0, deposit_});
     for (std::size_t column = 0; column < rowSize_ && tradeNumbers_[column + 1] <= record.Trades; ++column) {
-      path.Points.push_back({tradeNumbers_[column + 1], row[column]});
+      path.Points.push_back({tradeNumbers_[column + 1], At(column, run)});
     }
     // A ruin between two trade numbers still ends the path where it came.
     if (record.Trades > 0 && path.Points.back().Trade != record.Trades) {

@@ -6,6 +6,7 @@
 // its ruin it counts at its balance at ruin, the balance it ends with.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -78,12 +79,15 @@ public:
   [[nodiscard]] std::vector<TEquityPath> Paths(std::int32_t count) const;
 
 private:
-  // Where the balance after `trade` (1-based) goes in a run's row, or -1
-  // when that trade is not one of the fan's trade numbers.
+  // The column of the balance after `trade` (1-based), or -1 when that
+  // trade is not one of the fan's trade numbers.
   [[nodiscard]] std::int64_t ColumnOf(std::int32_t trade) const;
-  // The row of run `run`, made when the run is first seen.
-  [[nodiscard]] std::span<double> Row(std::int32_t run);
-  [[nodiscard]] std::span<const double> Row(std::int32_t run) const;
+  [[nodiscard]] double& At(std::size_t column, std::int32_t run) {
+    return balances_[column * static_cast<std::size_t>(fanRuns_) + static_cast<std::size_t>(run)];
+  }
+  [[nodiscard]] double At(std::size_t column, std::int32_t run) const {
+    return balances_[column * static_cast<std::size_t>(fanRuns_) + static_cast<std::size_t>(run)];
+  }
 
   TRunRecorder records_;
   double deposit_ = 0.0;
@@ -93,8 +97,10 @@ private:
   // Balances kept per run: the trade numbers after trade 0.
   std::size_t rowSize_ = 0;
   std::int32_t fanRuns_ = 0;
-  // Row by row, one per fan run started.
-  std::vector<double> balances_;
+  // Column by column, so that the balances after one trade number lie side
+  // by side for its percentiles. Not initialised: the pages are touched as
+  // the runs are played.
+  std::unique_ptr<double[]> balances_;
 };
 
 }  // namespace quorvan

@@ -147,14 +147,8 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
                    GroupedNumber(ending.Median, 2) + "</span>, 5% to 95% of runs " + GroupedNumber(ending.P5, 2) +
                    " to " + GroupedNumber(ending.P95, 2));
   html += Fact("Ended below the deposit", FormatPercent2(ending.BelowDepositPercent) + " of runs", "below-deposit");
-  html += "</dl>\n<h2>Inputs</h2>\n<div class=\"inputs-grid\"><div>" + InputsTable(r.Setting.Inputs) +
-          "</div><div><dl class=\"facts\">" + Fact("Sizing", Escaped(r.Setting.Sizing)) +
-          Fact("Seed", GroupedInteger(r.Setting.Seed), "seed") +
-          Fact("Runs requested", GroupedInteger(r.RunsRequested), "runs-requested") +
-          Fact("Runs carried out", GroupedInteger(r.Result.RunsCompleted), "runs-completed") +
-          Fact("Stopped", stopped ? "yes, by the user" : "no", "stopped-flag") + "</dl></div></div>\n";
-
-  html += "<section class=\"charts-start\">\n<div class=\"chart\"><h2>Equity fan</h2><p class=\"note\">The balance after "
+  html += "</dl>\n";
+  html += "<section class=\"charts\">\n<div class=\"chart\"><h2>Equity fan</h2><p class=\"note\">The balance after "
           "each trade: the shaded bands hold the middle 90% and 50% of the runs, the thick line is the median. " +
           fanRunsText +
           " A ruined run stops at its ruin and counts at its balance at ruin for the trades after it; the thin "
@@ -173,6 +167,13 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
           "trade; at the last trade it is the risk of ruin, shown with its 95% interval.</p><div "
           "class=\"chart-box\"><canvas id=\"chart-ruin\" role=\"img\" aria-label=\"Ruin curve\"></canvas></div></div>\n"
           "</section>\n";
+  html += "<section class=\"inputs\"><h2>Inputs</h2>\n<div class=\"inputs-grid\"><div>" + InputsTable(r.Setting.Inputs) +
+          "</div><div><dl class=\"facts\">" + Fact("Sizing", Escaped(r.Setting.Sizing)) +
+          Fact("Seed", GroupedInteger(r.Setting.Seed), "seed") +
+          Fact("Runs requested", GroupedInteger(r.RunsRequested), "runs-requested") +
+          Fact("Runs carried out", GroupedInteger(r.Result.RunsCompleted), "runs-completed") +
+          Fact("Stopped", stopped ? "yes, by the user" : "no", "stopped-flag") + "</dl></div></div></section>\n";
+
   html += Footer(r.Setting) + "</main>\n";
   return html;
 }

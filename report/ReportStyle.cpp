@@ -53,7 +53,7 @@ footer { margin-top: 30px; border-top: 1px solid var(--line); padding-top: 8px; 
   .chart-box { height: auto; }
   .chart-box canvas { width: 100% !important; height: auto !important; }
   h2 { break-after: avoid; page-break-after: avoid; }
-  section.charts-start { break-before: page; page-break-before: always; }
+  section.inputs { break-inside: avoid; page-break-inside: avoid; }
   table, .facts, .cards { break-inside: avoid; page-break-inside: avoid; }
 }
 )css";

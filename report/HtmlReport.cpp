@@ -387,8 +387,7 @@ std::string RunReportHtml(const TRunReport& report) {
       report.FanRuns >= report.Result.RunsCompleted
           ? "The bands are over all " + GroupedInteger(report.Result.RunsCompleted) + " runs."
           : "The bands are over the first " + GroupedInteger(report.FanRuns) + " of the " +
-                GroupedInteger(report.Result.RunsCompleted) +
-                " runs, as many as the memory kept for the fan holds; the other charts are over all runs.";
+                GroupedInteger(report.Result.RunsCompleted) + " runs; the other charts are over all runs.";
   const std::int32_t lastTrade = LastTradePlayed(report);
   if (lastTrade < report.Params.NumTrades) {
     fanRuns += " Every run was ruined by trade " + GroupedInteger(lastTrade) + ", so the charts by trade end there.";

@@ -13,7 +13,8 @@ constexpr std::array<int, 5> kBandPercents = {5, 25, 50, 75, 95};
 
 }  // namespace
 
-TEquityFanRecorder::TEquityFanRecorder(const TSimulationParams& params, std::int64_t balanceBudget)
+TEquityFanRecorder::TEquityFanRecorder(const TSimulationParams& params, std::int64_t balanceBudget,
+                                       std::int32_t maxRuns)
     : records_(params.NumRuns), deposit_(static_cast<double>(params.Deposit)), numTrades_(std::max(params.NumTrades, 0)) {
   // Counted in 64 bits: a stride of nearly 2^31 / kMaxTradeNumbers still
   // reaches the largest run length.
@@ -27,7 +28,8 @@ TEquityFanRecorder::TEquityFanRecorder(const TSimulationParams& params, std::int
   rowSize_ = tradeNumbers_.size() - 1;
 
   const std::int64_t fitting = rowSize_ == 0 ? params.NumRuns : balanceBudget / static_cast<std::int64_t>(rowSize_);
-  fanRuns_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(fitting, 0, std::max(params.NumRuns, 0)));
+  fanRuns_ = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(std::min<std::int64_t>(fitting, maxRuns), 0, std::max(params.NumRuns, 0)));
   balances_ = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(fanRuns_) * rowSize_);
 }
 

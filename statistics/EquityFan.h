@@ -44,18 +44,22 @@ struct TEquityPath {
 };
 
 // Keeps every run's record, as TRunRecorder does, and the balances of the
-// fan's runs: the first FanRuns() runs, as many as fit `balanceBudget`
-// balances (all runs when they fit). Each run is kept at the trade numbers
-// 0, Stride(), 2 × Stride(), ... and at its last trade; the stride is 1 up
-// to kMaxTradeNumbers trades per run.
+// fan's runs: the first FanRuns() runs, at most `maxRuns` and as many as fit
+// `balanceBudget` balances (all runs when they do). Each run is kept at the
+// trade numbers 0, Stride(), 2 × Stride(), ... and at its last trade; the
+// stride is 1 up to kMaxTradeNumbers trades per run.
 class TEquityFanRecorder final : public TRunObserver {
 public:
   // 160 MB of balances at most.
   static constexpr std::int64_t kBalanceBudget = 20'000'000;
   static constexpr std::int32_t kMaxTradeNumbers = 10'000;
+  // Percentiles over ten thousand runs are as sharp as a chart can show,
+  // and their cost stays small beside a million runs played.
+  static constexpr std::int32_t kMaxRuns = 10'000;
 
   // For params.NumRuns runs of params.NumTrades trades from params.Deposit.
-  explicit TEquityFanRecorder(const TSimulationParams& params, std::int64_t balanceBudget = kBalanceBudget);
+  explicit TEquityFanRecorder(const TSimulationParams& params, std::int64_t balanceBudget = kBalanceBudget,
+                              std::int32_t maxRuns = kMaxRuns);
 
   void RunEnded(std::int32_t index, const TRunRecord& record) override;
   [[nodiscard]] bool WantsTradeBalances(std::int32_t index) override { return index < fanRuns_; }

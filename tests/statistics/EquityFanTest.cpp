@@ -55,16 +55,21 @@ struct TFanCase {
   std::int32_t Trades;
   std::int32_t Runs;
   std::int64_t Budget;
+  std::int32_t MaxRuns;
   std::int32_t StopAfter;
   const char* Why;
 };
 
 TEST(EquityFan, BandsAreThePercentilesOfTheKeptRunsAtEachTradeNumber) {
   const TFanCase cases[] = {
-      {TSizingMode::smNone, 350, 300, TEquityFanRecorder::kBalanceBudget, -1, "every run fits"},
-      {TSizingMode::smSimple, 300, 500, 300 * 120, -1, "the first 120 runs fit the budget"},
-      {TSizingMode::smAutomatic, 200, 300, TEquityFanRecorder::kBalanceBudget, 150, "stopped: the runs carried out"},
-      {TSizingMode::smSimple, 25000, 100, TEquityFanRecorder::kBalanceBudget, -1, "every third trade number kept"},
+      {TSizingMode::smNone, 350, 300, TEquityFanRecorder::kBalanceBudget, TEquityFanRecorder::kMaxRuns, -1,
+       "every run fits"},
+      {TSizingMode::smSimple, 300, 500, 300 * 120, 400, -1, "the first 120 runs fit the budget"},
+      {TSizingMode::smNone, 300, 500, TEquityFanRecorder::kBalanceBudget, 170, -1, "no more than the first 170"},
+      {TSizingMode::smAutomatic, 200, 300, TEquityFanRecorder::kBalanceBudget, TEquityFanRecorder::kMaxRuns, 150,
+       "stopped: the runs carried out"},
+      {TSizingMode::smSimple, 25000, 100, TEquityFanRecorder::kBalanceBudget, TEquityFanRecorder::kMaxRuns, -1,
+       "every third trade number kept"},
   };
   for (const TFanCase& c : cases) {
     SCOPED_TRACE(c.Why);
@@ -76,14 +81,14 @@ TEST(EquityFan, BandsAreThePercentilesOfTheKeptRunsAtEachTradeNumber) {
     const TFixedSeedClock clock(11);
     TTradeRandom random;
     TOneMode host(c.Mode, c.StopAfter);
-    TEquityFanRecorder fan(params, c.Budget);
+    TEquityFanRecorder fan(params, c.Budget, c.MaxRuns);
     TRuinSimulator(clock).Run(params, host, random, fan);
     TOneMode again(c.Mode, c.StopAfter);
     TAllBalances all(c.Trades);
     TRuinSimulator(clock).Run(params, again, random, all);
 
-    const std::int32_t expectedRuns = static_cast<std::int32_t>(
-        std::min<std::int64_t>(c.Budget / static_cast<std::int64_t>(fan.TradeNumbers().size() - 1), c.Runs));
+    const std::int32_t expectedRuns = static_cast<std::int32_t>(std::min<std::int64_t>(
+        {c.Budget / static_cast<std::int64_t>(fan.TradeNumbers().size() - 1), c.Runs, c.MaxRuns}));
     EXPECT_EQ(fan.FanRuns(), expectedRuns);
     EXPECT_EQ(fan.FanRunsCompleted(), std::min<std::int32_t>(expectedRuns, static_cast<std::int32_t>(all.runs_.size())));
     EXPECT_EQ(fan.Records().size(), all.runs_.size());

@@ -5,6 +5,7 @@
 // percentile 100 the maximum, and every percentile is one of the values.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +38,14 @@ void SelectPositions(Iterator first, Iterator last, std::span<const std::size_t>
 // Below this many values a partial selection on a copy is as quick as
 // anything.
 inline constexpr std::size_t kBucketSelectFrom = 4096;
-inline constexpr std::size_t kBuckets = std::size_t{1} << 16;
+inline constexpr std::size_t kMaxBuckets = std::size_t{1} << 16;
+
+// About one bucket for every four values, at most kMaxBuckets: the tables
+// then cost little beside the values they count, also for the ten thousand
+// values of one trade number of the equity fan.
+[[nodiscard]] constexpr std::size_t BucketCount(std::size_t values) {
+  return std::clamp<std::size_t>(std::bit_ceil(values / 4 + 1), 1024, kMaxBuckets);
+}
 
 }  // namespace detail
 
@@ -72,26 +80,27 @@ template <typename T>
     return picked;
   }
 
-  const double scale = static_cast<double>(detail::kBuckets) / width;
-  constexpr double kLastBucket = static_cast<double>(detail::kBuckets - 1);
-  const auto bucketOf = [low, scale](T value) {
+  const std::size_t buckets = detail::BucketCount(values.size());
+  const double scale = static_cast<double>(buckets) / width;
+  const double lastBucket = static_cast<double>(buckets - 1);
+  const auto bucketOf = [low, scale, lastBucket, buckets](T value) {
     const double scaled = (static_cast<double>(value) - low) * scale;
-    return scaled < kLastBucket ? static_cast<std::size_t>(scaled) : detail::kBuckets - 1;
+    return scaled < lastBucket ? static_cast<std::size_t>(scaled) : buckets - 1;
   };
 
-  std::vector<std::uint32_t> counts(detail::kBuckets, 0);
+  std::vector<std::uint32_t> counts(buckets, 0);
   for (const T value : values) ++counts[bucketOf(value)];
 
   // The bucket of each wanted position, and where that bucket starts in
   // sorted order.
   constexpr std::uint32_t kUnwanted = UINT32_MAX;
-  std::vector<std::uint32_t> slotOfBucket(detail::kBuckets, kUnwanted);
+  std::vector<std::uint32_t> slotOfBucket(buckets, kUnwanted);
   std::vector<std::size_t> slotStart;
   std::vector<std::size_t> slotSize;
   std::vector<std::uint32_t> slotOfPosition(distinct.size());
   std::size_t start = 0;
   std::size_t next = 0;
-  for (std::size_t bucket = 0; bucket < detail::kBuckets && next < distinct.size(); ++bucket) {
+  for (std::size_t bucket = 0; bucket < buckets && next < distinct.size(); ++bucket) {
     const std::size_t end = start + counts[bucket];
     while (next < distinct.size() && distinct[next] < end) {
       if (slotOfBucket[bucket] == kUnwanted) {

@@ -100,7 +100,8 @@ struct TSpread {
 void PrintTo(const TSpread& c, std::ostream* out) { *out << c.Name; }
 
 // Below about 4000 values a plain partial selection is used, above it the
-// values are first counted into buckets; both ways must give the same.
+// values are first counted into buckets, more of them for more values up to
+// a limit; every way must give the same.
 const TSpread kSpreads[] = {
     {"RepeatedWholeNumbers", [](std::mt19937_64& g) { return static_cast<double>(g() % 81) - 40.0; }},
     {"Uniform", [](std::mt19937_64& g) { return std::uniform_real_distribution<double>(-5.0, 9.0)(g); }},
@@ -118,7 +119,7 @@ class NearestRankValuesSpread : public ::testing::TestWithParam<TSpread> {};
 
 TEST_P(NearestRankValuesSpread, AgreeWithAFullSort) {
   std::mt19937_64 generator(12345);
-  for (const std::size_t count : {1U, 7U, 1001U, 4095U, 4096U, 60000U}) {
+  for (const std::size_t count : {1U, 7U, 1001U, 4095U, 4096U, 60000U, 300000U}) {
     std::vector<double> values(count);
     for (double& value : values) value = GetParam().Draw(generator);
     ExpectEveryPercentileAsAFullSortGives(values, std::to_string(count) + " values");

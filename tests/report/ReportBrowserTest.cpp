@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -125,6 +126,8 @@ const TSimCase kSimCases[] = {
      {"--trades", "30000", "--perc-wins", "30", "--runs", "100", "--deposit", "  $BB8", "--seed", "2"},
      true},
 };
+
+void PrintTo(const TSimCase& c, std::ostream* out) { *out << c.Name; }
 
 class ReportInBrowser : public ::testing::TestWithParam<TSimCase> {};
 

@@ -35,7 +35,10 @@ std::string JsonArray(const Values& values, Value value) {
 
 std::string JsonStrings(const std::vector<std::string>& texts) {
   std::string json = "[";
-  for (std::size_t i = 0; i < texts.size(); ++i) json += (i > 0 ? "," : "") + JsonString(texts[i]);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) json += ',';
+    json += JsonString(texts[i]);
+  }
   return json + "]";
 }
 
@@ -119,7 +122,9 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
             GroupedInteger(r.RunsRequested) + " runs: every figure is over the runs carried out.</p>\n";
   }
   html += "<section class=\"cards\">\n";
-  html += Card("Risk of ruin", Escaped(r.Texts.RiskOfRuinText), "risk-of-ruin", "share of the runs ruined", "risk");
+  // Red only where some run was ruined: a risk of 0.0% is no warning.
+  html += Card("Risk of ruin", Escaped(r.Texts.RiskOfRuinText), "risk-of-ruin", "share of the runs ruined",
+               r.Result.RuinedRuns > 0 ? "risk" : "");
   html += Card("Balance", Escaped(r.Texts.BalanceText), "balance", "average ending balance");
   html += Card("Return", Escaped(r.Texts.ReturnText), "return", "average return on the deposit");
   html += Card("Profit/trade", Escaped(r.Texts.ProfitPerTradeText), "profit-per-trade",

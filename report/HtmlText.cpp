@@ -75,8 +75,12 @@ std::string ScriptSafeJson(std::string_view json) {
 
 std::string GroupedInteger(std::int64_t value) {
   const std::string digits = std::to_string(value);
-  if (value < 0) return "-" + GroupDigits(std::string_view(digits).substr(1));
-  return GroupDigits(digits);
+  if (value >= 0) return GroupDigits(digits);
+  // Appended, not prefixed: GCC 12's -O3 sees an overlapping copy in
+  // "-" + text where there is none (here and below).
+  std::string negative = "-";
+  negative += GroupDigits(std::string_view(digits).substr(1));
+  return negative;
 }
 
 std::string GroupedNumber(double value, int maxDecimals) {
@@ -97,10 +101,15 @@ std::string GroupedNumber(double value, int maxDecimals) {
     while (!decimals.empty() && decimals.back() == '0') decimals.remove_suffix(1);
   }
   std::string out = GroupDigits(whole);
-  if (!decimals.empty()) out += "." + std::string(decimals);
+  if (!decimals.empty()) {
+    out += '.';
+    out += decimals;
+  }
   // A negative value that rounds to zero reads as zero.
-  if (negative && out.find_first_not_of("0.,") != std::string::npos) out = "-" + out;
-  return out;
+  if (!negative || out.find_first_not_of("0.,") == std::string::npos) return out;
+  std::string withSign = "-";
+  withSign += out;
+  return withSign;
 }
 
 }  // namespace quorvan

@@ -77,7 +77,8 @@ std::string Card(std::string_view label, const std::string& valueHtml, std::stri
 }
 
 std::string InputsTable(const std::vector<TReportInput>& inputs) {
-  const bool values = std::any_of(inputs.begin(), inputs.end(), [](const TReportInput& i) { return i.Value.has_value(); });
+  const bool values =
+      std::any_of(inputs.begin(), inputs.end(), [](const TReportInput& i) { return i.Value.has_value(); });
   std::string html = "<table class=\"inputs\"><tr><th>Input</th><th>Option</th><th>Text as given</th>" +
                      std::string(values ? "<th class=\"number\">Value</th>" : "") + "</tr>\n";
   for (const TReportInput& input : inputs) {
@@ -127,8 +128,7 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
                r.Result.RuinedRuns > 0 ? "risk" : "");
   html += Card("Balance", Escaped(r.Texts.BalanceText), "balance", "average ending balance");
   html += Card("Return", Escaped(r.Texts.ReturnText), "return", "average return on the deposit");
-  html += Card("Profit/trade", Escaped(r.Texts.ProfitPerTradeText), "profit-per-trade",
-               "expected profit of one lot");
+  html += Card("Profit/trade", Escaped(r.Texts.ProfitPerTradeText), "profit-per-trade", "expected profit of one lot");
   html += "</section>\n<dl class=\"facts\">\n";
   html += Fact("Ruin means", Escaped(r.Setting.RuinRule) + "; a ruined run stops trading at that trade", "ruin-rule");
   html += Fact("Risk of ruin, 95% interval",
@@ -139,42 +139,46 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
   if (r.Exact.RiskPercent) {
     const TPercentInterval& interval = statistics.RiskOfRuinInterval;
     const bool inside = interval.Low <= *r.Exact.RiskPercent && *r.Exact.RiskPercent <= interval.High;
-    html += Fact("Exact risk of ruin", FormatPercent2(*r.Exact.RiskPercent) +
-                                           (inside ? " (inside the interval)" : " (outside the interval)"),
+    html += Fact("Exact risk of ruin",
+                 FormatPercent2(*r.Exact.RiskPercent) + (inside ? " (inside the interval)" : " (outside the interval)"),
                  "exact-risk");
   } else {
     html += Fact("Exact risk of ruin", "not computed: " + Escaped(r.Exact.Reason), "exact-risk");
   }
   if (r.RiskPerTrade) html += Fact("Risk per trade", Escaped(RiskPerTradeText(*r.RiskPerTrade)), "risk-per-trade");
   const TEndingBalanceStatistics& ending = statistics.EndingBalance;
-  html += Fact("Ending balance",
-               "mean <span id=\"ending-mean\">" + GroupedNumber(ending.Mean, 2) + "</span>, median <span id=\"ending-median\">" +
-                   GroupedNumber(ending.Median, 2) + "</span>, 5% to 95% of runs " + GroupedNumber(ending.P5, 2) +
-                   " to " + GroupedNumber(ending.P95, 2));
+  html += Fact("Ending balance", "mean <span id=\"ending-mean\">" + GroupedNumber(ending.Mean, 2) +
+                                     "</span>, median <span id=\"ending-median\">" + GroupedNumber(ending.Median, 2) +
+                                     "</span>, 5% to 95% of runs " + GroupedNumber(ending.P5, 2) + " to " +
+                                     GroupedNumber(ending.P95, 2));
   html += Fact("Ended below the deposit", FormatPercent2(ending.BelowDepositPercent) + " of runs", "below-deposit");
   html += "</dl>\n";
-  html += "<section class=\"charts\">\n<div class=\"chart\"><h2>Equity fan</h2><p class=\"note\">The balance after "
-          "each trade: the shaded bands hold the middle 90% and 50% of the runs, the thick line is the median. " +
-          fanRunsText +
-          " A ruined run stops at its ruin and counts at its balance at ruin for the trades after it; the thin "
-          "lines are the first runs as they were played.</p><div class=\"chart-box\"><canvas id=\"chart-fan\" "
-          "role=\"img\" aria-label=\"Equity fan\"></canvas></div></div>\n";
-  html += "<div class=\"chart\"><h2>Ending balance</h2><p class=\"note\">How the runs ended (a ruined run at its "
-          "balance at ruin). <span id=\"below-deposit-note\">" +
-          FormatPercent2(ending.BelowDepositPercent) +
-          "</span> of the runs ended below the deposit.</p><div class=\"chart-box\"><canvas id=\"chart-ending\" "
-          "role=\"img\" aria-label=\"Histogram of ending balances\"></canvas></div></div>\n";
-  html += "<div class=\"chart\"><h2>Largest drawdown</h2><p class=\"note\">Each run's largest drop below its running "
-          "peak, in percent of that peak; a run whose drop passes the ruin limit is ruined.</p><div "
-          "class=\"chart-box\"><canvas id=\"chart-drawdown\" role=\"img\" aria-label=\"Histogram of largest "
-          "drawdowns\"></canvas></div></div>\n";
-  html += "<div class=\"chart\"><h2>Ruin by trade</h2><p class=\"note\">The share of all runs ruined at or before each "
-          "trade; at the last trade it is the risk of ruin, shown with its 95% interval.</p><div "
-          "class=\"chart-box\"><canvas id=\"chart-ruin\" role=\"img\" aria-label=\"Ruin curve\"></canvas></div></div>\n"
-          "</section>\n";
-  html += "<section class=\"inputs\"><h2>Inputs</h2>\n<div class=\"inputs-grid\"><div>" + InputsTable(r.Setting.Inputs) +
-          "</div><div><dl class=\"facts\">" + Fact("Sizing", Escaped(r.Setting.Sizing)) +
-          Fact("Seed", GroupedInteger(r.Setting.Seed), "seed") +
+  html +=
+      "<section class=\"charts\">\n<div class=\"chart\"><h2>Equity fan</h2><p class=\"note\">The balance after "
+      "each trade: the shaded bands hold the middle 90% and 50% of the runs, the thick line is the median. " +
+      fanRunsText +
+      " A ruined run stops at its ruin and counts at its balance at ruin for the trades after it; the thin "
+      "lines are the first runs as they were played.</p><div class=\"chart-box\"><canvas id=\"chart-fan\" "
+      "role=\"img\" aria-label=\"Equity fan\"></canvas></div></div>\n";
+  html +=
+      "<div class=\"chart\"><h2>Ending balance</h2><p class=\"note\">How the runs ended (a ruined run at its "
+      "balance at ruin). <span id=\"below-deposit-note\">" +
+      FormatPercent2(ending.BelowDepositPercent) +
+      "</span> of the runs ended below the deposit.</p><div class=\"chart-box\"><canvas id=\"chart-ending\" "
+      "role=\"img\" aria-label=\"Histogram of ending balances\"></canvas></div></div>\n";
+  html +=
+      "<div class=\"chart\"><h2>Largest drawdown</h2><p class=\"note\">Each run's largest drop below its running "
+      "peak, in percent of that peak; a run whose drop passes the ruin limit is ruined.</p><div "
+      "class=\"chart-box\"><canvas id=\"chart-drawdown\" role=\"img\" aria-label=\"Histogram of largest "
+      "drawdowns\"></canvas></div></div>\n";
+  html +=
+      "<div class=\"chart\"><h2>Ruin by trade</h2><p class=\"note\">The share of all runs ruined at or before each "
+      "trade; at the last trade it is the risk of ruin, shown with its 95% interval.</p><div "
+      "class=\"chart-box\"><canvas id=\"chart-ruin\" role=\"img\" aria-label=\"Ruin curve\"></canvas></div></div>\n"
+      "</section>\n";
+  html += "<section class=\"inputs\"><h2>Inputs</h2>\n<div class=\"inputs-grid\"><div>" +
+          InputsTable(r.Setting.Inputs) + "</div><div><dl class=\"facts\">" +
+          Fact("Sizing", Escaped(r.Setting.Sizing)) + Fact("Seed", GroupedInteger(r.Setting.Seed), "seed") +
           Fact("Runs requested", GroupedInteger(r.RunsRequested), "runs-requested") +
           Fact("Runs carried out", GroupedInteger(r.Result.RunsCompleted), "runs-completed") +
           Fact("Stopped", stopped ? "yes, by the user" : "no", "stopped-flag") + "</dl></div></div></section>\n";
@@ -201,9 +205,8 @@ std::string FanJson(const TRunReport& r, std::int32_t lastTrade) {
   const auto field = [&bands](double TEquityBand::*member) {
     return JsonArray(bands, [member](const TEquityBand* band) { return std::optional<double>(band->*member); });
   };
-  std::string json = "{\"lastTrade\":" + JsonNumber(lastTrade) + ",\"trades\":" + JsonArray(bands, [](const TEquityBand* band) {
-                       return std::optional<double>(band->Trade);
-                     });
+  std::string json = "{\"lastTrade\":" + JsonNumber(lastTrade) + ",\"trades\":" +
+                     JsonArray(bands, [](const TEquityBand* band) { return std::optional<double>(band->Trade); });
   json += ",\"p5\":" + field(&TEquityBand::P5) + ",\"p25\":" + field(&TEquityBand::P25) +
           ",\"p50\":" + field(&TEquityBand::P50) + ",\"p75\":" + field(&TEquityBand::P75) +
           ",\"p95\":" + field(&TEquityBand::P95) + ",\"paths\":[";
@@ -211,10 +214,11 @@ std::string FanJson(const TRunReport& r, std::int32_t lastTrade) {
     const TEquityPath& path = r.Paths[p];
     std::vector<TEquityPoint> points;
     for (const std::size_t i : ChartIndices(path.Points.size())) points.push_back(path.Points[i]);
-    json += std::string(p > 0 ? "," : "") + "{\"ruined\":" + (path.Ruined ? "true" : "false") +
-            ",\"trades\":" + JsonArray(points, [](const TEquityPoint& q) { return std::optional<double>(q.Trade); }) +
-            ",\"balances\":" + JsonArray(points, [](const TEquityPoint& q) { return std::optional<double>(q.Balance); }) +
-            "}";
+    json +=
+        std::string(p > 0 ? "," : "") + "{\"ruined\":" + (path.Ruined ? "true" : "false") +
+        ",\"trades\":" + JsonArray(points, [](const TEquityPoint& q) { return std::optional<double>(q.Trade); }) +
+        ",\"balances\":" + JsonArray(points, [](const TEquityPoint& q) { return std::optional<double>(q.Balance); }) +
+        "}";
   }
   return json + "]}";
 }
@@ -224,10 +228,10 @@ std::string RuinJson(const TRunReport& r, std::int32_t lastTrade) {
   const std::size_t count = static_cast<std::size_t>(std::min(curve.Trades(), lastTrade)) + 1;
   std::vector<std::int32_t> trades;
   for (const std::size_t i : ChartIndices(count)) trades.push_back(static_cast<std::int32_t>(i));
-  return "{\"trades\":" + JsonArray(trades, [](std::int32_t t) { return std::optional<double>(t); }) +
-         ",\"percent\":" + JsonArray(trades, [&curve](std::int32_t t) {
-           return std::optional<double>(t == 0 ? 0.0 : curve.RuinedPercentAt(t));
-         }) +
+  return "{\"trades\":" + JsonArray(trades, [](std::int32_t t) { return std::optional<double>(t); }) + ",\"percent\":" +
+         JsonArray(
+             trades,
+             [&curve](std::int32_t t) { return std::optional<double>(t == 0 ? 0.0 : curve.RuinedPercentAt(t)); }) +
          ",\"low\":" + JsonNumber(r.Statistics.RiskOfRuinInterval.Low) +
          ",\"high\":" + JsonNumber(r.Statistics.RiskOfRuinInterval.High) + "}";
 }
@@ -235,13 +239,13 @@ std::string RuinJson(const TRunReport& r, std::int32_t lastTrade) {
 std::string RunJson(const TRunReport& r) {
   const TEndingBalanceStatistics& e = r.Statistics.EndingBalance;
   const std::int32_t lastTrade = LastTradePlayed(r);
-  const std::string ending =
-      HistogramJson(r.Records, [](const TRunRecord& record) { return record.EndingBalance; }, 1.0);
-  const std::string drawdown =
-      HistogramJson(r.Records, [](const TRunRecord& record) { return 100.0 * record.MaxDrawdown; }, 0.0);
-  return "{\"kind\":\"run\",\"deposit\":" + JsonNumber(r.Params.Deposit) + ",\"ruinLimit\":" +
-         JsonNumber(r.Params.MaxDrawdown) + ",\"fan\":" + FanJson(r, lastTrade) + ",\"ending\":{" + ending +
-         ",\"mean\":" + JsonNumber(e.Mean) + ",\"median\":" + JsonNumber(e.Median) + "},\"drawdown\":{" +
+  const std::string ending = HistogramJson(
+      r.Records, [](const TRunRecord& record) { return record.EndingBalance; }, 1.0);
+  const std::string drawdown = HistogramJson(
+      r.Records, [](const TRunRecord& record) { return 100.0 * record.MaxDrawdown; }, 0.0);
+  return "{\"kind\":\"run\",\"deposit\":" + JsonNumber(r.Params.Deposit) +
+         ",\"ruinLimit\":" + JsonNumber(r.Params.MaxDrawdown) + ",\"fan\":" + FanJson(r, lastTrade) + ",\"ending\":{" +
+         ending + ",\"mean\":" + JsonNumber(e.Mean) + ",\"median\":" + JsonNumber(e.Median) + "},\"drawdown\":{" +
          drawdown + "},\"ruin\":" + RuinJson(r, lastTrade) + "}";
 }
 
@@ -270,16 +274,19 @@ const TSweepPoint* FindPoint(const std::vector<TSweepPoint>& points, const std::
 std::string RiskColour(double riskPercent) {
   const double share = std::sqrt(std::clamp(riskPercent / 50.0, 0.0, 1.0));
   const int hue = static_cast<int>(std::lround(120.0 * (1.0 - share)));
-  return "hsl(" + std::to_string(hue) + ", 65%, " + std::to_string(80 - static_cast<int>(std::lround(6 * share))) + "%)";
+  return "hsl(" + std::to_string(hue) + ", 65%, " + std::to_string(80 - static_cast<int>(std::lround(6 * share))) +
+         "%)";
 }
 
 std::string PointsTable(const TSweepReport& r) {
   bool riskPerTrade = false;
-  for (const TSweepPoint& point : r.Points) riskPerTrade = riskPerTrade || (point.Figures && point.Figures->RiskPerTrade);
+  for (const TSweepPoint& point : r.Points)
+    riskPerTrade = riskPerTrade || (point.Figures && point.Figures->RiskPerTrade);
   std::string html = "<table class=\"points\"><tr>";
   for (const std::string& parameter : r.Parameters) html += "<th>" + Escaped(parameter) + "</th>";
-  html += "<th class=\"number\">Risk of ruin</th><th class=\"number\">95% interval</th>"
-          "<th class=\"number\">Median ending balance</th>";
+  html +=
+      "<th class=\"number\">Risk of ruin</th><th class=\"number\">95% interval</th>"
+      "<th class=\"number\">Median ending balance</th>";
   if (riskPerTrade) html += "<th>Risk per trade</th>";
   html += "</tr>\n";
   for (std::size_t i = 0; i < r.Points.size(); ++i) {
@@ -320,8 +327,9 @@ std::string GridTable(const TSweepReport& r) {
     }
     html += "</tr>\n";
   }
-  return html + "</table>\n<p class=\"note\">Cells coloured by the risk of ruin: <span class=\"legend-scale\"></span> "
-                "0% to 50% and more.</p>\n";
+  return html +
+         "</table>\n<p class=\"note\">Cells coloured by the risk of ruin: <span class=\"legend-scale\"></span> "
+         "0% to 50% and more.</p>\n";
 }
 
 std::string SweepBody(const TSweepReport& r) {
@@ -332,17 +340,20 @@ std::string SweepBody(const TSweepReport& r) {
                      ", sizing " + Escaped(r.Setting.Sizing) + ", seed " + GroupedInteger(r.Setting.Seed) +
                      " at every point</p></header>\n";
   if (r.Stopped) {
-    html += "<p class=\"banner\" id=\"stopped\">Stopped before every point was run; the points not run are "
-            "marked.</p>\n";
+    html +=
+        "<p class=\"banner\" id=\"stopped\">Stopped before every point was run; the points not run are "
+        "marked.</p>\n";
   }
   html += "<dl class=\"facts\">" + Fact("Ruin means", Escaped(r.Setting.RuinRule), "ruin-rule") + "</dl>\n";
   if (r.Parameters.size() == 2) html += "<h2>Risk of ruin by " + swept + "</h2>\n" + GridTable(r);
-  html += "<section><div class=\"chart\"><h2>Risk of ruin</h2><p class=\"note\">The risk of ruin at each point with "
-          "its 95% interval as a band.</p><div class=\"chart-box\"><canvas id=\"chart-sweep-risk\" role=\"img\" "
-          "aria-label=\"Risk of ruin by swept value\"></canvas></div></div>\n";
-  html += "<div class=\"chart\"><h2>Median ending balance</h2><div class=\"chart-box\"><canvas "
-          "id=\"chart-sweep-balance\" role=\"img\" aria-label=\"Median ending balance by swept value\"></canvas>"
-          "</div></div></section>\n";
+  html +=
+      "<section><div class=\"chart\"><h2>Risk of ruin</h2><p class=\"note\">The risk of ruin at each point with "
+      "its 95% interval as a band.</p><div class=\"chart-box\"><canvas id=\"chart-sweep-risk\" role=\"img\" "
+      "aria-label=\"Risk of ruin by swept value\"></canvas></div></div>\n";
+  html +=
+      "<div class=\"chart\"><h2>Median ending balance</h2><div class=\"chart-box\"><canvas "
+      "id=\"chart-sweep-balance\" role=\"img\" aria-label=\"Median ending balance by swept value\"></canvas>"
+      "</div></div></section>\n";
   html += "<h2>Points</h2>\n" + PointsTable(r);
   html += "<h2>Common inputs</h2>\n" + InputsTable(r.Setting.Inputs) + Footer(r.Setting) + "</main>\n";
   return html;
@@ -357,8 +368,8 @@ std::string SweepJson(const TSweepReport& r) {
   for (std::size_t s = 0; s < rows.size(); ++s) {
     std::vector<const TSweepFigures*> figures;
     for (const std::string& column : columns) {
-      const TSweepPoint* point = FindPoint(r.Points, grid ? std::vector<std::string>{rows[s], column}
-                                                           : std::vector<std::string>{column});
+      const TSweepPoint* point =
+          FindPoint(r.Points, grid ? std::vector<std::string>{rows[s], column} : std::vector<std::string>{column});
       figures.push_back(point != nullptr && point->Figures ? &*point->Figures : nullptr);
     }
     const auto field = [&figures](auto value) {
@@ -388,11 +399,11 @@ std::vector<std::size_t> ChartIndices(std::size_t count) {
 
 std::string RunReportHtml(const TRunReport& report) {
   if (report.Records.empty() || report.Bands.empty()) throw std::invalid_argument("a report needs at least one run");
-  std::string fanRuns =
-      report.FanRuns >= report.Result.RunsCompleted
-          ? "The bands are over all " + GroupedInteger(report.Result.RunsCompleted) + " runs."
-          : "The bands are over the first " + GroupedInteger(report.FanRuns) + " of the " +
-                GroupedInteger(report.Result.RunsCompleted) + " runs; the other charts are over all runs.";
+  std::string fanRuns = report.FanRuns >= report.Result.RunsCompleted
+                            ? "The bands are over all " + GroupedInteger(report.Result.RunsCompleted) + " runs."
+                            : "The bands are over the first " + GroupedInteger(report.FanRuns) + " of the " +
+                                  GroupedInteger(report.Result.RunsCompleted) +
+                                  " runs; the other charts are over all runs.";
   const std::int32_t lastTrade = LastTradePlayed(report);
   if (lastTrade < report.Params.NumTrades) {
     fanRuns += " Every run was ruined by trade " + GroupedInteger(lastTrade) + ", so the charts by trade end there.";

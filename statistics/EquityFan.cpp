@@ -15,7 +15,9 @@ constexpr std::array<int, 5> kBandPercents = {5, 25, 50, 75, 95};
 
 TEquityFanRecorder::TEquityFanRecorder(const TSimulationParams& params, std::int64_t balanceBudget,
                                        std::int32_t maxRuns)
-    : records_(params.NumRuns), deposit_(static_cast<double>(params.Deposit)), numTrades_(std::max(params.NumTrades, 0)) {
+    : records_(params.NumRuns),
+      deposit_(static_cast<double>(params.Deposit)),
+      numTrades_(std::max(params.NumTrades, 0)) {
   // Counted in 64 bits: a stride of nearly 2^31 / kMaxTradeNumbers still
   // reaches the largest run length.
   stride_ = static_cast<std::int32_t>((std::int64_t{numTrades_} + kMaxTradeNumbers - 1) / kMaxTradeNumbers);
@@ -63,7 +65,8 @@ void TEquityFanRecorder::RunEnded(std::int32_t index, const TRunRecord& record) 
 }
 
 std::int32_t TEquityFanRecorder::FanRunsCompleted() const {
-  return static_cast<std::int32_t>(std::min<std::size_t>(records_.Records().size(), static_cast<std::size_t>(fanRuns_)));
+  return static_cast<std::int32_t>(
+      std::min<std::size_t>(records_.Records().size(), static_cast<std::size_t>(fanRuns_)));
 }
 
 std::vector<TEquityBand> TEquityFanRecorder::Bands() const {

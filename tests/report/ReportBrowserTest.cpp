@@ -178,8 +178,8 @@ TEST(ReportInBrowser, InputTextsShowAsTextAndNeverRun) {
   shown.SetText(TControl::DepositEdit, kInjection);
   shown.SetText(TControl::AvgProfitEdit, kMarkup);
   shown.SetText(TControl::PercWinsEdit, "<!--<script>");
-  const testing::TRunReportFixture run(FieldsWith({{TControl::NumRunsEdit, "300"}}), TSizingMode::smSimple, 4,
-                                       -1, &shown);
+  const testing::TRunReportFixture run(FieldsWith({{TControl::NumRunsEdit, "300"}}), TSizingMode::smSimple, 4, -1,
+                                       &shown);
   const TTemporaryDirectory directory;
   const auto page = directory / "report.html";
   WriteBytes(page, RunReportHtml(run.Report()));
@@ -194,12 +194,12 @@ TEST(ReportInBrowser, InputTextsShowAsTextAndNeverRun) {
 
 TEST(ReportInBrowser, OneParameterSweepWithPointsThatFail) {
   const std::vector<testing::TFieldTexts> points = {
-      {{TControl::PerLotEdit, "250"}}, {{TControl::PerLotEdit, "500"}},   {{TControl::PerLotEdit, "1000"}},
+      {{TControl::PerLotEdit, "250"}}, {{TControl::PerLotEdit, "500"}},      {{TControl::PerLotEdit, "1000"}},
       {{TControl::PerLotEdit, "0"}},   {{TControl::PerLotEdit, kInjection}}, {{TControl::PerLotEdit, "4000"}},
   };
-  const TSweepReport sweep = testing::SweepFixture(
-      {"One mini-lot per"}, points, {{TControl::NumRunsEdit, "400"}, {TControl::NumTradesEdit, "200"}},
-      TSizingMode::smSimple, 9);
+  const TSweepReport sweep = testing::SweepFixture({"One mini-lot per"}, points,
+                                                   {{TControl::NumRunsEdit, "400"}, {TControl::NumTradesEdit, "200"}},
+                                                   TSizingMode::smSimple, 9);
   ASSERT_FALSE(sweep.Points[3].Figures) << "a lot per zero divides by zero";
   ASSERT_FALSE(sweep.Points[4].Figures) << "no number";
   const TTemporaryDirectory directory;
@@ -230,9 +230,9 @@ TEST(ReportInBrowser, TwoParameterGridColouredByRiskWithTheNumberInEachCell) {
   for (const std::string& w : wins) {
     for (const std::string& p : profits) points.push_back({{TControl::PercWinsEdit, w}, {TControl::AvgProfitEdit, p}});
   }
-  const TSweepReport sweep = testing::SweepFixture(
-      {"% wins", "Avg profit"}, points, {{TControl::NumRunsEdit, "300"}, {TControl::NumTradesEdit, "200"}},
-      TSizingMode::smNone, 5);
+  const TSweepReport sweep =
+      testing::SweepFixture({"% wins", "Avg profit"}, points,
+                            {{TControl::NumRunsEdit, "300"}, {TControl::NumTradesEdit, "200"}}, TSizingMode::smNone, 5);
   const TTemporaryDirectory directory;
   const auto page = directory / "grid.html";
   WriteBytes(page, SweepReportHtml(sweep));

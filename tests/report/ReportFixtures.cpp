@@ -38,11 +38,12 @@ TSweepReport SweepFixture(const std::vector<std::string>& parameters, const std:
   sweep.Parameters = parameters;
   const TTextFieldStore commonFields = FieldsWith(common);
   for (const TInput& input : kInputs) {
-    const bool swept = !points.empty() && std::any_of(points.front().begin(), points.front().end(),
-                                                      [&input](const auto& text) { return text.first == input.Control; });
+    const bool swept =
+        !points.empty() && std::any_of(points.front().begin(), points.front().end(),
+                                       [&input](const auto& text) { return text.first == input.Control; });
     if (!swept) {
-      sweep.Setting.Inputs.push_back({std::string(input.Label), std::string(input.OptionName),
-                                      commonFields.GetText(input.Control), std::nullopt});
+      sweep.Setting.Inputs.push_back(
+          {std::string(input.Label), std::string(input.OptionName), commonFields.GetText(input.Control), std::nullopt});
     }
   }
   sweep.Setting.Sizing = std::string(SizingName(mode));

@@ -47,16 +47,20 @@ std::string CountsJson(const std::vector<std::int64_t>& counts) {
 }
 
 // The bins of every run's value, and how many of each bin's runs were
-// ruined, so that the chart tells the ruined runs apart.
+// ruined, so that the chart tells the ruined runs apart. The bins follow
+// the lattice of the runs that played every trade (whole amounts from one
+// deposit over one number of trades), which the ruined runs fall between.
 std::string HistogramJson(std::span<const TRunRecord> records, double (*value)(const TRunRecord&), double minWidth) {
   std::vector<double> all;
   std::vector<double> ruined;
+  std::vector<double> played;
   all.reserve(records.size());
+  played.reserve(records.size());
   for (const TRunRecord& record : records) {
     all.push_back(value(record));
-    if (record.Ruined) ruined.push_back(all.back());
+    (record.Ruined ? ruined : played).push_back(all.back());
   }
-  const THistogram histogram = MakeHistogram(all, kHistogramBins, minWidth);
+  const THistogram histogram = MakeHistogram(all, kHistogramBins, minWidth, played);
   return "\"start\":" + JsonNumber(histogram.Start) + ",\"width\":" + JsonNumber(histogram.Width) +
          ",\"counts\":" + CountsJson(histogram.Counts) + ",\"ruined\":" + CountsJson(CountInBins(histogram, ruined)) +
          ",\"runs\":" + JsonNumber(static_cast<double>(records.size()));

@@ -37,7 +37,8 @@ std::int64_t LatticeStep(std::span<const double> values, double lowest, double h
 
 }  // namespace
 
-THistogram MakeHistogram(std::span<const double> values, int bins, double minWidth) {
+THistogram MakeHistogram(std::span<const double> values, int bins, double minWidth,
+                         std::span<const double> latticeOf) {
   THistogram histogram;
   if (values.empty()) return histogram;
   const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
@@ -49,12 +50,16 @@ THistogram MakeHistogram(std::span<const double> values, int bins, double minWid
   // Values on a lattice coarser than one get bins of whole lattice steps,
   // centred on them: bins of a round width would hold one step or two by
   // turns and draw a comb.
-  const std::int64_t step = LatticeStep(values, *lowest, *highest);
+  const std::span<const double> onLattice = latticeOf.empty() ? values : latticeOf;
+  const auto [latticeLowest, latticeHighest] = std::minmax_element(onLattice.begin(), onLattice.end());
+  const std::int64_t step = LatticeStep(onLattice, *latticeLowest, *latticeHighest);
   if (step > 1 && 10.0 * static_cast<double>(step) > histogram.Width) {
     const auto lattice = static_cast<double>(step);
     const double steps = std::max(1.0, std::floor(range / std::max(bins, 1) / lattice));
     histogram.Width = steps * lattice;
-    histogram.Start = *lowest - lattice / 2.0;
+    // Whole bins below the lattice's first point reach any value beneath it.
+    const double anchor = *latticeLowest - lattice / 2.0;
+    histogram.Start = anchor + std::floor((*lowest - anchor) / histogram.Width) * histogram.Width;
   }
   const double span = *highest / histogram.Width - histogram.Start / histogram.Width;
   const auto count = static_cast<std::size_t>(std::clamp(std::floor(span) + 1.0, 1.0, 4.0 * std::max(bins, 1) + 1.0));

@@ -18,9 +18,12 @@ struct THistogram {
 // About `bins` bins (at least one) from the least value to the greatest, no
 // narrower than `minWidth` where that is above zero. Whole numbers that lie
 // on a lattice not much finer than the bins (every 80 from the least, say)
-// get bins of whole lattice steps centred on its points instead. Finite
-// values only; no value gives no bin.
-[[nodiscard]] THistogram MakeHistogram(std::span<const double> values, int bins, double minWidth = 0.0);
+// get bins of whole lattice steps centred on its points instead. The lattice
+// is that of `latticeOf` when given, a part of the values (the runs that
+// played every trade, when the ruined ones end between its points), else of
+// all values. Finite values only; no value gives no bin.
+[[nodiscard]] THistogram MakeHistogram(std::span<const double> values, int bins, double minWidth = 0.0,
+                                       std::span<const double> latticeOf = {});
 
 // The counts of `values` in the bins of `bins` (its own counts aside), so
 // that a part of the values can be drawn on the same bins as the whole; a

@@ -52,6 +52,21 @@ TEST(Histogram, ValuesOnALatticeGetWholeStepsPerBin) {
   EXPECT_EQ(h.Counts.back(), 1);
 }
 
+TEST(Histogram, TheLatticeOfAPartKeepsItsBinsWithValuesBetweenItsPoints) {
+  // Balances 2000 + 80k, and a few that ended between them (ruined early).
+  std::vector<double> lattice;
+  for (int k = 0; k <= 100; ++k) lattice.push_back(2000 + 80 * k);
+  std::vector<double> values = lattice;
+  values.insert(values.end(), {1915, 2345, 6003});
+  EXPECT_EQ(MakeHistogram(values, 40, 1).Width, 250) << "the whole has no lattice: round bins";
+  const THistogram h = MakeHistogram(values, 40, 1, lattice);
+  EXPECT_EQ(h.Width, 160);
+  EXPECT_EQ(h.Start, 1960 - 160) << "one bin more below, for 1915";
+  const std::vector<std::int64_t> onLattice = CountInBins(h, lattice);
+  for (std::size_t i = 1; i + 1 < onLattice.size(); ++i) EXPECT_EQ(onLattice[i], 2) << i;
+  EXPECT_EQ(CountInBins(h, values)[0], 1) << "1915";
+}
+
 TEST(Histogram, APartOfTheValuesCountsOnTheSameBins) {
   const std::vector<double> values = {2075, 2810, 3000, 3000, 4010, 6650, 2100, 6600};
   const THistogram h = MakeHistogram(values, 40, 1);

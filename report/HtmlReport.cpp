@@ -95,15 +95,45 @@ std::string InputsTable(const std::vector<TReportInput>& inputs) {
   return html + "</table>\n";
 }
 
-std::string RiskPerTradeText(const TRiskPerTrade& risk) {
-  std::string text = "risks " + FormatPercent2(risk.RiskedPercent) + " of the balance per trade";
+std::string Lots(std::int32_t lots) { return GroupedInteger(lots) + (lots == 1 ? " lot" : " lots"); }
+
+// "2.50%, 0.24 × Kelly": the first trade's share of the deposit beside the
+// Kelly fraction, as short as a table cell wants it.
+std::string TradeRiskCell(const TTradeRisk& risk) {
+  if (!risk.FirstTradePercent) return "-";
+  std::string text = FormatPercent2(*risk.FirstTradePercent);
   if (risk.KellyMultiple) {
-    text += ", " + GroupedNumber(*risk.KellyMultiple, 2) + " × Kelly (Kelly fraction " +
-            FormatPercent2(risk.KellyPercent) + ")";
-  } else {
-    text += "; the strategy has no edge, so its Kelly fraction is " + FormatPercent2(risk.KellyPercent);
+    text += ", " + FormatTwoDecimals(*risk.KellyMultiple) + " × Kelly";
+  } else if (risk.KellyPercent) {
+    text += ", no edge";
   }
-  if (!risk.Note.empty()) text += " (" + risk.Note + ")";
+  return text;
+}
+
+// The same in a sentence, with the Kelly fraction itself and the lot limits
+// where they bind. On the first trade the balance is the deposit, whatever
+// the sizing.
+std::string TradeRiskText(const TTradeRisk& risk) {
+  std::string text;
+  if (risk.FirstTradePercent) {
+    text = "the first trade risks " + FormatPercent2(*risk.FirstTradePercent) + " of the deposit (" +
+           Lots(risk.FirstTradeLots) + ")";
+    if (risk.KellyMultiple) text += ", " + FormatTwoDecimals(*risk.KellyMultiple) + " × Kelly";
+  } else {
+    text = "what the first trade risks is not defined for this deposit and balance per lot";
+  }
+  if (!risk.KellyPercent) {
+    text += "; the Kelly fraction is not defined, " + risk.KellyReason;
+  } else if (*risk.KellyPercent > 0.0) {
+    text += "; the Kelly fraction is " + FormatPercent2(*risk.KellyPercent) + " of the balance";
+  } else {
+    text += "; the strategy has no edge (a Kelly fraction of " + FormatPercent2(*risk.KellyPercent) + ")";
+  }
+  if (risk.RulePercent) text += "; the rule risks " + FormatPercent2(*risk.RulePercent) + " of the balance";
+  if (risk.LotLimitsBind()) {
+    text += "; the lot limits bind at the deposit (" + Lots(risk.LotsByRule) + " by the rule, " +
+            GroupedInteger(risk.FirstTradeLots) + " traded)";
+  }
   return text;
 }
 
@@ -140,6 +170,14 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
                    "</span> to <span id=\"interval-high\">" + FormatPercent2(statistics.RiskOfRuinInterval.High) +
                    "</span> (" + GroupedInteger(r.Result.RuinedRuns) + " of " + GroupedInteger(r.Result.RunsCompleted) +
                    " runs ruined)");
+  // A drop below the running peak is not a lost account: many ruined runs
+  // still end above where they started.
+  if (r.Result.RuinedRuns > 0) {
+    html += Fact("Ruined, yet at or above the deposit",
+                 "<span id=\"ruined-above-deposit\">" + GroupedInteger(statistics.RuinedAtOrAboveDeposit) +
+                     "</span> of the " + GroupedInteger(r.Result.RuinedRuns) + " ruined runs",
+                 "ruined-above");
+  }
   if (r.Exact.RiskPercent) {
     const TPercentInterval& interval = statistics.RiskOfRuinInterval;
     const bool inside = interval.Low <= *r.Exact.RiskPercent && *r.Exact.RiskPercent <= interval.High;
@@ -149,7 +187,8 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
   } else {
     html += Fact("Exact risk of ruin", "not computed: " + Escaped(r.Exact.Reason), "exact-risk");
   }
-  if (r.RiskPerTrade) html += Fact("Risk per trade", Escaped(RiskPerTradeText(*r.RiskPerTrade)), "risk-per-trade");
+  // The trade risk's texts are the program's own, in UTF-8: not escaped.
+  if (r.TradeRisk) html += Fact("Risk per trade", TradeRiskText(*r.TradeRisk), "risk-per-trade");
   const TEndingBalanceStatistics& ending = statistics.EndingBalance;
   html += Fact("Ending balance", "mean <span id=\"ending-mean\">" + GroupedNumber(ending.Mean, 2) +
                                      "</span>, median <span id=\"ending-median\">" + GroupedNumber(ending.Median, 2) +
@@ -284,14 +323,13 @@ std::string RiskColour(double riskPercent) {
 
 std::string PointsTable(const TSweepReport& r) {
   bool riskPerTrade = false;
-  for (const TSweepPoint& point : r.Points)
-    riskPerTrade = riskPerTrade || (point.Figures && point.Figures->RiskPerTrade);
+  for (const TSweepPoint& point : r.Points) riskPerTrade = riskPerTrade || (point.Figures && point.Figures->TradeRisk);
   std::string html = "<table class=\"points\"><tr>";
   for (const std::string& parameter : r.Parameters) html += "<th>" + Escaped(parameter) + "</th>";
   html +=
       "<th class=\"number\">Risk of ruin</th><th class=\"number\">95% interval</th>"
       "<th class=\"number\">Median ending balance</th>";
-  if (riskPerTrade) html += "<th>Risk per trade</th>";
+  if (riskPerTrade) html += "<th class=\"number\">First trade risks</th>";
   html += "</tr>\n";
   for (std::size_t i = 0; i < r.Points.size(); ++i) {
     const TSweepPoint& point = r.Points[i];
@@ -301,7 +339,9 @@ std::string PointsTable(const TSweepReport& r) {
       html += "<td class=\"number risk\">" + Escaped(f->RiskOfRuinText) + "</td><td class=\"number\">" +
               FormatPercent2(f->RiskOfRuinInterval.Low) + " to " + FormatPercent2(f->RiskOfRuinInterval.High) +
               "</td><td class=\"number\">" + GroupedNumber(f->MedianEndingBalance, 2) + "</td>";
-      if (riskPerTrade) html += "<td>" + (f->RiskPerTrade ? Escaped(RiskPerTradeText(*f->RiskPerTrade)) : "") + "</td>";
+      if (riskPerTrade) {
+        html += "<td class=\"number\">" + (f->TradeRisk ? TradeRiskCell(*f->TradeRisk) : "") + "</td>";
+      }
     } else {
       html += "<td colspan=\"" + std::to_string(riskPerTrade ? 4 : 3) + "\" class=\"failed\">" + Escaped(point.Error) +
               "</td>";
@@ -336,13 +376,18 @@ std::string GridTable(const TSweepReport& r) {
          "0% to 50% and more.</p>\n";
 }
 
+bool AnyPointRan(const TSweepReport& r) {
+  return std::any_of(r.Points.begin(), r.Points.end(),
+                     [](const TSweepPoint& point) { return point.Figures.has_value(); });
+}
+
 std::string SweepBody(const TSweepReport& r) {
   std::string swept;
   for (std::size_t i = 0; i < r.Parameters.size(); ++i) swept += (i > 0 ? " × " : "") + Escaped(r.Parameters[i]);
   std::string html = "<main>\n<header><h1>Quorvan sweep report</h1><p class=\"muted\">" +
                      GroupedInteger(static_cast<std::int64_t>(r.Points.size())) + " points over " + swept +
-                     ", sizing " + Escaped(r.Setting.Sizing) + ", seed " + GroupedInteger(r.Setting.Seed) +
-                     " at every point</p></header>\n";
+                     (r.Setting.Sizing.empty() ? "" : ", sizing " + Escaped(r.Setting.Sizing)) + ", seed " +
+                     GroupedInteger(r.Setting.Seed) + " at every point</p></header>\n";
   if (r.Stopped) {
     html +=
         "<p class=\"banner\" id=\"stopped\">Stopped before every point was run; the points not run are "
@@ -350,14 +395,20 @@ std::string SweepBody(const TSweepReport& r) {
   }
   html += "<dl class=\"facts\">" + Fact("Ruin means", Escaped(r.Setting.RuinRule), "ruin-rule") + "</dl>\n";
   if (r.Parameters.size() == 2) html += "<h2>Risk of ruin by " + swept + "</h2>\n" + GridTable(r);
-  html +=
-      "<section><div class=\"chart\"><h2>Risk of ruin</h2><p class=\"note\">The risk of ruin at each point with "
-      "its 95% interval as a band.</p><div class=\"chart-box\"><canvas id=\"chart-sweep-risk\" role=\"img\" "
-      "aria-label=\"Risk of ruin by swept value\"></canvas></div></div>\n";
-  html +=
-      "<div class=\"chart\"><h2>Median ending balance</h2><div class=\"chart-box\"><canvas "
-      "id=\"chart-sweep-balance\" role=\"img\" aria-label=\"Median ending balance by swept value\"></canvas>"
-      "</div></div></section>\n";
+  if (!AnyPointRan(r)) {
+    html +=
+        "<p class=\"banner\" id=\"nothing-ran\">No point ran to its end, so there is nothing to chart; the "
+        "table below says why.</p>\n";
+  } else {
+    html +=
+        "<section><div class=\"chart\"><h2>Risk of ruin</h2><p class=\"note\">The risk of ruin at each point with "
+        "its 95% interval as a band.</p><div class=\"chart-box\"><canvas id=\"chart-sweep-risk\" role=\"img\" "
+        "aria-label=\"Risk of ruin by swept value\"></canvas></div></div>\n";
+    html +=
+        "<div class=\"chart\"><h2>Median ending balance</h2><div class=\"chart-box\"><canvas "
+        "id=\"chart-sweep-balance\" role=\"img\" aria-label=\"Median ending balance by swept value\"></canvas>"
+        "</div></div></section>\n";
+  }
   html += "<h2>Points</h2>\n" + PointsTable(r);
   html += "<h2>Common inputs</h2>\n" + InputsTable(r.Setting.Inputs) + Footer(r.Setting) + "</main>\n";
   return html;
@@ -433,7 +484,7 @@ std::string SweepReportHtml(const TSweepReport& report) {
   parts.Title = "Quorvan sweep report";
   parts.BodyHtml = SweepBody(report);
   parts.DataJson = SweepJson(report);
-  parts.ExpectedCharts = "chart-sweep-risk chart-sweep-balance";
+  parts.ExpectedCharts = AnyPointRan(report) ? "chart-sweep-risk chart-sweep-balance" : "";
   return ReportPage(parts);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exact/ExactRuinRisk.h"
+#include "exact/TradeRisk.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/RunRecord.h"
 #include "simulation/SimulationParams.h"
@@ -30,25 +31,12 @@ struct TReportInput {
   std::optional<std::int32_t> Value;
 };
 
-// The share of the balance a sizing rule risks on a trade, beside the Kelly
-// fraction of the strategy. Filled by whoever computes it; shown when set.
-struct TRiskPerTrade {
-  // Percent of the balance risked on the first trade.
-  double RiskedPercent = 0.0;
-  // The Kelly fraction in percent; zero or less when the strategy has no
-  // edge.
-  double KellyPercent = 0.0;
-  // RiskedPercent ÷ KellyPercent, when the Kelly fraction is above zero.
-  std::optional<double> KellyMultiple;
-  // A remark such as "the lot limits bind at the deposit"; may be empty.
-  std::string Note;
-};
-
 // The common part of both reports.
 struct TReportSetting {
   // The ten inputs in the order the window shows them (for a sweep: those
   // not swept).
   std::vector<TReportInput> Inputs;
+  // Empty for a sweep over the sizing.
   std::string Sizing;
   std::uint32_t Seed = 0;
   // What ruin means for these inputs ("the balance fell more than 30% below
@@ -65,7 +53,8 @@ struct TRunReport {
   TResultTexts Texts;
   TRunStatistics Statistics;
   TExactRuinRisk Exact;
-  std::optional<TRiskPerTrade> RiskPerTrade;
+  // What the first trade risks beside the Kelly fraction; shown when set.
+  std::optional<TTradeRisk> TradeRisk;
   // Every run carried out, for the histograms and the ruin curve.
   std::span<const TRunRecord> Records;
   // The equity fan: bands over the first FanRuns runs carried out, and the
@@ -82,7 +71,7 @@ struct TSweepFigures {
   double RiskOfRuinPercent = 0.0;
   TPercentInterval RiskOfRuinInterval;
   double MedianEndingBalance = 0.0;
-  std::optional<TRiskPerTrade> RiskPerTrade;
+  std::optional<TTradeRisk> TradeRisk;
 };
 
 struct TSweepPoint {

@@ -262,7 +262,7 @@ std::string_view ReportScript() {
       { label: 'Ruin limit', value: data.ruinLimit, color: colors.limit, dash: [6, 4] }
     ]);
     drawRuinCurve(data.ruin);
-  } else {
+  } else if (root.getAttribute('data-charts-expected') !== '') {
     drawSweep(data.sweep);
   }
 

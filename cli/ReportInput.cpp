@@ -1,11 +1,37 @@
-#include "cli/RunReportInput.h"
+#include "cli/ReportInput.h"
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "cli/SimOptions.h"
 #include "inputs/InputTable.h"
+#include "simulation/DerivedResults.h"
+#include "simulation/Exception.h"
+#include "simulation/NumberTexts.h"
 
 namespace quorvan {
+namespace {
+
+// A field's value where its text converts on its own.
+std::optional<std::int32_t> FieldValue(const std::string& text) {
+  try {
+    return ParseFieldInteger(text);
+  } catch (const EConvertError&) {
+    return std::nullopt;
+  }
+}
+
+bool Swept(const TSweepPlan& plan, TControl control) {
+  return std::any_of(plan.Axes.begin(), plan.Axes.end(),
+                     [control](const TSweepAxis& axis) { return axis.Field == control; });
+}
+
+std::string AxisLabel(const TSweepAxis& axis) {
+  return axis.Field ? std::string(InputOf(*axis.Field).Label) : std::string("Sizing");
+}
+
+}  // namespace
 
 TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome) {
   if (!report.Details || !outcome.Fan) throw std::invalid_argument("a run's report needs its details and its fan");
@@ -23,11 +49,59 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome) 
   run.Texts = report.Texts;
   run.Statistics = report.Details->Statistics;
   run.Exact = report.Details->Exact;
+  run.TradeRisk = report.Details->TradeRisk;
   run.Records = outcome.Records;
   run.Bands = outcome.Fan->Bands;
   run.FanRuns = outcome.Fan->Runs;
   run.Paths = outcome.Fan->Paths;
   return run;
+}
+
+TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOutcome>& points) {
+  TSweepReport sweep;
+  for (const TInput& input : kInputs) {
+    if (Swept(plan, input.Control)) continue;
+    const std::string text = plan.Base.Fields.GetText(input.Control);
+    sweep.Setting.Inputs.push_back({std::string(input.Label), std::string(input.OptionName), text, FieldValue(text)});
+  }
+  const bool sizingSwept =
+      std::any_of(plan.Axes.begin(), plan.Axes.end(), [](const TSweepAxis& axis) { return !axis.Field.has_value(); });
+  // A swept sizing is one of the parameters, not a common input.
+  sweep.Setting.Sizing = sizingSwept ? "" : std::string(SizingName(plan.Base.Sizing));
+  sweep.Setting.Seed = plan.Base.Seed;
+  const std::optional<std::int32_t> limit = FieldValue(plan.Base.Fields.GetText(TControl::MaxDrawdownEdit));
+  if (Swept(plan, TControl::MaxDrawdownEdit) || !limit) {
+    sweep.Setting.RuinRule = "the balance fell more than each point's " +
+                             std::string(InputOf(TControl::MaxDrawdownEdit).Label) + " below its running peak";
+  } else {
+    TSimulationParams params;
+    params.MaxDrawdown = *limit;
+    sweep.Setting.RuinRule = RuinDefinition(params);
+  }
+  for (const TSweepAxis& axis : plan.Axes) sweep.Parameters.push_back(AxisLabel(axis));
+
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    TSweepPoint point;
+    point.Values = plan.Values(i);
+    const TPointOutcome& outcome = points[i];
+    switch (outcome.Status) {
+      case TPointStatus::psDone: {
+        const TCallOutcome& call = *outcome.Outcome;
+        if (!call.Details) throw std::invalid_argument("a sweep's report needs every point's details");
+        point.Figures = TSweepFigures{call.Texts.RiskOfRuinText, RiskOfRuin(call.Result),
+                                      call.Details->Statistics.RiskOfRuinInterval,
+                                      call.Details->Statistics.EndingBalance.Median, call.Details->TradeRisk};
+        break;
+      }
+      case TPointStatus::psError: point.Error = outcome.Error; break;
+      case TPointStatus::psNotRun:
+        point.Error = "not run";
+        sweep.Stopped = true;
+        break;
+    }
+    sweep.Points.push_back(std::move(point));
+  }
+  return sweep;
 }
 
 }  // namespace quorvan

@@ -1,9 +1,13 @@
 #pragma once
-// What quorvan-sim hands to the report writer after a single call.
+// What quorvan-sim hands to the report writer: a single call's outcome, or a
+// sweep's points.
+
+#include <vector>
 
 #include "cli/SimReport.h"
 #include "report/ReportData.h"
 #include "study/SimulationCall.h"
+#include "study/Sweep.h"
 
 namespace quorvan {
 
@@ -11,5 +15,9 @@ namespace quorvan {
 // fan (std::invalid_argument otherwise), with `report` made from it. The
 // report refers to the outcome's records, which must outlive it.
 [[nodiscard]] TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome);
+
+// The report of a sweep whose points carry their details, one outcome per
+// point of `plan`.
+[[nodiscard]] TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOutcome>& points);
 
 }  // namespace quorvan

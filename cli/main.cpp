@@ -21,7 +21,7 @@
 #include "cli/OutputFile.h"
 #include "cli/ProgressBar.h"
 #include "cli/RunFiles.h"
-#include "cli/RunReportInput.h"
+#include "cli/ReportInput.h"
 #include "cli/SimOptions.h"
 #include "cli/SimReport.h"
 #include "cli/SweepMonitor.h"
@@ -226,6 +226,7 @@ int Sweep(const TSimOptions& options, const TTextFieldStore& fields, std::shared
     monitor.Finish();
     NoteClampedRuns(ClampedRunCounts(points));
     if (options.CsvFile) WriteSweepCsv(*options.CsvFile, plan, points);
+    if (options.ReportFile) WriteTextFile(*options.ReportFile, SweepReportHtml(MakeSweepReport(plan, points)));
     WriteOut(options.Json ? SweepJson(plan, points) : SweepTable(plan, points, settings.Work.DecimalSeparator));
   } catch (const ECannotWrite& error) {
     std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);

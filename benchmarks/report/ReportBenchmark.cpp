@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/RunReportInput.h"
+#include "cli/ReportInput.h"
 #include "cli/SimReport.h"
 #include "inputs/TextFieldStore.h"
 #include "report/HtmlReport.h"

@@ -1,8 +1,8 @@
 #pragma once
-// Reports made the way quorvan-sim makes them, in the test's own process:
-// the fields converted, the runs played with a fixed seed, and the report
-// filled from the same results. Also sweeps, one point at a time, for the
-// sweep page.
+// A report made the way quorvan-sim makes it, in the test's own process,
+// so that a test can show any text in the page: the fields converted, the
+// runs played with a fixed seed, and the report filled from the same
+// results.
 
 #include <cstdint>
 #include <string>
@@ -39,13 +39,5 @@ private:
   TCallOutcome outcome_;
   TRunReport report_;
 };
-
-// A sweep over `parameters` (labels): each point holds the texts of its
-// swept fields, put over `common`, and its figures from a run with `mode`
-// and `seed`, or its error text where the fields fail to convert or the run
-// faults, as the window would show it.
-[[nodiscard]] TSweepReport SweepFixture(const std::vector<std::string>& parameters,
-                                        const std::vector<TFieldTexts>& points, const TFieldTexts& common,
-                                        TSizingMode mode, std::uint32_t seed);
 
 }  // namespace quorvan::testing

@@ -98,11 +98,24 @@ void ExpectPageShowsTheJson(const std::string& dom, const nlohmann::json& json) 
   EXPECT_EQ(TextAfter(dom, "id=\"stopped\">").has_value(), json["stopped"].get<bool>()) << "the banner";
 
   const nlohmann::json& statistics = json["statistics"];
+  if (json["ruined_runs"].get<int>() > 0) {
+    EXPECT_EQ(ShownNumber(TextAfter(dom, "id=\"ruined-above-deposit\">")),
+              statistics["ruined_at_or_above_deposit"].get<double>());
+  }
   ExpectShownAs(dom, "interval-low", statistics["risk_of_ruin_interval"][0]);
   ExpectShownAs(dom, "interval-high", statistics["risk_of_ruin_interval"][1]);
   ExpectShownAs(dom, "ending-mean", statistics["ending_balance"]["mean"]);
   ExpectShownAs(dom, "ending-median", statistics["ending_balance"]["median"]);
   ExpectShownAs(dom, "below-deposit", statistics["ending_balance"]["below_deposit"]);
+  const nlohmann::json& risk = statistics["trade_risk"];
+  if (!risk["first_trade_percent"].is_null()) {
+    const std::string text = Shown(dom, "risk-per-trade");
+    const std::string lead = "the first trade risks ";
+    ASSERT_TRUE(text.starts_with(lead)) << text;
+    EXPECT_NEAR(std::strtod(text.c_str() + lead.size(), nullptr), risk["first_trade_percent"].get<double>(),
+                0.005 + 1e-12)
+        << text;
+  }
   if (statistics["exact_risk_of_ruin"].is_null()) {
     EXPECT_EQ(Shown(dom, "exact-risk"), "not computed: " + statistics["exact_risk_of_ruin_reason"].get<std::string>());
   } else {
@@ -192,63 +205,86 @@ TEST(ReportInBrowser, InputTextsShowAsTextAndNeverRun) {
   EXPECT_EQ(TextAfter(rendered.Dom, "data-option=\"perc-wins\">"), "<!--<script>");
 }
 
+// quorvan-sim's sweep with --json and --report; the JSON of its points.
+nlohmann::json SweepWithReport(std::vector<std::string> arguments, const std::filesystem::path& page, int exitCode) {
+  arguments.insert(arguments.end(), {"--json", "--no-progress", "--report", page.string()});
+  const TProcessOutcome outcome = RunProcess(QUORVAN_SIM_PATH, TProcessSetup{arguments, kPlainLocale, std::nullopt});
+  EXPECT_EQ(outcome.ExitCode, exitCode) << outcome.Err;
+  return nlohmann::json::parse(outcome.Out)["points"];
+}
+
+// The text a point shows: its risk of ruin, or why it has none.
+std::string PointText(const nlohmann::json& point) {
+  if (point["status"] == "done") return point["result"]["risk_of_ruin"];
+  if (point["status"] == "error") return point["error"];
+  return "not run";
+}
+
 TEST(ReportInBrowser, OneParameterSweepWithPointsThatFail) {
-  const std::vector<testing::TFieldTexts> points = {
-      {{TControl::PerLotEdit, "250"}}, {{TControl::PerLotEdit, "500"}},      {{TControl::PerLotEdit, "1000"}},
-      {{TControl::PerLotEdit, "0"}},   {{TControl::PerLotEdit, kInjection}}, {{TControl::PerLotEdit, "4000"}},
-  };
-  const TSweepReport sweep = testing::SweepFixture({"One mini-lot per"}, points,
-                                                   {{TControl::NumRunsEdit, "400"}, {TControl::NumTradesEdit, "200"}},
-                                                   TSizingMode::smSimple, 9);
-  ASSERT_FALSE(sweep.Points[3].Figures) << "a lot per zero divides by zero";
-  ASSERT_FALSE(sweep.Points[4].Figures) << "no number";
   const TTemporaryDirectory directory;
   const auto page = directory / "sweep.html";
-  WriteBytes(page, SweepReportHtml(sweep));
+  const nlohmann::json points = SweepWithReport({"--sizing", "simple", "--runs", "400", "--trades", "200", "--seed",
+                                                 "9", "--sweep", "per-lot=250,500,1000,0," + kInjection + ",4000"},
+                                                page, 1);
+  ASSERT_EQ(points.size(), 6U);
+  EXPECT_EQ(points[3]["status"], "error") << "a lot per zero divides by zero";
+  EXPECT_EQ(points[4]["status"], "error") << "no number";
+  EXPECT_NE(points[4]["error"].get<std::string>().find(kInjection), std::string::npos) << "the error quotes it";
 
   const TRenderedPage rendered = RenderInChromium(page);
   ExpectEveryChartDrawn(rendered);
   EXPECT_EQ(RootAttribute(rendered.Dom, "data-injected"), std::nullopt);
-  for (std::size_t i = 0; i < sweep.Points.size(); ++i) {
-    const TSweepPoint& point = sweep.Points[i];
+  for (std::size_t i = 0; i < points.size(); ++i) {
     const std::string row = "id=\"point-" + std::to_string(i) + "\"><td class=\"field-text\">";
-    EXPECT_EQ(TextAfter(rendered.Dom, row), point.Values[0]) << i;
+    EXPECT_EQ(TextAfter(rendered.Dom, row), points[i]["inputs"]["per-lot"]) << i;
     const std::size_t at = rendered.Dom.find(row);
     ASSERT_NE(at, std::string::npos);
-    const std::string rest = rendered.Dom.substr(at);
-    EXPECT_EQ(TextAfter(rest, point.Figures ? "class=\"number risk\">" : "class=\"failed\">"),
-              point.Figures ? point.Figures->RiskOfRuinText : point.Error)
+    const bool done = points[i]["status"] == "done";
+    EXPECT_EQ(TextAfter(rendered.Dom.substr(at), done ? "class=\"number risk\">" : "class=\"failed\">"),
+              PointText(points[i]))
         << i;
   }
-  EXPECT_NE(sweep.Points[4].Error.find(kInjection), std::string::npos) << "the error text quotes the field";
 }
 
 TEST(ReportInBrowser, TwoParameterGridColouredByRiskWithTheNumberInEachCell) {
-  std::vector<testing::TFieldTexts> points;
-  const std::vector<std::string> wins = {"40", "50", "60"};
-  const std::vector<std::string> profits = {"35", "55", "75"};
-  for (const std::string& w : wins) {
-    for (const std::string& p : profits) points.push_back({{TControl::PercWinsEdit, w}, {TControl::AvgProfitEdit, p}});
-  }
-  const TSweepReport sweep =
-      testing::SweepFixture({"% wins", "Avg profit"}, points,
-                            {{TControl::NumRunsEdit, "300"}, {TControl::NumTradesEdit, "200"}}, TSizingMode::smNone, 5);
   const TTemporaryDirectory directory;
   const auto page = directory / "grid.html";
-  WriteBytes(page, SweepReportHtml(sweep));
+  const nlohmann::json points = SweepWithReport({"--runs", "300", "--trades", "200", "--seed", "5", "--sweep",
+                                                 "perc-wins=40:60:10", "--sweep", "avg-profit=35:75:20"},
+                                                page, 0);
+  ASSERT_EQ(points.size(), 9U);
 
   const TRenderedPage rendered = RenderInChromium(page);
   ExpectEveryChartDrawn(rendered);
   const std::size_t grid = rendered.Dom.find("id=\"risk-grid\"");
   ASSERT_NE(grid, std::string::npos);
+  // Row by row, the first swept option slowest, as the points come.
   std::string rest = rendered.Dom.substr(grid);
-  for (const TSweepPoint& point : sweep.Points) {
+  for (const nlohmann::json& point : points) {
     const std::size_t cell = rest.find("<td class=\"cell\" style=\"background:");
     ASSERT_NE(cell, std::string::npos);
     rest = rest.substr(cell);
-    EXPECT_EQ(TextAfter(rest, "\">"), point.Figures->RiskOfRuinText);
+    EXPECT_EQ(TextAfter(rest, "\">"), PointText(point)) << point["inputs"].dump();
     rest = rest.substr(1);
   }
+}
+
+TEST(ReportInBrowser, ASweepWhosePointsAllFailSaysSoAndShowsItsTextsAsText) {
+  const TTemporaryDirectory directory;
+  const auto page = directory / "failed.html";
+  const nlohmann::json points =
+      SweepWithReport({"--deposit", kMarkup, "--runs", "100", "--seed", "3", "--sweep", "per-lot=500,1000"}, page, 1);
+  ASSERT_EQ(points.size(), 2U);
+
+  const TRenderedPage rendered = RenderInChromium(page);
+  ASSERT_TRUE(rendered.Rendered) << rendered.Log;
+  EXPECT_EQ(RootAttribute(rendered.Dom, "data-report-state"), "done");
+  EXPECT_EQ(RootAttribute(rendered.Dom, "data-script-errors"), "");
+  EXPECT_EQ(RootAttribute(rendered.Dom, "data-charts-expected"), "") << "no point to draw";
+  EXPECT_TRUE(TextAfter(rendered.Dom, "id=\"nothing-ran\">").has_value());
+  EXPECT_EQ(RootAttribute(rendered.Dom, "data-injected"), std::nullopt);
+  EXPECT_EQ(TextAfter(rendered.Dom, "data-option=\"deposit\">"), kMarkup);
+  EXPECT_EQ(TextAfter(rendered.Dom, "class=\"failed\">"), PointText(points[0]));
 }
 
 }  // namespace

@@ -165,19 +165,17 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
   html += Card("Profit/trade", Escaped(r.Texts.ProfitPerTradeText), "profit-per-trade", "expected profit of one lot");
   html += "</section>\n<dl class=\"facts\">\n";
   html += Fact("Ruin means", Escaped(r.Setting.RuinRule) + "; a ruined run stops trading at that trade", "ruin-rule");
+  // A drop below the running peak is not a lost account: many ruined runs
+  // still end above where they started.
+  const std::string ruinedAbove = r.Result.RuinedRuns > 0 ? ", <span id=\"ruined-above-deposit\">" +
+                                                                GroupedInteger(statistics.RuinedAtOrAboveDeposit) +
+                                                                "</span> of them at or above the deposit at the end"
+                                                          : std::string();
   html += Fact("Risk of ruin, 95% interval",
                "<span id=\"interval-low\">" + FormatPercent2(statistics.RiskOfRuinInterval.Low) +
                    "</span> to <span id=\"interval-high\">" + FormatPercent2(statistics.RiskOfRuinInterval.High) +
                    "</span> (" + GroupedInteger(r.Result.RuinedRuns) + " of " + GroupedInteger(r.Result.RunsCompleted) +
-                   " runs ruined)");
-  // A drop below the running peak is not a lost account: many ruined runs
-  // still end above where they started.
-  if (r.Result.RuinedRuns > 0) {
-    html += Fact("Ruined, yet at or above the deposit",
-                 "<span id=\"ruined-above-deposit\">" + GroupedInteger(statistics.RuinedAtOrAboveDeposit) +
-                     "</span> of the " + GroupedInteger(r.Result.RuinedRuns) + " ruined runs",
-                 "ruined-above");
-  }
+                   " runs ruined" + ruinedAbove + ")");
   if (r.Exact.RiskPercent) {
     const TPercentInterval& interval = statistics.RiskOfRuinInterval;
     const bool inside = interval.Low <= *r.Exact.RiskPercent && *r.Exact.RiskPercent <= interval.High;

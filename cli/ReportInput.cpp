@@ -9,6 +9,7 @@
 #include "simulation/DerivedResults.h"
 #include "simulation/Exception.h"
 #include "simulation/NumberTexts.h"
+#include "simulation/RunRules.h"
 
 namespace quorvan {
 namespace {
@@ -70,13 +71,15 @@ TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOut
   sweep.Setting.Sizing = sizingSwept ? "" : std::string(SizingName(plan.Base.Sizing));
   sweep.Setting.Seed = plan.Base.Seed;
   const std::optional<std::int32_t> limit = FieldValue(plan.Base.Fields.GetText(TControl::MaxDrawdownEdit));
+  const TRuinRule rule = plan.Base.Rules.Ruin;
   if (Swept(plan, TControl::MaxDrawdownEdit) || !limit) {
     sweep.Setting.RuinRule = "the balance fell more than each point's " +
-                             std::string(InputOf(TControl::MaxDrawdownEdit).Label) + " below its running peak";
+                             std::string(InputOf(TControl::MaxDrawdownEdit).Label) +
+                             (DescribeRuinRule(rule).FromPeak ? " below its running peak" : " below the deposit");
   } else {
     TSimulationParams params;
     params.MaxDrawdown = *limit;
-    sweep.Setting.RuinRule = RuinDefinition(params);
+    sweep.Setting.RuinRule = RuinDefinition(params, rule);
   }
   for (const TSweepAxis& axis : plan.Axes) sweep.Parameters.push_back(AxisLabel(axis));
 

@@ -15,7 +15,10 @@ TTextFieldStore FieldsWith(const TFieldTexts& texts) {
 
 TRunReportFixture::TRunReportFixture(const TTextFieldStore& fields, TSizingMode mode, std::uint32_t seed,
                                      std::int32_t stopAfter, const TTextFieldStore* shown) {
-  TCallInputs inputs{fields, mode, seed};
+  TCallInputs inputs;
+  inputs.Fields = fields;
+  inputs.Sizing = mode;
+  inputs.Seed = seed;
   TCallWork work;
   work.Details = true;
   work.KeepRecords = true;

@@ -1,6 +1,7 @@
 #include "cli/ReportInput.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include "simulation/Exception.h"
 #include "simulation/NumberTexts.h"
 #include "simulation/RunRules.h"
+#include "statistics/TradeListSummary.h"
 
 namespace quorvan {
 namespace {
@@ -44,6 +46,11 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome) 
   run.Setting.Sizing = std::string(SizingName(report.Sizing));
   run.Setting.Seed = report.Seed;
   run.Setting.RuinRule = RuinDefinition(outcome.Params, report.Ruin);
+  if (report.TradeList) {
+    run.Setting.TradeList = TReportTradeList{report.TradeList->File, report.TradeList->Trades, report.TradeList->Block,
+                                             report.Details->TradeList};
+  }
+  if (report.Goal) run.Goal = TReportGoal{report.Goal->Percent, report.Goal->GoalBalance, report.Goal->Statistics};
   run.Params = outcome.Params;
   run.RunsRequested = report.RunsRequested;
   run.Result = report.Result;
@@ -70,6 +77,10 @@ TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOut
   // A swept sizing is one of the parameters, not a common input.
   sweep.Setting.Sizing = sizingSwept ? "" : std::string(SizingName(plan.Base.Sizing));
   sweep.Setting.Seed = plan.Base.Seed;
+  if (const std::shared_ptr<const TTradeList>& list = plan.Base.Rules.TradeList) {
+    sweep.Setting.TradeList = TReportTradeList{plan.Base.TradeListFile, static_cast<std::int64_t>(list->Ticks.size()),
+                                               plan.Base.Rules.Block, SummarizeTradeList(*list)};
+  }
   const std::optional<std::int32_t> limit = FieldValue(plan.Base.Fields.GetText(TControl::MaxDrawdownEdit));
   const TRuinRule rule = plan.Base.Rules.Ruin;
   if (Swept(plan, TControl::MaxDrawdownEdit) || !limit) {

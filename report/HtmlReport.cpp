@@ -75,9 +75,13 @@ std::string Fact(std::string_view label, const std::string& valueHtml, std::stri
 // One of the four results as the window shows it, with what it means.
 std::string Card(std::string_view label, const std::string& valueHtml, std::string_view id, std::string_view meaning,
                  std::string_view kind = {}) {
+  // A long text (a profit per trade of 15 digits) in a smaller size, so that
+  // the four stay in one row.
+  constexpr std::size_t kLongValue = 11;
   return "<div class=\"card" + (kind.empty() ? std::string() : " " + std::string(kind)) + "\"><div class=\"label\">" +
-         std::string(label) + "</div><div class=\"value\" id=\"" + std::string(id) + "\">" + valueHtml +
-         "</div><div class=\"meaning\">" + std::string(meaning) + "</div></div>\n";
+         std::string(label) + "</div><div class=\"value" + (valueHtml.size() > kLongValue ? " long" : "") +
+         "\" id=\"" + std::string(id) + "\">" + valueHtml + "</div><div class=\"meaning\">" + std::string(meaning) +
+         "</div></div>\n";
 }
 
 std::string InputsTable(const std::vector<TReportInput>& inputs) {
@@ -137,6 +141,31 @@ std::string TradeRiskText(const TTradeRisk& risk) {
   return text;
 }
 
+// Where the trades came from, when not from the two outcomes.
+std::string TradeListFact(const TReportSetting& setting) {
+  if (!setting.TradeList) return {};
+  const TReportTradeList& list = *setting.TradeList;
+  std::string text = "drawn from <span class=\"field-text\" id=\"trade-list-file\">" + Escaped(list.File) +
+                     "</span>, " + GroupedInteger(list.Trades) + " trades";
+  if (list.Block > 1) text += " taken " + GroupedInteger(list.Block) + " at a time";
+  if (const std::optional<TTradeListSummary>& summary = list.Summary) {
+    text += "; " + FormatPercent2(summary->WinRatePercent) + " of them win, a mean of " +
+            GroupedNumber(summary->Mean, 2) + " per lot";
+  }
+  return Fact("Trades", text + " (Avg profit, Avg loss and % wins are not used)", "trade-list");
+}
+
+std::string GoalFact(const TReportGoal& goal) {
+  const TGoalStatistics& s = goal.Statistics;
+  std::string text = "+" + GroupedInteger(goal.Percent) + "% (a balance of " + GroupedNumber(goal.GoalBalance, 2) +
+                     "): reached by <span id=\"goal-reached\">" + FormatPercent2(s.ReachedPercent) +
+                     "</span> of the runs (95% interval " + FormatPercent2(s.ReachedInterval.Low) + " to " +
+                     FormatPercent2(s.ReachedInterval.High) + ")";
+  if (s.MedianTrade) text += ", at trade " + GroupedInteger(*s.MedianTrade) + " for the median run that did";
+  text += "; ruined first " + FormatPercent2(s.RuinedFirstPercent) + ", neither " + FormatPercent2(s.NeitherPercent);
+  return Fact("Goal", text, "goal");
+}
+
 std::string Footer(const TReportSetting& setting) {
   return "<footer>Made by Quorvan with seed " + GroupedInteger(setting.Seed) +
          "; the same inputs and seed give the same figures. Charts drawn by Chart.js (MIT License), "
@@ -164,6 +193,7 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
   html += Card("Return", Escaped(r.Texts.ReturnText), "return", "average return on the deposit");
   html += Card("Profit/trade", Escaped(r.Texts.ProfitPerTradeText), "profit-per-trade", "expected profit of one lot");
   html += "</section>\n<dl class=\"facts\">\n";
+  html += TradeListFact(r.Setting);
   html += Fact("Ruin means", Escaped(r.Setting.RuinRule) + "; a ruined run stops trading at that trade", "ruin-rule");
   // A drop below the running peak is not a lost account: many ruined runs
   // still end above where they started.
@@ -187,6 +217,7 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
   }
   // The trade risk's texts are the program's own, in UTF-8: not escaped.
   if (r.TradeRisk) html += Fact("Risk per trade", TradeRiskText(*r.TradeRisk), "risk-per-trade");
+  if (r.Goal) html += GoalFact(*r.Goal);
   const TEndingBalanceStatistics& ending = statistics.EndingBalance;
   html += Fact("Ending balance", "mean <span id=\"ending-mean\">" + GroupedNumber(ending.Mean, 2) +
                                      "</span>, median <span id=\"ending-median\">" + GroupedNumber(ending.Median, 2) +
@@ -391,7 +422,8 @@ std::string SweepBody(const TSweepReport& r) {
         "<p class=\"banner\" id=\"stopped\">Stopped before every point was run; the points not run are "
         "marked.</p>\n";
   }
-  html += "<dl class=\"facts\">" + Fact("Ruin means", Escaped(r.Setting.RuinRule), "ruin-rule") + "</dl>\n";
+  html += "<dl class=\"facts\">" + TradeListFact(r.Setting) +
+          Fact("Ruin means", Escaped(r.Setting.RuinRule), "ruin-rule") + "</dl>\n";
   if (r.Parameters.size() == 2) html += "<h2>Risk of ruin by " + swept + "</h2>\n" + GridTable(r);
   if (!AnyPointRan(r)) {
     html +=

@@ -16,7 +16,9 @@
 #include "simulation/RunRecord.h"
 #include "simulation/SimulationParams.h"
 #include "statistics/EquityFan.h"
+#include "statistics/GoalStatistics.h"
 #include "statistics/RunStatistics.h"
+#include "statistics/TradeListSummary.h"
 #include "statistics/WilsonInterval.h"
 
 namespace quorvan {
@@ -31,6 +33,25 @@ struct TReportInput {
   std::optional<std::int32_t> Value;
 };
 
+// The user's list of trades the runs drew from, in place of the two
+// outcomes of Avg profit, Avg loss and % wins.
+struct TReportTradeList {
+  // As given (escaped by the writer).
+  std::string File;
+  std::int64_t Trades = 0;
+  // Trades taken per draw.
+  std::int32_t Block = 1;
+  // Set when the details were worked out.
+  std::optional<TTradeListSummary> Summary;
+};
+
+// A goal above the deposit, and how the runs ended against it.
+struct TReportGoal {
+  std::int32_t Percent = 0;
+  double GoalBalance = 0.0;
+  TGoalStatistics Statistics;
+};
+
 // The common part of both reports.
 struct TReportSetting {
   // The ten inputs in the order the window shows them (for a sweep: those
@@ -39,6 +60,8 @@ struct TReportSetting {
   // Empty for a sweep over the sizing.
   std::string Sizing;
   std::uint32_t Seed = 0;
+  // Set when the trades come from a list.
+  std::optional<TReportTradeList> TradeList;
   // What ruin means for these inputs ("the balance fell more than 30% below
   // its running peak").
   std::string RuinRule;
@@ -55,6 +78,8 @@ struct TRunReport {
   TExactRuinRisk Exact;
   // What the first trade risks beside the Kelly fraction; shown when set.
   std::optional<TTradeRisk> TradeRisk;
+  // Set with a goal.
+  std::optional<TReportGoal> Goal;
   // Every run carried out, for the histograms and the ruin curve.
   std::span<const TRunRecord> Records;
   // The equity fan: bands over the first FanRuns runs carried out, and the

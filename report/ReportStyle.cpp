@@ -16,10 +16,11 @@ p { margin: 6px 0; }
 .muted, .note { color: var(--muted); }
 .note { font-size: 13.5px; }
 .banner { background: #fff4e5; border: 1px solid #f0b35b; border-radius: 6px; padding: 8px 12px; margin: 12px 0; }
-.cards { display: grid; grid-template-columns: repeat(4, 1fr); gap: 12px; margin: 14px 0; }
+.cards { display: grid; grid-template-columns: repeat(4, minmax(0, 1fr)); gap: 12px; margin: 14px 0; }
 .card { background: var(--panel); border: 1px solid var(--line); border-radius: 8px; padding: 10px 14px; }
 .card .label { font-size: 13px; color: var(--muted); }
-.card .value { font-size: 26px; font-weight: 700; }
+.card .value { font-size: 26px; font-weight: 700; overflow-wrap: anywhere; }
+.card .value.long { font-size: 19px; line-height: 1.9; }
 .card.risk .value { color: var(--bad); }
 .card .meaning { font-size: 12.5px; color: var(--muted); }
 .facts { display: grid; grid-template-columns: max-content 1fr; gap: 4px 18px; margin: 10px 0; }

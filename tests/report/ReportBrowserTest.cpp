@@ -97,6 +97,10 @@ void ExpectPageShowsTheJson(const std::string& dom, const nlohmann::json& json) 
   EXPECT_EQ(Shown(dom, "stopped-flag"), json["stopped"].get<bool>() ? "yes, by the user" : "no");
   EXPECT_EQ(TextAfter(dom, "id=\"stopped\">").has_value(), json["stopped"].get<bool>()) << "the banner";
 
+  if (json.contains("trade_list")) {
+    EXPECT_EQ(Shown(dom, "trade-list-file"), json["trade_list"]["file"]);
+  }
+  if (json.contains("goal")) ExpectShownAs(dom, "goal-reached", json["goal"]["reached"]);
   const nlohmann::json& statistics = json["statistics"];
   if (json["ruined_runs"].get<int>() > 0) {
     EXPECT_EQ(ShownNumber(TextAfter(dom, "id=\"ruined-above-deposit\">")),
@@ -135,6 +139,10 @@ const TSimCase kSimCases[] = {
     {"SizingSimpleWithRuins", {"--sizing", "simple", "--runs", "2000", "--seed", "1"}, true},
     {"SizingAutomatic", {"--sizing", "automatic", "--runs", "2000", "--seed", "7"}, true},
     {"WithoutAnyRuin", {"--perc-wins", "100", "--runs", "500", "--seed", "7"}, false},
+    {"TradeListWithADepositRuleAndAGoal",
+     {"--trade-list", QUORVAN_EXAMPLES "/trades.csv", "--ruin", "deposit", "--goal", "50", "--sizing", "simple",
+      "--runs", "1000", "--seed", "1"},
+     true},
     {"ManyTradesAndSpaceAndHexTexts",
      {"--trades", "30000", "--perc-wins", "30", "--runs", "100", "--deposit", "  $BB8", "--seed", "2"},
      true},

@@ -22,21 +22,21 @@
 namespace quorvan {
 namespace {
 
-constexpr Extended kOneHundredth = 0.01L;
 constexpr std::uint64_t kTwoPow53 = std::uint64_t{1} << 53;
 
 // The largest drop below `peak` that does not ruin: the ruin test is
-// drop > fl(fl(MaxDrawdown × peak) × 0.01L), evaluated as the engine does,
+// drop > fl(fl(MaxDrawdown × peak) × kOneHundredth), evaluated as the engine does,
 // and drops are whole numbers, so the largest safe drop is the floor of that
 // limit. A negative limit makes every drop, 0 included, ruin: -1.
 std::int64_t LargestSafeDrop(std::int32_t maxDrawdown, double peak) {
   const Extended limit = static_cast<Extended>(maxDrawdown) * static_cast<Extended>(peak) * kOneHundredth;
-  if (limit < 0.0L) return -1;
+  if (limit < 0) return -1;
   // Drops never exceed 2^54 within the exact range; anything beyond is as good
   // as no limit at all.
-  constexpr Extended kNoLimit = 4611686018427387904.0L;  // 2^62
-  if (limit >= kNoLimit) return std::int64_t{1} << 62;
-  return static_cast<std::int64_t>(std::floor(limit));
+  constexpr std::int64_t kNoLimit = std::int64_t{1} << 62;
+  if (limit >= static_cast<Extended>(kNoLimit)) return kNoLimit;
+  using std::floor;
+  return static_cast<std::int64_t>(floor(limit));
 }
 
 // The probability mass of all runs that share one running peak, by the
@@ -140,7 +140,7 @@ public:
         return Stopped("over the budget of " + std::to_string(budget_.MaxLiveStates) + " live states");
       }
     }
-    result_.RiskPercent = static_cast<double>(100.0L * ruined_);
+    result_.RiskPercent = static_cast<double>(100 * ruined_);
     return result_;
   }
 
@@ -269,7 +269,7 @@ private:
   std::vector<TRows::node_type> spareRows_;
   std::vector<TMove> moves_;
   std::uint64_t liveStates_ = 0;
-  Extended ruined_ = 0.0L;
+  Extended ruined_ = 0;
   TExactRuinRisk result_;
 };
 

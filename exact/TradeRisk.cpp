@@ -12,7 +12,7 @@ namespace {
 
 // numerator × 100 ÷ denominator, for a denominator that is not 0.
 double PercentOf(Extended numerator, Extended denominator) {
-  return StoreAsDouble(numerator * 100.0L / denominator);
+  return StoreAsDouble(numerator * 100 / denominator);
 }
 
 // The chance of a win, the edge and the Kelly fraction of a list's entries,
@@ -28,9 +28,9 @@ Extended ListRisk(const TTradeList& list, TTradeRisk& risk) {
   } else if (*highest <= 0) {
     risk.KellyReason = "no trade of the list wins";
   } else {
-    risk.KellyPercent = StoreAsDouble(static_cast<Extended>(*KellyFraction(list)) * 100.0L);
+    risk.KellyPercent = StoreAsDouble(static_cast<Extended>(*KellyFraction(list)) * 100);
   }
-  return *lowest < 0 ? -static_cast<Extended>(*lowest) / static_cast<Extended>(list.Scale()) : 0.0L;
+  return *lowest < 0 ? -static_cast<Extended>(*lowest) / static_cast<Extended>(list.Scale()) : Extended(0);
 }
 
 }  // namespace
@@ -44,13 +44,13 @@ TTradeRisk ComputeTradeRisk(const TSimulationParams& params, TSizingMode mode, c
     const auto p = static_cast<Extended>(TradeWinProbability(params.PercWins));
     const Extended profit = params.AvgProfit;
     risk.WinProbability = static_cast<double>(p);
-    risk.EdgePerLot = StoreAsDouble(p * profit - (1.0L - p) * loss);
+    risk.EdgePerLot = StoreAsDouble(p * profit - (1 - p) * loss);
     if (params.AvgLoss <= 0) {
       risk.KellyReason = "a losing trade loses nothing";
     } else if (params.AvgProfit <= 0) {
       risk.KellyReason = "a winning trade wins nothing";
     } else {
-      risk.KellyPercent = StoreAsDouble((p - (1.0L - p) * loss / profit) * 100.0L);
+      risk.KellyPercent = StoreAsDouble((p - (1 - p) * loss / profit) * 100);
     }
   }
 

@@ -6,8 +6,7 @@
 
 namespace quorvan {
 namespace {
-constexpr Extended kHundred = 100.0L;  // exactly the single-precision 100.0
-constexpr Extended kOneHundredth = 0.01L;  // the extended value nearest 0.01
+const Extended kHundred = 100;  // exactly the single-precision 100.0
 }  // namespace
 
 double RiskOfRuin(const TSimulationResult& result) {
@@ -16,8 +15,8 @@ double RiskOfRuin(const TSimulationResult& result) {
 }
 
 Extended AverageBalance(const TSimulationResult& result) {
-  return std::trunc(
-      CheckedDivide(static_cast<Extended>(result.BalanceSum), static_cast<Extended>(result.RunsCompleted)));
+  using std::trunc;
+  return trunc(CheckedDivide(static_cast<Extended>(result.BalanceSum), static_cast<Extended>(result.RunsCompleted)));
 }
 
 double ReturnPercent(const TSimulationResult& result, const TSimulationParams& params) {
@@ -28,7 +27,7 @@ double ReturnPercent(const TSimulationResult& result, const TSimulationParams& p
 }
 
 double ProfitPerTrade(const TSimulationParams& params) {
-  const Extended wins = params.PercWins;
+  const Extended wins = static_cast<Extended>(params.PercWins);
   const Extended expected = wins * static_cast<Extended>(params.AvgProfit) -
                             (kHundred - wins) * static_cast<Extended>(params.AvgLoss);
   return StoreAsDouble(expected * kOneHundredth);

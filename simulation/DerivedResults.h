@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "simulation/ExtendedArithmetic.h"
 #include "simulation/SimulationParams.h"
 
 namespace quorvan {
@@ -19,7 +20,7 @@ namespace quorvan {
 [[nodiscard]] double RiskOfRuin(const TSimulationResult& result);
 // BalanceSum ÷ runs in extended precision, truncated toward zero: a whole
 // number, kept whole however large (up to the largest double).
-[[nodiscard]] long double AverageBalance(const TSimulationResult& result);
+[[nodiscard]] Extended AverageBalance(const TSimulationResult& result);
 // (BalanceSum ÷ runs − Deposit) × 100 ÷ Deposit, in percent.
 [[nodiscard]] double ReturnPercent(const TSimulationResult& result, const TSimulationParams& params);
 // (PercWins × AvgProfit − (100 − PercWins) × AvgLoss) × 0.01: the expected

@@ -1,32 +1,73 @@
 #pragma once
 // The floating-point environment of the simulation, built from explicit tests.
 //
-// Intermediates are long double (x87 80-bit, 64-bit significand, round to
-// nearest). Division by zero, 0/0 and overflow must raise EZeroDivide,
-// EInvalidOp and EOverflow from the first faulting operation, with nothing of
-// the faulting expression stored. The only operations that can fault are the
-// divisions and the roundings to double, so those are the only ones tested;
-// additions and products of the program's operands stay far inside the
-// extended range. Underflow and inexact results are silent.
+// Intermediates are Extended: the x87 80-bit format (64-bit significand, the
+// 15-bit exponent range, round to nearest, ties to even). Where the target's
+// long double is that format (x86-64) it is long double itself; elsewhere it
+// is the same format in software (SoftwareExtended.h), whose +, −, ×, ÷,
+// square root, comparisons and conversions round as the hardware does, so
+// every result is the same bit for bit (SoftwareExtendedTest holds each
+// operation against the hardware).
+//
+// Where the software format differs, the program never looks:
+// - A subtraction whose operands' binary exponents differ by exactly 65 can
+//   come out one unit low in the last place. Every effective subtraction of
+//   the program but one has operands within 63 binary places of each other:
+//   whole numbers from 1 to 2^63 in magnitude (balances, peaks, amounts,
+//   products of two 32-bit inputs), an average of at least 2^-20 against a
+//   32-bit deposit, 1 against a share of at least 2^-63, the Wilson
+//   interval's centre against a half width at least 2^-63 of it, and the
+//   trade risk's terms, from 2^-62 to 2^31 in magnitude. The one is
+//   the balance sum, a double of up to 2^83 plus a balance; it is stored as a
+//   double at once, and with both operands doubles the exact result and its
+//   neighbour below differ from the larger operand by less than 2^-62 of it,
+//   under half its spacing as a double, so both round to that operand.
+// - It has no denormals below 2^-16382; the smallest value the program forms,
+//   a double's least over a 32-bit divisor, is near 2^-1105.
+//
+// Division by zero, 0/0 and overflow must raise EZeroDivide, EInvalidOp and
+// EOverflow from the first faulting operation, with nothing of the faulting
+// expression stored. The only operations that can fault are the divisions
+// and the roundings to double, so those are the only ones tested; additions
+// and products of the program's operands stay far inside the extended
+// range. Underflow and inexact results are silent.
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#if QUORVAN_SOFTWARE_EXTENDED
+#include "simulation/SoftwareExtended.h"
+#endif
+
 #include "simulation/Exception.h"
 
 namespace quorvan {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "Quorvan needs the x87 80-bit long double (64-bit significand)");
 static_assert(std::numeric_limits<double>::is_iec559, "double must be IEEE binary64");
 
+#if QUORVAN_SOFTWARE_EXTENDED
+using Extended = TSoftwareExtended;
+#else
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double is not the x87 format here: build with QUORVAN_SOFTWARE_EXTENDED");
 using Extended = long double;
+#endif
+static_assert(std::numeric_limits<Extended>::digits == 64, "Extended must carry a 64-bit significand");
+
+// The extended value nearest 0.01, 0xA3D70A3D70A3D70A × 2^-70 (just below
+// 0.01), written so that no other format's literal rounds it first.
+#if QUORVAN_SOFTWARE_EXTENDED
+inline const Extended kOneHundredth = ldexp(Extended(0xA3D70A3D70A3D70AULL), -70);
+#else
+constexpr Extended kOneHundredth = 0x1.47AE147AE147AE14p-7L;
+#endif
 
 // numerator / denominator, or the fault a trapping FPU would raise.
 [[nodiscard]] inline Extended CheckedDivide(Extended numerator, Extended denominator) {
-  if (denominator == 0.0L) {
-    if (numerator == 0.0L || std::isnan(numerator)) throw EInvalidOp();
+  using std::isnan;
+  if (denominator == 0) {
+    if (numerator == 0 || isnan(numerator)) throw EInvalidOp();
     throw EZeroDivide();
   }
   return numerator / denominator;
@@ -42,8 +83,8 @@ using Extended = long double;
 // Truncation toward zero to a 64-bit integer that never raises: a value
 // outside the range (or a NaN) gives -2^63, the x87 "integer indefinite".
 [[nodiscard]] inline std::int64_t TruncateToInt64(Extended value) {
-  constexpr Extended kTwoPow63 = 9223372036854775808.0L;
-  if (!(value < kTwoPow63 && value >= -kTwoPow63)) return std::numeric_limits<std::int64_t>::min();
+  const Extended twoPow63 = static_cast<Extended>(std::uint64_t{1} << 63U);
+  if (!(value < twoPow63 && value >= -twoPow63)) return std::numeric_limits<std::int64_t>::min();
   return static_cast<std::int64_t>(value);
 }
 

@@ -16,16 +16,17 @@
 
 namespace quorvan {
 
-// The ruin test reference − balance > fl(fl(MaxDrawdown × reference) × 0.01L)
+// The ruin test reference − balance > fl(fl(MaxDrawdown × reference) × kOneHundredth)
 // for whole numbers, as the exact comparison 100 × drop > MaxDrawdown ×
 // reference, for |balance|, |reference| <= 2^53 (so |drop| <= 2^54) and
 // |MaxDrawdown × reference| < 2^63. The reference is the peak or the
 // deposit (TRuinRuleDescription); the drop is negative only for the deposit.
 //
 // Let P = MaxDrawdown × reference; P and drop are exact in extended
-// precision. The constant 0.01L is c = 0.01·(1 − d) with d = 2.0329e-20 (it
-// lies below 0.01), and rounding to the 64-bit significand errs by at most
-// 2^-64 relative, so
+// precision (only the format counts here, not whether hardware or software
+// computes it). The constant kOneHundredth is c = 0.01·(1 − d) with
+// d = 2.0329e-20 (it lies below 0.01), and rounding to the 64-bit
+// significand errs by at most 2^-64 relative, so
 //   |fl(P·c) − P/100| <= |P|·0.01·(d + 2^-64) < |P|·7.46e-22 < 0.0069.
 // - 100·drop != P: drop and P/100 then differ by at least 1/100, more than
 //   the error, so drop > fl(P·c) exactly when 100·drop > P.

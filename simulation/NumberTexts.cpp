@@ -8,6 +8,10 @@
 
 #include "simulation/Exception.h"
 
+#if QUORVAN_SOFTWARE_EXTENDED
+#include <boost/multiprecision/cpp_int.hpp>
+#endif
+
 namespace quorvan {
 namespace {
 
@@ -66,16 +70,22 @@ std::string FormatInteger(std::int32_t value) {
   return std::string(buffer.data(), result.ptr);
 }
 
-std::string FormatWholeNumber(long double value) {
-  const long double whole = std::trunc(value);
+std::string FormatWholeNumber(Extended value) {
+  using std::trunc;
+  const Extended whole = trunc(value);
   // Negative zero, from values just below zero, is written without its sign.
-  if (whole == 0.0L) return "0";
+  if (whole == 0) return "0";
+#if QUORVAN_SOFTWARE_EXTENDED
+  // A whole number is an integer exactly; the library's integer writes it.
+  return static_cast<boost::multiprecision::cpp_int>(whole).str();
+#else
   // A whole long double is an integer of up to 4933 digits. Without a
   // fraction to round, the fixed form with no decimals is its exact value.
   std::string text(static_cast<std::size_t>(std::numeric_limits<long double>::max_exponent10) + 3, '\0');
   const auto result = std::to_chars(text.data(), text.data() + text.size(), whole, std::chars_format::fixed, 0);
   text.resize(static_cast<std::size_t>(result.ptr - text.data()));
   return text;
+#endif
 }
 
 std::string FormatPercent1(double value) {

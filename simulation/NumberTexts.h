@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "simulation/ExtendedArithmetic.h"
+
 namespace quorvan {
 
 // Leading spaces (code 32 only), then either a decimal number with an optional
@@ -27,7 +29,7 @@ namespace quorvan {
 // The whole-number part of `value`, truncated toward zero, with every digit
 // it has: no wrap and no exponent, whatever its size. "-" only for a value
 // of -1 or below, so anything strictly between -1 and 1 gives "0".
-[[nodiscard]] std::string FormatWholeNumber(long double value);
+[[nodiscard]] std::string FormatWholeNumber(Extended value);
 
 // "%.1f" in the C locale followed by "%": "." as the mark whatever the
 // locale, "-" whenever the sign bit is set (-0.0%).

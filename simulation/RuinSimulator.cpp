@@ -16,8 +16,6 @@
 namespace quorvan {
 namespace {
 
-constexpr Extended kOneHundredth = 0.01L;
-
 std::int32_t LotsFromQuotient(double balance, std::int64_t divisor) {
   return Low32(TruncateToInt64(CheckedDivide(static_cast<Extended>(balance), static_cast<Extended>(divisor))));
 }

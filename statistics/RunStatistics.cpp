@@ -12,7 +12,7 @@ namespace {
 
 // count × 100 ÷ total in percent, formed as the risk of ruin is.
 double PercentOf(std::size_t count, std::size_t total) {
-  return StoreAsDouble(static_cast<Extended>(count) * 100.0L / static_cast<Extended>(total));
+  return StoreAsDouble(static_cast<Extended>(count) * 100 / static_cast<Extended>(total));
 }
 
 TEndingBalanceStatistics EndingBalanceStatistics(std::span<const TRunRecord> records, double deposit,

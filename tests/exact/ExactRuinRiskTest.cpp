@@ -9,6 +9,7 @@
 #include <xmmintrin.h>
 
 #include "exact/ExactRuinRisk.h"
+#include "simulation/ExtendedArithmetic.h"
 
 namespace quorvan {
 namespace {
@@ -40,29 +41,29 @@ TEST(TradeWinProbability, CountsTheOutputsBelowThePercentage) {
 // lot (double balance, extended ruin test after the peak update), the ruined
 // ones weighted by p^wins × q^losses.
 double BruteForceRiskPercent(const TSimulationParams& params) {
-  const long double p = TradeWinProbability(params.PercWins);
-  const long double q = 1.0L - p;
+  const Extended p = TradeWinProbability(params.PercWins);
+  const Extended q = 1 - p;
   const std::int32_t trades = params.NumTrades < 0 ? 0 : params.NumTrades;
-  long double ruined = 0.0L;
+  Extended ruined = 0;
   for (std::uint32_t sequence = 0; sequence < (1U << trades); ++sequence) {
-    long double weight = 1.0L;
+    Extended weight = 1;
     for (std::int32_t t = 0; t < trades; ++t) weight *= (sequence >> t) & 1U ? p : q;
-    if (weight == 0.0L) continue;
+    if (weight == 0) continue;
     double balance = params.Deposit;
     double peak = balance;
     for (std::int32_t t = 0; t < trades; ++t) {
       const bool win = ((sequence >> t) & 1U) != 0;
-      balance = static_cast<double>(win ? static_cast<long double>(balance) + params.AvgProfit
-                                        : static_cast<long double>(balance) - params.AvgLoss);
+      balance = static_cast<double>(win ? static_cast<Extended>(balance) + params.AvgProfit
+                                        : static_cast<Extended>(balance) - params.AvgLoss);
       if (balance > peak) peak = balance;
-      const long double drop = static_cast<long double>(peak) - static_cast<long double>(balance);
-      if (drop > static_cast<long double>(params.MaxDrawdown) * static_cast<long double>(peak) * 0.01L) {
+      const Extended drop = static_cast<Extended>(peak) - static_cast<Extended>(balance);
+      if (drop > static_cast<Extended>(params.MaxDrawdown) * static_cast<Extended>(peak) * kOneHundredth) {
         ruined += weight;
         break;
       }
     }
   }
-  return static_cast<double>(100.0L * ruined);
+  return static_cast<double>(100 * ruined);
 }
 
 struct TStrategyCase {

@@ -6,21 +6,27 @@
 #include <vector>
 
 #include "simulation/Exception.h"
+#include "simulation/ExtendedArithmetic.h"
 
 namespace quorvan::reference {
 namespace {
 
+// The intermediates are the engine's extended type, its arithmetic taken as
+// given; the rules built on it are this model's own.
+using Real = Extended;
+
 // Floating-point faults as a trapping FPU would raise them.
-long double Divide(long double a, long double b) {
-  if (b == 0.0L) {
-    if (a == 0.0L) throw EInvalidOp();
+Real Divide(Real a, Real b) {
+  if (b == 0) {
+    if (a == 0) throw EInvalidOp();
     throw EZeroDivide();
   }
   return a / b;
 }
 
-double ToDouble(long double x) {
-  if (std::fabs(x) > static_cast<long double>(std::numeric_limits<double>::max())) {
+double ToDouble(Real x) {
+  using std::fabs;
+  if (fabs(x) > static_cast<Real>(std::numeric_limits<double>::max())) {
     // Values between DBL_MAX and DBL_MAX + half an ulp still round to DBL_MAX.
     if (std::isinf(static_cast<double>(x))) throw EOverflow();
   }
@@ -28,9 +34,13 @@ double ToDouble(long double x) {
 }
 
 // Truncate toward zero to 64 bits (out of range: -2^63), keep the low 32 bits.
-std::int32_t TruncLow32(long double q) {
+std::int32_t TruncLow32(Real q) {
   std::int64_t wide = std::numeric_limits<std::int64_t>::min();
-  if (q > -9223372036854775809.0L && q < 9223372036854775808.0L) wide = static_cast<std::int64_t>(q);
+  // -2^63 - 1 is exact with a 64-bit significand; as a sum, no literal of
+  // another format rounds it.
+  const Real below = static_cast<Real>(std::numeric_limits<std::int64_t>::min()) - 1;
+  const Real twoPow63 = static_cast<Real>(std::uint64_t{1} << 63U);
+  if (q > below && q < twoPow63) wide = static_cast<std::int64_t>(q);
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(wide & 0xFFFFFFFF));
 }
 
@@ -87,14 +97,14 @@ TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, 
           lots = 1;
           break;
         case TSizingMode::smSimple:
-          lots = TruncLow32(Divide(balance, static_cast<long double>(static_cast<std::int64_t>(params.PerLot) * scale)));
+          lots = TruncLow32(Divide(balance, static_cast<Real>(static_cast<std::int64_t>(params.PerLot) * scale)));
           break;
         case TSizingMode::smAutomatic:
           if (miniLotFlag) {
-            lots = TruncLow32(Divide(balance, static_cast<long double>(static_cast<std::int64_t>(params.PerLot) * scale)));
+            lots = TruncLow32(Divide(balance, static_cast<Real>(static_cast<std::int64_t>(params.PerLot) * scale)));
           } else {
             lots = TruncLow32(
-                Divide(balance, static_cast<long double>(static_cast<std::int64_t>(Mul32(params.PerLot, 10)) * scale)));
+                Divide(balance, static_cast<Real>(static_cast<std::int64_t>(Mul32(params.PerLot, 10)) * scale)));
             standardLots = true;
           }
           break;
@@ -109,8 +119,8 @@ TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, 
         const std::int64_t place = (static_cast<std::int64_t>(blockStart) + t % rules.Block) % entries;
         const std::int64_t entry = rules.TradeList->Ticks[static_cast<std::size_t>(place)];
         const std::int64_t lotUnits = static_cast<std::int64_t>(lots) * (standardLots ? 10 : 1);
-        const long double amount = static_cast<long double>(lotUnits) * static_cast<long double>(entry);
-        balance = ToDouble(static_cast<long double>(balance) + amount);
+        const Real amount = static_cast<Real>(lotUnits) * static_cast<Real>(entry);
+        balance = ToDouble(static_cast<Real>(balance) + amount);
       } else {
         const std::int32_t d = random.Below(100);
         const bool win = d < params.PercWins;
@@ -119,9 +129,9 @@ TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, 
         if (standardLots) amount = Mul32(amount, 10);
 
         if (win) {
-          balance = ToDouble(static_cast<long double>(balance) + static_cast<long double>(amount));
+          balance = ToDouble(static_cast<Real>(balance) + static_cast<Real>(amount));
         } else {
-          balance = ToDouble(static_cast<long double>(balance) - static_cast<long double>(amount));
+          balance = ToDouble(static_cast<Real>(balance) - static_cast<Real>(amount));
         }
       }
 
@@ -142,10 +152,10 @@ TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, 
           reference = deposit;
           break;
       }
-      const long double lhs = static_cast<long double>(reference) - static_cast<long double>(balance);
-      long double rhs = static_cast<long double>(params.MaxDrawdown);
-      rhs = rhs * static_cast<long double>(reference);
-      rhs = rhs * 0.01L;
+      const Real lhs = static_cast<Real>(reference) - static_cast<Real>(balance);
+      Real rhs = static_cast<Real>(params.MaxDrawdown);
+      rhs = rhs * static_cast<Real>(reference);
+      rhs = rhs * kOneHundredth;
       if (lhs > rhs) {
         ruinedRuns += 1;
         ruined = true;
@@ -153,15 +163,15 @@ TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, 
       }
 
       if (goal && goalTrade == 0) {
-        const long double gain = static_cast<long double>(balance) - static_cast<long double>(deposit);
-        long double target = static_cast<long double>(*rules.GoalPercent);
-        target = target * static_cast<long double>(deposit);
-        target = target * 0.01L;
+        const Real gain = static_cast<Real>(balance) - static_cast<Real>(deposit);
+        Real target = static_cast<Real>(*rules.GoalPercent);
+        target = target * static_cast<Real>(deposit);
+        target = target * kOneHundredth;
         if (gain >= target) goalTrade = trades;
       }
     }
 
-    balanceSum = ToDouble(static_cast<long double>(balanceSum) + static_cast<long double>(balance));
+    balanceSum = ToDouble(static_cast<Real>(balanceSum) + static_cast<Real>(balance));
     runs += 1;
     if (keepBalances && !balances.empty()) observer->TradeBalances(i, 0, balances);
     if (observer != nullptr) {

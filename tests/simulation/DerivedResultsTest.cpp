@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -7,6 +8,7 @@
 #include "simulation/DerivedResults.h"
 #include "simulation/ErrorText.h"
 #include "simulation/Exception.h"
+#include "simulation/ExtendedArithmetic.h"
 #include "simulation/ResultTexts.h"
 
 namespace quorvan {
@@ -44,8 +46,8 @@ TEST(ProfitPerTrade, IsTheExpectedProfitOfOneLot) {
   params.PercWins = std::numeric_limits<std::int32_t>::max();
   params.AvgProfit = std::numeric_limits<std::int32_t>::max();
   params.AvgLoss = 0;
-  const long double largest = std::numeric_limits<std::int32_t>::max();
-  EXPECT_EQ(ProfitPerTrade(params), static_cast<double>(largest * largest * 0.01L));
+  const Extended largest = std::numeric_limits<std::int32_t>::max();
+  EXPECT_EQ(ProfitPerTrade(params), static_cast<double>(largest * largest * kOneHundredth));
 }
 
 TEST(DerivedResults, DivideByTheRunsCarriedOut) {
@@ -61,12 +63,12 @@ TEST(DerivedResults, DivideByTheRunsCarriedOut) {
 }
 
 TEST(DerivedResults, AverageBalanceTruncatesTowardZeroAndKeepsEveryDigit) {
-  EXPECT_EQ(AverageBalance(Outcome(0, -2999.0 * 2 - 1, 2)), -2999.0L);  // -2999.5 goes up
-  EXPECT_EQ(AverageBalance(Outcome(0, 2147483648.0, 1)), 2147483648.0L);  // one past 32 bits
-  EXPECT_EQ(AverageBalance(Outcome(0, 4294967296.0 + 5, 1)), 4294967301.0L);
-  EXPECT_EQ(AverageBalance(Outcome(0, 1e20, 1)), 1e20L);  // beyond 64 bits
+  EXPECT_EQ(AverageBalance(Outcome(0, -2999.0 * 2 - 1, 2)), static_cast<Extended>(-2999.0L));    // -2999.5 goes up
+  EXPECT_EQ(AverageBalance(Outcome(0, 2147483648.0, 1)), static_cast<Extended>(2147483648.0L));  // one past 32 bits
+  EXPECT_EQ(AverageBalance(Outcome(0, 4294967296.0 + 5, 1)), static_cast<Extended>(4294967301.0L));
+  EXPECT_EQ(AverageBalance(Outcome(0, 1e20, 1)), static_cast<Extended>(1e20L));  // beyond 64 bits
   // The extended quotient, not the double one, which would end in ...304.
-  EXPECT_EQ(AverageBalance(Outcome(0, 0x1p60, 3)), 384307168202282325.0L);
+  EXPECT_EQ(AverageBalance(Outcome(0, 0x1p60, 3)), static_cast<Extended>(384307168202282325.0L));
 }
 
 TEST(DerivedResults, ZeroDepositMakesTheReturnAFault) {
@@ -79,6 +81,19 @@ TEST(DerivedResults, ZeroDepositMakesTheReturnAFault) {
 TEST(DerivedResults, NoRunsIsAFaultNotANaN) {
   EXPECT_THROW((void)RiskOfRuin(Outcome(0, 0.0, 0)), EInvalidOp);
   EXPECT_THROW((void)RiskOfRuin(Outcome(2, 0.0, 0)), EZeroDivide);
+}
+
+TEST(ResultTexts, ZeroResultsKeepTheSignsOfTheHardware) {
+  // x − x is +0 when rounding to nearest: an average equal to a positive
+  // deposit returns "0.0%", never "-0.0%", and an even trade gains +0. A
+  // negative deposit then divides +0 into −0.
+  TSimulationParams params;
+  params.Deposit = 25;
+  params.AvgLoss = 55;
+  EXPECT_FALSE(std::signbit(ProfitPerTrade(params)));
+  EXPECT_EQ(MakeResultTexts(Outcome(0, 100 * 25.0, 100), params, '.').ReturnText, "0.0%");
+  params.Deposit = -25;
+  EXPECT_EQ(MakeResultTexts(Outcome(0, 100 * -25.0, 100), params, '.').ReturnText, "-0.0%");
 }
 
 TEST(ResultTexts, EachValueGoesThroughItsOwnFormatter) {

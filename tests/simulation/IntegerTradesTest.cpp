@@ -23,7 +23,7 @@ constexpr std::int64_t kTwoPow53 = std::int64_t{1} << 53;
 constexpr std::int64_t kTwoPow63Less1 = std::numeric_limits<std::int64_t>::max();
 
 bool ExtendedRuin(std::int64_t drop, std::int32_t maxDrawdown, std::int64_t peak) {
-  const Extended limit = static_cast<Extended>(maxDrawdown) * static_cast<Extended>(peak) * 0.01L;
+  const Extended limit = static_cast<Extended>(maxDrawdown) * static_cast<Extended>(peak) * kOneHundredth;
   return static_cast<Extended>(drop) > limit;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "simulation/Exception.h"
+#include "simulation/ExtendedArithmetic.h"
 #include "simulation/NumberTexts.h"
 
 namespace quorvan {
@@ -129,7 +130,7 @@ TEST(FormatWholeNumber, WritesEveryDigitOfTheWholePart) {
        "36903222948165808559332123348274797826204144723168738177180919299881250404026184124858368",
        "the largest double, all 309 digits"},
   };
-  for (const WholeCase& c : cases) EXPECT_EQ(FormatWholeNumber(c.value), c.expected) << c.why;
+  for (const WholeCase& c : cases) EXPECT_EQ(FormatWholeNumber(static_cast<Extended>(c.value)), c.expected) << c.why;
 }
 
 // The exact decimal digits of m × 2^e, by schoolbook doubling in base 10^9.
@@ -159,7 +160,8 @@ TEST(FormatWholeNumber, IsExactUpToTheLargestDouble) {
   std::mt19937_64 random(20240601);
   for (int e = 0; e <= 1024 - 64; ++e) {
     const std::uint64_t m = random() | (std::uint64_t{1} << 63);
-    const long double value = std::ldexp(static_cast<long double>(m), e);
+    using std::ldexp;
+    const Extended value = ldexp(static_cast<Extended>(m), e);
     ASSERT_EQ(FormatWholeNumber(value), ExactDecimal(m, e)) << m << " x 2^" << e;
     ASSERT_EQ(FormatWholeNumber(-value), "-" + ExactDecimal(m, e)) << m << " x 2^" << e;
   }
@@ -244,7 +246,7 @@ TEST(FormatGeneral, ExactHundredthsUpToFifteenDigitsComeBackExactly) {
   // Profit values are integers divided by 100; below 1e15 and with at most
   // 15 significant digits their text is the exact decimal number.
   for (std::int64_t cents : {1LL, 5LL, 99LL, 150LL, 1234567LL, 99999999999999LL, 123456789012345LL}) {
-    const double value = static_cast<double>(static_cast<long double>(cents) * 0.01L);
+    const double value = static_cast<double>(static_cast<Extended>(cents) * kOneHundredth);
     std::string expected = std::to_string(cents / 100);
     const std::int64_t fraction = cents % 100;
     if (fraction != 0) {

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "simulation/ExtendedArithmetic.h"
+
 namespace quorvan {
 namespace {
 
@@ -77,7 +79,7 @@ TEST(RunStatistics, MeanIsTheResultsAverageNotARecount) {
   TSmallStudy study = SmallStudy();
   study.Result.BalanceSum = 23100.5;
   const TRunStatistics statistics = ComputeRunStatistics(study.Records, study.Params, study.Result);
-  EXPECT_EQ(statistics.EndingBalance.Mean, static_cast<double>(23100.5L / 21.0L));
+  EXPECT_EQ(statistics.EndingBalance.Mean, static_cast<double>(Extended(23100.5) / 21));
 }
 
 TEST(RunStatistics, NoRuinedRunLeavesTheRuinTradeEmpty) {

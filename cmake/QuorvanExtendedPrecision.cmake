@@ -1,10 +1,10 @@
 # Every intermediate of the simulation carries a 64-bit significand (the x87
 # 80-bit format). Where long double is that format, the core computes with
 # it; elsewhere, or when QUORVAN_PORTABLE_CORE asks for it, with the same
-# format in software (Boost.Multiprecision, header-only), giving the same
-# results bit for bit.
+# format in software (Boost.Multiprecision, header-only) and without the x86
+# vector instructions, giving the same results bit for bit.
 option(QUORVAN_PORTABLE_CORE
-  "Build the core as for a target without the x87 format: extended precision in software" OFF)
+  "Build the core as for a target without the x87 format: extended precision in software, no x86 vector code" OFF)
 
 include(CheckCXXSourceCompiles)
 check_cxx_source_compiles("
@@ -30,5 +30,8 @@ function(quorvan_use_extended target)
   if(QUORVAN_SOFTWARE_EXTENDED)
     target_compile_definitions(${target} PUBLIC QUORVAN_SOFTWARE_EXTENDED=1)
     target_link_libraries(${target} PUBLIC Boost::headers)
+  endif()
+  if(QUORVAN_PORTABLE_CORE)
+    target_compile_definitions(${target} PUBLIC QUORVAN_PORTABLE_CORE=1)
   endif()
 endfunction()

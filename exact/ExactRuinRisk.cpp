@@ -1,6 +1,10 @@
 #include "exact/ExactRuinRisk.h"
 
+#include "simulation/TargetFeatures.h"
+
+#if QUORVAN_USE_SSE2
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -180,19 +184,24 @@ private:
   }
 
   // new[k] = pLow × old[k] + pHigh × old[k − 1], one cell longer at the top.
-  // Two cells at a time from the top down, so every old value is read before
-  // it is overwritten; this loop is where the time goes.
+  // From the top down, so every old value is read before it is overwritten
+  // (two cells at a time with SSE2, one at a time elsewhere: each cell is
+  // the same two products and one sum); this loop is where the time goes.
   void SplitOutcomes(std::vector<double>& cells) const {
     cells.push_back(0.0);
     double* const mass = cells.data();
+    std::size_t top = cells.size() - 1;
+#if QUORVAN_USE_SSE2
     const __m128d pLow = _mm_set1_pd(pLow_);
     const __m128d pHigh = _mm_set1_pd(pHigh_);
-    std::size_t top = cells.size() - 1;
     for (; top >= 2; top -= 2) {
       const __m128d stay = _mm_loadu_pd(mass + top - 1);
       const __m128d rise = _mm_loadu_pd(mass + top - 2);
       _mm_storeu_pd(mass + top - 1, _mm_add_pd(_mm_mul_pd(pLow, stay), _mm_mul_pd(pHigh, rise)));
     }
+#else
+    for (; top >= 1; --top) mass[top] = pLow_ * mass[top] + pHigh_ * mass[top - 1];
+#endif
     if (top == 1) mass[1] = pLow_ * mass[1] + pHigh_ * mass[0];
     mass[0] *= pLow_;
   }

@@ -1,6 +1,10 @@
 #include "simulation/TradeOutcomes.h"
 
+#include "simulation/TargetFeatures.h"
+
+#if QUORVAN_USE_SSE2
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -66,9 +70,10 @@ void TTradeOutcomes::Refill() {
     tail_ = kCapacity;
     return;
   }
+  constexpr TAffineStep kLaneJump = TradeRandomJump(kLanes);
+#if QUORVAN_USE_SSE2
   // Two lanes per SSE2 register. The 64-bit product s·A modulo 2^64 is
   // lo(s)·lo(A) + 2^32·(hi(s)·lo(A) + lo(s)·hi(A)), each a 32 × 32 bit product.
-  constexpr TAffineStep kLaneJump = TradeRandomJump(kLanes);
   const __m128i jumpLow = _mm_set1_epi64x(static_cast<long long>(kLaneJump.Multiplier & 0xFFFFFFFFU));
   const __m128i jumpHigh = _mm_set1_epi64x(static_cast<long long>(kLaneJump.Multiplier >> 32U));
   const __m128i jumpIncrement = _mm_set1_epi64x(static_cast<long long>(kLaneJump.Increment));
@@ -103,6 +108,23 @@ void TTradeOutcomes::Refill() {
     }
   }
   std::memcpy(lanes_.data(), lanes, sizeof lanes);
+#else
+  // The same steps lane by lane in 64-bit integers, on local copies that
+  // the byte stores cannot alias.
+  std::array<std::uint64_t, kLanes> lanes = lanes_;
+  const std::uint64_t winBelow = winBelow_;
+  std::uint8_t* out = wins_.data() + tail_;
+  std::uint8_t* const end = wins_.data() + kCapacity - (kCapacity - tail_) % static_cast<std::int32_t>(kLanes);
+  for (; out != end; out += kLanes) {
+    for (unsigned i = 0; i < kLanes; ++i) {
+      const std::uint64_t state = lanes[i];
+      const std::uint64_t part = (((state >> 32U) & 0x7FFFFFFFU) * kFractionOfHundred) & kFractionMask;
+      out[i] = static_cast<std::uint8_t>((part - winBelow) >> 63U);
+      lanes[i] = state * kLaneJump.Multiplier + kLaneJump.Increment;
+    }
+  }
+  lanes_ = lanes;
+#endif
   tail_ = static_cast<std::int32_t>(end - wins_.data());
 }
 

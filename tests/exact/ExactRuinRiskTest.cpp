@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#if defined(__SSE2__)
 #include <xmmintrin.h>
+#endif
 
 #include "exact/ExactRuinRisk.h"
 #include "simulation/ExtendedArithmetic.h"
@@ -249,10 +251,22 @@ TEST(ExactRuinRisk, StopsPromptlyWhenAskedTo) {
   EXPECT_LT(midway.StateUpdates, 3 * kStopCheckUpdates);
 }
 
+std::uint64_t FloatingPointMode() {
+#if defined(__SSE2__)
+  return _mm_getcsr();
+#elif defined(__aarch64__)
+  std::uint64_t mode = 0;
+  asm volatile("mrs %0, fpcr" : "=r"(mode));
+  return mode;
+#else
+  return 0;
+#endif
+}
+
 TEST(ExactRuinRisk, LeavesTheCallersFloatingPointModeAsItFoundIt) {
-  const unsigned before = _mm_getcsr();
+  const std::uint64_t before = FloatingPointMode();
   (void)ComputeExactRuinRisk(TSimulationParams{}, TSizingMode::smNone);
-  EXPECT_EQ(_mm_getcsr(), before);
+  EXPECT_EQ(FloatingPointMode(), before);
 }
 
 }  // namespace

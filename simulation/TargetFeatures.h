@@ -1,0 +1,11 @@
+#pragma once
+// Which of the target's vector instructions the core may use directly. Every
+// loop written with them has a plain C++ twin that gives the same values; a
+// portable build (QUORVAN_PORTABLE_CORE) takes the twins, as every target
+// without these instructions does.
+
+#if defined(__SSE2__) && !QUORVAN_PORTABLE_CORE
+#define QUORVAN_USE_SSE2 1
+#else
+#define QUORVAN_USE_SSE2 0
+#endif

@@ -4,7 +4,10 @@
 # Qt-free code once more under AddressSanitizer and UndefinedBehaviorSanitizer,
 # the fuzz targets, built with clang, each for a fixed number of inputs, the
 # Debian package (its release build with warnings as errors, checked without
-# installing it).
+# installing it), and the core as it computes where long double is not the
+# x87 format (extended precision in software, on x86-64 and on arm64 under
+# qemu-user), its results held against the native build's
+# (scripts/test-platforms.sh).
 # Installs missing packages when run as root; otherwise prints the apt-get
 # line to run first.
 set -euo pipefail
@@ -28,3 +31,5 @@ done
 # that the test builds never see.
 "$root/scripts/package.sh"
 "$root/tests/package/package_test.sh" "$root"/build/package/quorvan_*_amd64.deb
+
+"$root/scripts/test-platforms.sh" "$root/build/test/cli/quorvan-sim"

@@ -2,12 +2,15 @@
 // defaults, 350 trades, each sizing mode, one fixed seed. Figures are per
 // trade actually played (runs end early by ruin), so the two are compared
 // on equal work. The engine is also measured keeping every run's record and
-// with quorvan-sim's statistics, against the plain run, and drawing its
-// trades from a list of 500 in each mode, one at a time and in blocks.
+// with quorvan-sim's statistics, against the plain run, drawing its trades
+// from a list of 500 in each mode, one at a time and in blocks, and on a
+// strategy beyond what the integer trades prove, where every trade is played
+// by the general rules in extended precision.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -43,9 +46,20 @@ private:
   TSizingMode mode_;
 };
 
-TSimulationParams Defaults(std::int64_t runs) {
+// The window's defaults, or the same with amounts of 2^31 − 1 and no
+// drawdown limit: no lot count keeps the amounts below 2^31 and the ruin
+// test's product passes 2^63 within a stretch of trades, so the integer
+// trades take none of them.
+enum class TStrategy { kDefaults, kGeneralRules };
+
+TSimulationParams StrategyParams(TStrategy strategy, std::int64_t runs) {
   TSimulationParams params;
   params.NumRuns = static_cast<std::int32_t>(runs);
+  if (strategy == TStrategy::kGeneralRules) {
+    params.AvgProfit = std::numeric_limits<std::int32_t>::max();
+    params.AvgLoss = std::numeric_limits<std::int32_t>::max();
+    params.MaxDrawdown = std::numeric_limits<std::int32_t>::max();
+  }
   return params;
 }
 
@@ -54,17 +68,18 @@ TSizingMode ModeOf(const benchmark::State& state) { return static_cast<TSizingMo
 // Trades played by one simulation: each trade takes exactly one draw, so this
 // is the number of generator steps from the seeded state to the state the
 // reference model leaves behind.
-std::int64_t TradesPlayed(TSizingMode mode, std::int64_t runs) {
-  static std::map<std::tuple<TSizingMode, std::int64_t>, std::int64_t> known;
-  const auto key = std::make_tuple(mode, runs);
+std::int64_t TradesPlayed(TStrategy strategy, TSizingMode mode, std::int64_t runs) {
+  static std::map<std::tuple<TStrategy, TSizingMode, std::int64_t>, std::int64_t> known;
+  const auto key = std::make_tuple(strategy, mode, runs);
   if (const auto found = known.find(key); found != known.end()) return found->second;
   TQuietHost host(mode);
   TTradeRandom random;
-  (void)reference::RunReferenceModel(Defaults(runs), host, random, kSeed);
+  const TSimulationParams params = StrategyParams(strategy, runs);
+  (void)reference::RunReferenceModel(params, host, random, kSeed);
   TTradeRandom walker;
   walker.Seed(kSeed);
   std::int64_t steps = 0;
-  const std::int64_t limit = runs * Defaults(runs).NumTrades;
+  const std::int64_t limit = runs * params.NumTrades;
   while (walker.State() != random.State()) {
     (void)walker.Next();
     if (++steps > limit) throw std::logic_error("the reference model drew more than one draw per trade");
@@ -81,13 +96,13 @@ void ReportPerTrade(benchmark::State& state, std::int64_t trades) {
   state.SetItemsProcessed(static_cast<std::int64_t>(total));
 }
 
-// Times simulate(params, host, random) on the defaults, with the state's
+// Times simulate(params, host, random) on the strategy, with the state's
 // sizing mode and run count.
 template <typename TSimulate>
-void Measure(benchmark::State& state, TSimulate simulate) {
+void Measure(benchmark::State& state, TSimulate simulate, TStrategy strategy = TStrategy::kDefaults) {
   const TSizingMode mode = ModeOf(state);
-  const TSimulationParams params = Defaults(state.range(1));
-  const std::int64_t trades = TradesPlayed(mode, state.range(1));
+  const TSimulationParams params = StrategyParams(strategy, state.range(1));
+  const std::int64_t trades = TradesPlayed(strategy, mode, state.range(1));
   for (auto _ : state) {
     TQuietHost host(mode);
     TTradeRandom random;
@@ -120,6 +135,15 @@ void BM_EngineWithStatistics(benchmark::State& state) {
     const TSimulationResult result = TRuinSimulator(kClock).Run(params, host, random, recorder);
     benchmark::DoNotOptimize(ComputeRunStatistics(recorder.Records(), params, result));
   });
+}
+
+void BM_EngineGeneralRules(benchmark::State& state) {
+  Measure(
+      state,
+      [](const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random) {
+        benchmark::DoNotOptimize(TRuinSimulator(kClock).Run(params, host, random));
+      },
+      TStrategy::kGeneralRules);
 }
 
 void BM_Reference(benchmark::State& state) {
@@ -159,7 +183,7 @@ std::int64_t ListTradesPlayed(TSizingMode mode, const TSimulationParams& params,
 // The state's mode, block length and run count, drawing from the list.
 void BM_EngineTradeList(benchmark::State& state) {
   const TSizingMode mode = ModeOf(state);
-  const TSimulationParams params = Defaults(state.range(2));
+  const TSimulationParams params = StrategyParams(TStrategy::kDefaults, state.range(2));
   TRunRules rules;
   rules.TradeList = BenchmarkTradeList();
   rules.Block = static_cast<std::int32_t>(state.range(1));
@@ -190,9 +214,19 @@ void Modes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+// Fewer runs: the general rules take ten times as long per trade.
+void ModesGeneralRules(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"mode", "runs"});
+  for (const TSizingMode mode : kSizingModes) {
+    for (const std::int64_t runs : {10000, 1000}) b->Args({static_cast<std::int64_t>(mode), runs});
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_Engine)->Apply(Modes);
 BENCHMARK(BM_EngineKeepingRecords)->Apply(Modes);
 BENCHMARK(BM_EngineWithStatistics)->Apply(Modes);
+BENCHMARK(BM_EngineGeneralRules)->Apply(ModesGeneralRules);
 BENCHMARK(BM_Reference)->Apply(Modes);
 BENCHMARK(BM_EngineTradeList)->Apply(ListModes);
 

@@ -125,8 +125,8 @@ TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome)
                                      inputs.Rules.Block};
   }
   if (inputs.Rules.GoalPercent && outcome.Goal) {
-    const Extended goalBalance = static_cast<Extended>(outcome.Params.Deposit) *
-                                 (100.0L + static_cast<Extended>(*inputs.Rules.GoalPercent)) / 100.0L;
+    const Extended goalBalance =
+        static_cast<Extended>(outcome.Params.Deposit) * (100 + static_cast<Extended>(*inputs.Rules.GoalPercent)) / 100;
     report.Goal = TSimGoal{*inputs.Rules.GoalPercent, StoreAsDouble(goalBalance), *outcome.Goal};
   }
   for (std::size_t i = 0; i < kInputs.size(); ++i) report.InputTexts[i] = inputs.Fields.GetText(kInputs[i].Control);

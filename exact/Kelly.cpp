@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "simulation/ExtendedArithmetic.h"
+
 namespace quorvan {
 
 std::optional<double> KellyFraction(std::span<const TWeightedOutcome> outcomes) {
@@ -15,23 +17,23 @@ std::optional<double> KellyFraction(std::span<const TWeightedOutcome> outcomes) 
   // The slope of the expected log growth, which falls with f: positive at 0
   // exactly when the expected outcome is, and toward minus infinity as f
   // nears 1, where the largest loss takes everything.
-  const auto slope = [&](long double f) {
-    long double sum = 0.0L;
+  const auto slope = [&](Extended f) {
+    Extended sum = 0;
     for (const TWeightedOutcome& o : outcomes) {
       if (o.Weight <= 0.0) continue;
-      const long double x = static_cast<long double>(o.Amount) / static_cast<long double>(largestLoss);
-      sum += static_cast<long double>(o.Weight) * x / (1.0L + f * x);
+      const Extended x = static_cast<Extended>(o.Amount) / static_cast<Extended>(largestLoss);
+      sum += static_cast<Extended>(o.Weight) * x / (1 + f * x);
     }
     return sum;
   };
-  if (!(slope(0.0L) > 0.0L)) return 0.0;
-  long double low = 0.0L;
-  long double high = 1.0L;
+  if (!(slope(0) > 0)) return 0.0;
+  Extended low = 0;
+  Extended high = 1;
   // Halving to the precision of a double and beyond.
   for (int i = 0; i < 80; ++i) {
-    const long double middle = (low + high) / 2.0L;
-    if (middle >= 1.0L) break;
-    (slope(middle) > 0.0L ? low : high) = middle;
+    const Extended middle = (low + high) / 2;
+    if (middle >= 1) break;
+    (slope(middle) > 0 ? low : high) = middle;
   }
   return static_cast<double>(low);
 }

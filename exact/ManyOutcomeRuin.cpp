@@ -11,7 +11,6 @@
 namespace quorvan {
 namespace {
 
-constexpr Extended kOneHundredth = 0.01L;
 constexpr std::int64_t kNoLimit = std::int64_t{1} << 62;
 
 // floor(a / b) for b > 0.
@@ -22,13 +21,14 @@ std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
 
 // The largest drop in ticks below `reference` that does not ruin: drops are
 // whole numbers and the engine's test is drop > fl(fl(MaxDrawdown ×
-// reference) × 0.01L), so it is the floor of that limit, of either sign.
+// reference) × kOneHundredth), so it is the floor of that limit, of either sign.
 std::int64_t SafeDropTicks(std::int32_t maxDrawdown, std::int64_t reference) {
   const Extended limit =
       static_cast<Extended>(maxDrawdown) * static_cast<Extended>(static_cast<double>(reference)) * kOneHundredth;
   if (limit >= static_cast<Extended>(kNoLimit)) return kNoLimit;
   if (limit <= -static_cast<Extended>(kNoLimit)) return -kNoLimit;
-  return static_cast<std::int64_t>(std::floor(limit));
+  using std::floor;
+  return static_cast<std::int64_t>(floor(limit));
 }
 
 // Masses by position, the first cell at position First.
@@ -112,7 +112,7 @@ public:
         return Stopped("over the budget of " + std::to_string(budget_.MaxLiveStates) + " live states");
       }
     }
-    result_.RiskPercent = static_cast<double>(100.0L * ruined_);
+    result_.RiskPercent = static_cast<double>(100 * ruined_);
     return result_;
   }
 
@@ -134,7 +134,7 @@ private:
   }
 
   static Extended SumOf(const std::vector<double>& mass, std::size_t from, std::size_t to) {
-    Extended sum = 0.0L;
+    Extended sum = 0;
     for (std::size_t i = from; i < to; ++i) sum += static_cast<Extended>(mass[i]);
     return sum;
   }
@@ -240,7 +240,7 @@ private:
   std::map<std::int64_t, TCells> rows_;
   std::vector<TMove> moves_;
   std::uint64_t live_ = 0;
-  Extended ruined_ = 0.0L;
+  Extended ruined_ = 0;
   TExactRuinRisk result_;
 };
 

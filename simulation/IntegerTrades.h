@@ -40,7 +40,7 @@ namespace quorvan {
   return 100 * drop > maxDrawdown * peak;
 }
 
-// The goal test gain >= fl(fl(GoalPercent × deposit) × 0.01L), gain =
+// The goal test gain >= fl(fl(GoalPercent × deposit) × kOneHundredth), gain =
 // balance − deposit, is the exact 100 × gain >= GoalPercent × deposit in
 // the same range, by the same two cases: where 100·gain != P the error is
 // too small to cross, and where they are equal the limit rounds to gain.

@@ -18,7 +18,7 @@ enum class TRuinRule { rrPeak, rrDeposit };
 
 // Each rule described once. Both ruin a run when its balance falls more than
 // MaxDrawdown percent of a reference below that reference:
-//   reference − balance > fl(fl(MaxDrawdown × reference) × 0.01L),
+//   reference − balance > fl(fl(MaxDrawdown × reference) × kOneHundredth),
 // in extended precision, a drop exactly at the limit not being ruin. The
 // general and integer trade loops and the exact risk read the reference
 // from here.
@@ -45,7 +45,7 @@ struct TRunRules {
   TRuinRule Ruin = TRuinRule::rrPeak;
   // A run reaches its goal at the first trade that leaves its balance at or
   // above Deposit × (1 + GoalPercent / 100) without ruining it:
-  //   balance − deposit >= fl(fl(GoalPercent × deposit) × 0.01L).
+  //   balance − deposit >= fl(fl(GoalPercent × deposit) × kOneHundredth).
   // It is recorded only in the runs' records; the run plays on as without
   // a goal.
   std::optional<std::int32_t> GoalPercent;

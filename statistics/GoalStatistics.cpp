@@ -11,7 +11,7 @@ namespace quorvan {
 namespace {
 
 double PercentOf(std::size_t count, std::size_t total) {
-  return StoreAsDouble(static_cast<Extended>(count) * 100.0L / static_cast<Extended>(total));
+  return StoreAsDouble(static_cast<Extended>(count) * 100 / static_cast<Extended>(total));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TTradeListSummary SummarizeTradeList(const TTradeList& list) {
     }
   }
   summary.WinRatePercent =
-      StoreAsDouble(static_cast<Extended>(winCount) * 100.0L / static_cast<Extended>(summary.Trades));
+      StoreAsDouble(static_cast<Extended>(winCount) * 100 / static_cast<Extended>(summary.Trades));
   summary.Mean = TradeListMean(list);
 
   constexpr std::array<int, 1> kMedian = {50};

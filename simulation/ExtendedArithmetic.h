@@ -7,23 +7,10 @@
 // is the same format in software (SoftwareExtended.h), whose +, −, ×, ÷,
 // square root, comparisons and conversions round as the hardware does, so
 // every result is the same bit for bit (SoftwareExtendedTest holds each
-// operation against the hardware).
-//
-// Where the software format differs, the program never looks:
-// - A subtraction whose operands' binary exponents differ by exactly 65 can
-//   come out one unit low in the last place. Every effective subtraction of
-//   the program but one has operands within 63 binary places of each other:
-//   whole numbers from 1 to 2^63 in magnitude (balances, peaks, amounts,
-//   products of two 32-bit inputs), an average of at least 2^-20 against a
-//   32-bit deposit, 1 against a share of at least 2^-63, the Wilson
-//   interval's centre against a half width at least 2^-63 of it, and the
-//   trade risk's terms, from 2^-62 to 2^31 in magnitude. The one is
-//   the balance sum, a double of up to 2^83 plus a balance; it is stored as a
-//   double at once, and with both operands doubles the exact result and its
-//   neighbour below differ from the larger operand by less than 2^-62 of it,
-//   under half its spacing as a double, so both round to that operand.
-// - It has no denormals below 2^-16382; the smallest value the program forms,
-//   a double's least over a 32-bit divisor, is near 2^-1105.
+// operation against the hardware). The one difference, that the software
+// format has no denormals below 2^-16382, lies far below anything the
+// program computes: products and quotients of doubles and 32-bit integers,
+// none below 2^-2200.
 //
 // Division by zero, 0/0 and overflow must raise EZeroDivide, EInvalidOp and
 // EOverflow from the first faulting operation, with nothing of the faulting

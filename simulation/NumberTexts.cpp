@@ -77,7 +77,7 @@ std::string FormatWholeNumber(Extended value) {
   if (whole == 0) return "0";
 #if QUORVAN_SOFTWARE_EXTENDED
   // A whole number is an integer exactly; the library's integer writes it.
-  return static_cast<boost::multiprecision::cpp_int>(whole).str();
+  return static_cast<boost::multiprecision::cpp_int>(whole.Number()).str();
 #else
   // A whole long double is an integer of up to 4933 digits. Without a
   // fraction to round, the fixed form with no decimals is its exact value.

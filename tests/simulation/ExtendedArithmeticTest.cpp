@@ -119,7 +119,7 @@ TEST(ExtendedArithmetic, OneHundredthIsTheNearestValue) {
 
 // A subtraction whose operands' exponents differ by 65, as a balance sum
 // with a balance of the other sign can: stored as a double, it is the larger
-// operand, whichever way the extended result rounded.
+// operand.
 TEST(ExtendedArithmetic, FarApartDoublesSubtractToTheLargerOneStored) {
   std::mt19937_64 random(17);
   for (int i = 0; i < 20000; ++i) {

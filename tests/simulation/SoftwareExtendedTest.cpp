@@ -35,7 +35,7 @@ Software ToSoftware(Hardware x) {
 }
 
 Hardware ToHardware(const Software& x) {
-  if (x == 0) return x.backend().sign() ? -0.0L : 0.0L;
+  if (x == 0) return signbit(x) ? -0.0L : 0.0L;
   int exponent = 0;
   const Software fraction = frexp(abs(x), &exponent);
   const auto significand = static_cast<std::uint64_t>(ldexp(fraction, 64));
@@ -57,27 +57,19 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
   return ::testing::AssertionFailure() << "software " << Show(software) << ", hardware " << Show(hardware);
 }
 
-// Whether an effective subtraction meets the one case the library rounds
-// differently (exponents exactly 65 apart); see the extended arithmetic.
-bool ExponentsSixtyFiveApart(Hardware a, Hardware b, bool subtract) {
-  const bool effectiveSubtraction = (std::signbit(a) != std::signbit(b)) != subtract;
-  return effectiveSubtraction && a != 0 && b != 0 && std::abs(std::ilogb(a) - std::ilogb(b)) == 65;
-}
-
 void ExpectSameArithmetic(Hardware a, Hardware b) {
   const Software sa = ToSoftware(a);
   const Software sb = ToSoftware(b);
   ASSERT_TRUE(Same(ToHardware(sa), a));
-  if (!ExponentsSixtyFiveApart(a, b, false)) {
-    ASSERT_TRUE(Same(ToHardware(sa + sb), a + b)) << Show(a) << " + " << Show(b);
-    ASSERT_TRUE(Same(ToHardware(Software(sa) + Software(sb)), a + b)) << "temporaries";
-  }
-  if (!ExponentsSixtyFiveApart(a, b, true)) {
-    ASSERT_TRUE(Same(ToHardware(sa - sb), a - b)) << Show(a) << " - " << Show(b);
-    ASSERT_TRUE(Same(ToHardware(sa - Software(sb)), a - b)) << "a temporary on the right";
-    ASSERT_TRUE(Same(ToHardware(Software(sa) - sb), a - b)) << "a temporary on the left";
-    ASSERT_TRUE(Same(ToHardware(Software(sa) - Software(sb)), a - b)) << "temporaries";
-  }
+  ASSERT_TRUE(Same(ToHardware(sa + sb), a + b)) << Show(a) << " + " << Show(b);
+  ASSERT_TRUE(Same(ToHardware(Software(sa) + Software(sb)), a + b)) << "temporaries";
+  ASSERT_TRUE(Same(ToHardware(sa - sb), a - b)) << Show(a) << " - " << Show(b);
+  ASSERT_TRUE(Same(ToHardware(sa - Software(sb)), a - b)) << "a temporary on the right";
+  ASSERT_TRUE(Same(ToHardware(Software(sa) - sb), a - b)) << "a temporary on the left";
+  ASSERT_TRUE(Same(ToHardware(Software(sa) - Software(sb)), a - b)) << "temporaries";
+  Software sum = sa;
+  sum += sb;
+  ASSERT_TRUE(Same(ToHardware(sum), a + b)) << "in place";
   ASSERT_TRUE(Same(ToHardware(sa * sb), a * b)) << Show(a) << " * " << Show(b);
   if (b != 0) {
     ASSERT_TRUE(Same(ToHardware(sa / sb), a / b)) << Show(a) << " / " << Show(b);
@@ -175,18 +167,53 @@ TEST(SoftwareExtended, ConvertsDoublesAndIntegersExactly) {
   }
 }
 
-// The one case where the library's result differs: one unit in the last
-// place at most, and the same double once stored.
-TEST(SoftwareExtended, ExponentsSixtyFiveApartDifferByOneUnitAtMost) {
+// Sums of trade-list entries need 128 bits; they are rounded once, to
+// nearest, ties to even.
+TEST(SoftwareExtended, RoundsWideIntegersAsTheHardwareDoes) {
+  __extension__ using TInt128 = __int128;
+  __extension__ using TUint128 = unsigned __int128;
+  std::mt19937_64 random(13);
+  for (int i = 0; i < 200000; ++i) {
+    TUint128 value = ((static_cast<TUint128>(random()) << 64U) | random()) >> (random() % 128U);
+    if (i % 3 == 0) {
+      // 65 significant bits ending in 1: exactly halfway between two values.
+      const TUint128 halfway = (static_cast<TUint128>(random() | (std::uint64_t{1} << 63U)) << 1U) | 1U;
+      value = halfway << (random() % 63U);
+    }
+    ASSERT_TRUE(Same(ToHardware(Software(value)), static_cast<Hardware>(value)));
+    const auto half = static_cast<TInt128>(value >> 1U);
+    for (const TInt128 signedValue : {half, -half}) {
+      ASSERT_TRUE(Same(ToHardware(Software(signedValue)), static_cast<Hardware>(signedValue)));
+    }
+  }
+}
+
+// Operands 65 binary places apart, where the library by itself rounds
+// wrongly: both orders and all signs, the larger a power of two (whose step
+// toward zero is half as long) with the smaller exactly half that step (a
+// tie), just above it or as large as its octave allows, and at random.
+TEST(SoftwareExtended, AgreesWhereTheOperandsLieSixtyFivePlacesApart) {
+  const auto check = [](Hardware larger, Hardware smaller) {
+    for (const Hardware l : {larger, -larger}) {
+      for (const Hardware s : {smaller, -smaller}) {
+        ExpectSameArithmetic(l, s);
+        ExpectSameArithmetic(s, l);
+      }
+    }
+  };
+  for (int e = -70; e <= 70; e += 7) {
+    const Hardware power = std::ldexp(1.0L, e);
+    const Hardware halfStep = std::ldexp(1.0L, e - 65);
+    check(power, halfStep);
+    check(power, std::nextafter(halfStep, 1.0L));
+    check(power, std::nextafter(std::ldexp(1.0L, e - 64), 0.0L));
+  }
   std::mt19937_64 random(5);
   for (int i = 0; i < 50000; ++i) {
-    const Hardware a = RandomValue(random, -60, 60);
-    const Hardware b = std::copysign(RandomValue(random, std::ilogb(a) - 65, std::ilogb(a) - 65), -a);
-    const Hardware hardware = a + b;
-    const Hardware software = ToHardware(ToSoftware(a) + ToSoftware(b));
-    ASSERT_TRUE(software == hardware || software == std::nextafter(hardware, 0.0L)) << Show(a) << " + " << Show(b);
-    const auto stored = static_cast<Hardware>(static_cast<double>(a));
-    ASSERT_EQ(static_cast<double>(ToSoftware(stored) + ToSoftware(b)), static_cast<double>(stored + b));
+    const Hardware larger = std::fabs(RandomValue(random, -60, 60));
+    const Hardware smaller = std::fabs(RandomValue(random, std::ilogb(larger) - 65, std::ilogb(larger) - 65));
+    check(larger, smaller);
+    check(std::ldexp(1.0L, std::ilogb(larger)), smaller);
   }
 }
 

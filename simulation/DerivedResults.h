@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "simulation/ExtendedArithmetic.h"
+#include "simulation/Extended.h"
 #include "simulation/SimulationParams.h"
 
 namespace quorvan {

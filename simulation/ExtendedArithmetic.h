@@ -1,13 +1,12 @@
 #pragma once
 // The floating-point environment of the simulation, built from explicit tests.
 //
-// Intermediates are Extended: the x87 80-bit format (64-bit significand, the
-// 15-bit exponent range, round to nearest, ties to even). Where the target's
-// long double is that format (x86-64) it is long double itself; elsewhere it
-// is the same format in software (SoftwareExtended.h), whose +, −, ×, ÷,
-// square root, comparisons and conversions round as the hardware does, so
-// every result is the same bit for bit (SoftwareExtendedTest holds each
-// operation against the hardware). The one difference, that the software
+// Intermediates are Extended (Extended.h): the x87 80-bit format. Where the
+// target's long double is that format (x86-64) it is long double itself;
+// elsewhere it is the same format in software (SoftwareExtended.h), whose
+// +, −, ×, ÷, square root, comparisons and conversions round as the hardware
+// does, so every result is the same bit for bit (SoftwareExtendedTest holds
+// each operation against the hardware). The one difference, that the software
 // format has no denormals below 2^-16382, lies far below anything the
 // program computes: products and quotients of doubles and 32-bit integers,
 // none below 2^-2200.
@@ -23,24 +22,12 @@
 #include <cstdint>
 #include <limits>
 
-#if QUORVAN_SOFTWARE_EXTENDED
-#include "simulation/SoftwareExtended.h"
-#endif
-
 #include "simulation/Exception.h"
+#include "simulation/Extended.h"
 
 namespace quorvan {
 
 static_assert(std::numeric_limits<double>::is_iec559, "double must be IEEE binary64");
-
-#if QUORVAN_SOFTWARE_EXTENDED
-using Extended = TSoftwareExtended;
-#else
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double is not the x87 format here: build with QUORVAN_SOFTWARE_EXTENDED");
-using Extended = long double;
-#endif
-static_assert(std::numeric_limits<Extended>::digits == 64, "Extended must carry a 64-bit significand");
 
 // The extended value nearest 0.01, 0xA3D70A3D70A3D70A × 2^-70 (just below
 // 0.01), written so that no other format's literal rounds it first.

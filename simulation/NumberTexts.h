@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "simulation/ExtendedArithmetic.h"
+#include "simulation/Extended.h"
 
 namespace quorvan {
 

@@ -7,7 +7,7 @@
 # installing it), and the core as it computes where long double is not the
 # x87 format (extended precision in software, on x86-64 and on arm64 under
 # qemu-user), its results held against the native build's
-# (scripts/test-platforms.sh).
+# (scripts/test-platforms.sh, beside the sanitizer, fuzz and package stages).
 # Installs missing packages when run as root; otherwise prints the apt-get
 # line to run first.
 set -euo pipefail
@@ -20,11 +20,24 @@ jobs="$(nproc)"
 
 # The configurations are those of CMakePresets.json.
 cd "$root"
-for preset in test sanitize fuzz; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
-done
+stage() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+  ctest --preset "$1" -j "$jobs"
+}
+stage test
+
+# The other platforms' results are held against the test build's
+# quorvan-sim. They are built and played beside the stages below, whose
+# waits (the fuzzers' fixed runs, lintian, the tests under qemu) would
+# otherwise leave the cores idle; their output follows at the end.
+platform_log="$root/build/platforms.log"
+setsid "$root/scripts/test-platforms.sh" "$root/build/test/cli/quorvan-sim" >"$platform_log" 2>&1 &
+platforms=$!
+trap 'kill -- -"$platforms" 2>/dev/null || true' EXIT
+
+stage sanitize
+stage fuzz
 
 # The package's build is also the release check: the -O3 build of
 # ./scripts/run.sh with warnings as errors, whose inlining shows GCC warnings
@@ -32,4 +45,11 @@ done
 "$root/scripts/package.sh"
 "$root/tests/package/package_test.sh" "$root"/build/package/quorvan_*_amd64.deb
 
-"$root/scripts/test-platforms.sh" "$root/build/test/cli/quorvan-sim"
+platform_status=0
+wait "$platforms" || platform_status=$?
+trap - EXIT
+cat "$platform_log"
+if [ "$platform_status" -ne 0 ]; then
+  echo "the other platforms' builds failed or gave different results (above)" >&2
+  exit "$platform_status"
+fi

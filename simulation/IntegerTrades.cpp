@@ -128,14 +128,15 @@ struct TLoopKind {
 // The per-lot amount of trade t: one of the two outcomes, or a list entry
 // times the phase's amount factor.
 struct TTwoOutcomes {
-  const std::uint8_t* Wins;
+  TOutcomeBits Wins;
+  std::int32_t First = 0;  // trade 0 is trade First of Wins
   std::int64_t WinAmount = 0;
   std::int64_t LossAmount = 0;
   void Enter(const TLotPhase& phase) {
     WinAmount = phase.WinAmount;
     LossAmount = phase.LossAmount;
   }
-  [[nodiscard]] std::int64_t PerLot(std::int32_t t) const { return Wins[t] != 0 ? WinAmount : LossAmount; }
+  [[nodiscard]] std::int64_t PerLot(std::int32_t t) const { return Wins.Win(First + t) ? WinAmount : LossAmount; }
 };
 
 struct TListOutcomes {
@@ -262,6 +263,148 @@ std::int32_t PlayPhase(const TLotPhase& phase, const TOutcomes& outcomes, const 
   return PlayDividedBy<TKind, false>(phase, outcomes, rules, state, count);
 }
 
+// floor(n / 100), rounding toward minus infinity.
+constexpr std::int64_t FloorDiv100(std::int64_t n) { return n / 100 - (n % 100 < 0 ? 1 : 0); }
+
+// One lot per trade, eight trades at a time wherever TTradeStretches proves
+// that none of them ruins the run, the others one by one; the last few of
+// `count` at once from the short tables in the same way. The balances are
+// those of PlayTrades, trade for trade, so the stretch ends where it would.
+// Requires MaxDrawdown >= 0.
+//
+// The test of TTradeStretches, 100 × (p − b + Fall) <= MaxDrawdown × p, is
+// for whole numbers p − b + Fall <= floor(MaxDrawdown × p / 100). The
+// allowance A = floor(MaxDrawdown × p' / 100) of an earlier peak p' <= p
+// is at most that (MaxDrawdown >= 0, and floor never falls as its argument
+// rises), so p − b + Fall <= A is enough; A is brought up to the present
+// peak only when that is not enough, which saves a product per stretch.
+// Further, one trade adds at most MaxFall to the drop below the peak (a
+// gain a >= 0 lowers it or leaves it at 0, a loss adds −a), so the drop at
+// any of k trades is at most p − b + k × MaxFall: where that is at most A
+// for 32 trades (or the last of them), those stretches of eight (and the
+// short one) are taken with no test of their own.
+// Where trades of one lot tested stretch by stretch leave the run.
+struct TTested {
+  std::int64_t Balance;
+  std::int64_t Peak;
+  std::int64_t Allowance;
+  std::int32_t Played;
+  bool Ruined;
+};
+
+// Trades first to first + count − 1 by the tests below, each stretch of
+// eight tested on its own and played one by one where the test fails, the
+// last few (count not a multiple of eight) from the short tables.
+// `allowance` as below, brought up to the peak where needed.
+__attribute__((noinline)) TTested PlayOneLotTested(const TTradeStretches& stretches, const TLotPhase& phase,
+                                                   std::int64_t maxDrawdown, std::int64_t balance, std::int64_t peak,
+                                                   std::int64_t allowance, TOutcomeBits wins, std::int32_t first,
+                                                   std::int32_t count) {
+  const auto oneByOne = [&](std::int32_t from, std::int32_t trades) {
+    TLoopState stretch{balance, peak};
+    TTwoOutcomes outcomes{wins, from};
+    outcomes.Enter(phase);
+    const TLoopRules rules{maxDrawdown, 0, 0, 0};
+    const std::int32_t played =
+        PlayTrades<TLoopKind<false, TTrack::kNothing, true, false>>(TOneLot{}, outcomes, rules, stretch, trades);
+    balance = stretch.Balance;
+    peak = stretch.Peak;
+    return stretch.Ruined ? played : -1;
+  };
+  std::int32_t t = 0;
+  for (; t + 8 <= count; t += 8) {
+    const unsigned m = wins.Eight(first + t);
+    const std::int64_t fall = peak - balance + stretches.Fall[m];
+    if (fall > allowance) {
+      allowance = FloorDiv100(maxDrawdown * peak);
+      if (fall > allowance) {
+        const std::int32_t ruinedAfter = oneByOne(first + t, 8);
+        if (ruinedAfter >= 0) return {balance, peak, allowance, t + ruinedAfter, true};
+        continue;
+      }
+    }
+    peak = std::max(peak, balance + stretches.High[m]);
+    balance += stretches.Sum[m];
+  }
+  const auto last = static_cast<unsigned>(count - t);
+  if (last > 0) {
+    const unsigned at = TTradeStretches::ShortIndex(last, wins.Eight(first + t));
+    if (peak - balance + stretches.ShortFall[at] > allowance) allowance = FloorDiv100(maxDrawdown * peak);
+    if (peak - balance + stretches.ShortFall[at] > allowance) {
+      const std::int32_t ruinedAfter = oneByOne(first + t, static_cast<std::int32_t>(last));
+      if (ruinedAfter >= 0) return {balance, peak, allowance, t + ruinedAfter, true};
+    } else {
+      peak = std::max(peak, balance + stretches.ShortHigh[at]);
+      balance += stretches.ShortSum[at];
+    }
+  }
+  return {balance, peak, allowance, count, false};
+}
+
+__attribute__((always_inline)) inline std::int32_t PlayOneLotInStretches(const TTradeStretches& stretches,
+                                                                          const TLotPhase& phase,
+                                                                          std::int64_t maxDrawdown, TLoopState& state,
+                                                                          TOutcomeBits wins, std::int32_t count) {
+  std::int64_t balance = state.Balance;
+  std::int64_t peak = state.Peak;
+  std::int64_t allowance = FloorDiv100(maxDrawdown * peak);
+  const std::int64_t fallOf32 = 32 * stretches.MaxFall;
+  std::int32_t t = 0;
+  for (; t + 32 <= count; t += 32) {
+    if (peak - balance + fallOf32 > allowance) [[unlikely]] {
+      allowance = FloorDiv100(maxDrawdown * peak);
+      if (peak - balance + fallOf32 > allowance) {
+        const TTested tested =
+            PlayOneLotTested(stretches, phase, maxDrawdown, balance, peak, allowance, wins, t, 32);
+        balance = tested.Balance;
+        peak = tested.Peak;
+        allowance = tested.Allowance;
+        if (tested.Ruined) {
+          state.Balance = balance;
+          state.Peak = peak;
+          state.Ruined = true;
+          return t + tested.Played;
+        }
+        continue;
+      }
+    }
+    std::uint32_t bits = wins.ThirtyTwo(t);
+#pragma GCC unroll 4
+    for (unsigned i = 0; i < 4; ++i) {
+      const unsigned m = bits & 0xFFU;
+      bits >>= 8U;
+      peak = std::max(peak, balance + stretches.High[m]);
+      balance += stretches.Sum[m];
+    }
+  }
+  // The last trades, fewer than 32, untested where the same bound holds for
+  // them.
+  const std::int32_t rest = count - t;
+  if (rest > 0 && peak - balance + rest * stretches.MaxFall <= allowance) {
+    for (; t + 8 <= count; t += 8) {
+      const unsigned m = wins.Eight(t);
+      peak = std::max(peak, balance + stretches.High[m]);
+      balance += stretches.Sum[m];
+    }
+    if (t < count) {
+      const unsigned at = TTradeStretches::ShortIndex(static_cast<unsigned>(count - t), wins.Eight(t));
+      peak = std::max(peak, balance + stretches.ShortHigh[at]);
+      balance += stretches.ShortSum[at];
+      t = count;
+    }
+  }
+  if (t < count) {
+    const TTested tested = PlayOneLotTested(stretches, phase, maxDrawdown, balance, peak, allowance, wins, t, count - t);
+    balance = tested.Balance;
+    peak = tested.Peak;
+    state.Ruined = tested.Ruined;
+    t += tested.Played;
+  }
+  state.Balance = balance;
+  state.Peak = peak;
+  return t;
+}
+
 // One run of a pair: its balance and peak, and the lot rule of the phase it
 // is in, held as data so that both runs of a pair share one loop. The
 // divisor is positive and 2 or more; the quotient is the high word shifted
@@ -330,8 +473,8 @@ void ApplySwitchRule(TChain& chain, const TPairRules& rules) {
 // Both runs in step until either is ruined; returns the trades played by
 // each (the same number) and which were ruined.
 template <bool kSwitches, TTrack kTrack, bool kFromPeak>
-std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, const std::uint8_t* firstWins,
-                        const std::uint8_t* secondWins, std::int32_t count, bool& firstRuined, bool& secondRuined) {
+std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, TOutcomeBits wins,
+                        std::int32_t secondFirst, std::int32_t count, bool& firstRuined, bool& secondRuined) {
   TChain a = first;
   TChain b = second;
   std::int32_t t = 0;
@@ -339,8 +482,8 @@ std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, 
   for (; t < count; ++t) {
     ApplySwitchRule<kSwitches>(a, rules);
     ApplySwitchRule<kSwitches>(b, rules);
-    const bool endsFirst = a.Trade<kTrack, kFromPeak>(firstWins[t] != 0, rules.MaxDrawdown, rules.RuinBelow);
-    const bool endsSecond = b.Trade<kTrack, kFromPeak>(secondWins[t] != 0, rules.MaxDrawdown, rules.RuinBelow);
+    const bool endsFirst = a.Trade<kTrack, kFromPeak>(wins.Win(t), rules.MaxDrawdown, rules.RuinBelow);
+    const bool endsSecond = b.Trade<kTrack, kFromPeak>(wins.Win(secondFirst + t), rules.MaxDrawdown, rules.RuinBelow);
     if (endsFirst || endsSecond) {
       firstRuined = endsFirst;
       secondRuined = endsSecond;
@@ -354,13 +497,13 @@ std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, 
 }
 
 template <bool kSwitches, TTrack kTrack, bool kFromPeak>
-std::int32_t PlayAlone(const TPairRules& rules, TChain& chain, const std::uint8_t* wins, std::int32_t count,
-                       bool& ruined) {
+std::int32_t PlayAlone(const TPairRules& rules, TChain& chain, TOutcomeBits wins, std::int32_t first,
+                       std::int32_t count, bool& ruined) {
   TChain a = chain;
   std::int32_t t = 0;
   for (; t < count; ++t) {
     ApplySwitchRule<kSwitches>(a, rules);
-    if (a.Trade<kTrack, kFromPeak>(wins[t] != 0, rules.MaxDrawdown, rules.RuinBelow)) {
+    if (a.Trade<kTrack, kFromPeak>(wins.Win(first + t), rules.MaxDrawdown, rules.RuinBelow)) {
       ruined = true;
       ++t;
       break;
@@ -372,16 +515,17 @@ std::int32_t PlayAlone(const TPairRules& rules, TChain& chain, const std::uint8_
 
 template <bool kSwitches, TTrack kTrack, bool kFromPeak>
 TRunPair PlayPairOf(const TPairRules& rules, const TLotPhase& firstPhase, std::int64_t deposit, std::int32_t trades,
-                    const std::uint8_t* wins) {
+                    TOutcomeBits wins) {
   TChain first(deposit, firstPhase);
   TChain second(deposit, firstPhase);
   TRunPair pair;
-  const std::int32_t inStep = PlayInStep<kSwitches, kTrack, kFromPeak>(rules, first, second, wins, wins + trades, trades,
+  const std::int32_t inStep = PlayInStep<kSwitches, kTrack, kFromPeak>(rules, first, second, wins, trades, trades,
                                                      pair.First.Ruined, pair.Second.Ruined);
   pair.FirstTrades = inStep;
   pair.SecondTrades = inStep;
   if (pair.Second.Ruined && !pair.First.Ruined) {
-    pair.FirstTrades += PlayAlone<kSwitches, kTrack, kFromPeak>(rules, first, wins + inStep, trades - inStep, pair.First.Ruined);
+    pair.FirstTrades +=
+        PlayAlone<kSwitches, kTrack, kFromPeak>(rules, first, wins, inStep, trades - inStep, pair.First.Ruined);
   }
   const auto stateOf = [](const TChain& chain, TRunState& run) {
     run.Balance = static_cast<double>(chain.Balance);
@@ -396,7 +540,7 @@ TRunPair PlayPairOf(const TPairRules& rules, const TLotPhase& firstPhase, std::i
 
 }  // namespace
 
-TRunPair TIntegerTrades::PlayPair(TSizingMode mode, const std::uint8_t* wins, TDrawdownTracking tracking) const {
+TRunPair TIntegerTrades::PlayPair(TSizingMode mode, TOutcomeBits wins, TDrawdownTracking tracking) const {
   const TModePhases& phases = modes_[SizingIndex(mode)];
   const TPairRules rules{maxDrawdown_, switch_, ruinBelow_, phases.SwitchedLots};
   const TLotPhase& first = phases.Lots;
@@ -455,7 +599,11 @@ TIntegerTrades::TIntegerTrades(const TSimulationParams& params, const TRunRules&
     const bool pairsAllowed = list == nullptr && !followsGoal_ && rulesExact_;
     phases.Pairs = pairsAllowed && (rule.Switches ? PairsFit({&phases.Lots, &phases.SwitchedLots})
                                                   : PairsFit({&phases.Lots}));
+    phases.InTurn = list == nullptr && rulesExact_ &&
+                    (rule.Switches ? RunsInRange({&phases.Lots, &phases.SwitchedLots}) : RunsInRange({&phases.Lots}));
   }
+  const TLotPhase oneLot = OneLotPhase(1, params);
+  oneLotStretches_ = TTradeStretches::For(oneLot.WinAmount, oneLot.LossAmount);
 }
 
 bool TIntegerTrades::PairsFit(std::initializer_list<const TLotPhase*> phases) const {
@@ -491,19 +639,29 @@ bool TIntegerTrades::InProvenRange(const TLotPhase& phase, const TRunState& run,
 }
 
 template <TTrack kTrack, typename TOutcomes>
-std::int32_t TIntegerTrades::PlayTracked(TSizingMode mode, TRunState& run, TOutcomes outcomes,
-                                         std::int32_t count) const {
+std::int32_t TIntegerTrades::PlayTracked(TSizingMode mode, TRunState& run, TOutcomes outcomes, std::int32_t count,
+                                         bool knownInRange) const {
   const TModePhases& phases = modes_[SizingIndex(mode)];
   // The switch rule of the first trade, which the loop below would otherwise
   // see only from the second one on.
   if (phases.Switches && run.MiniLots && run.Balance >= static_cast<double>(switch_)) run.MiniLots = false;
   const bool beforeSwitch = phases.Switches && run.MiniLots;
   const TLotPhase& phase = phases.Switches && !run.MiniLots ? phases.SwitchedLots : phases.Lots;
-  if (!InProvenRange(phase, run, count)) return 0;
+  if (!knownInRange && !InProvenRange(phase, run, count)) return 0;
   outcomes.Enter(phase);
 
   const TLoopRules rules{maxDrawdown_, switch_, ruinBelow_, goalAt_};
   TLoopState state{static_cast<std::int64_t>(run.Balance), static_cast<std::int64_t>(run.Peak), run.MaxDrawdown};
+  if constexpr (std::is_same_v<TOutcomes, TTwoOutcomes> && kTrack == TTrack::kNothing) {
+    if (StretchesPlay(phase, run, beforeSwitch)) {
+      const std::int32_t played =
+          PlayOneLotInStretches(oneLotStretches_, phase, maxDrawdown_, state, outcomes.Wins, count);
+      run.Balance = static_cast<double>(state.Balance);
+      run.Peak = static_cast<double>(state.Peak);
+      run.Ruined = state.Ruined;
+      return played;
+    }
+  }
   const std::int32_t played = WithFlag(beforeSwitch, [&](auto stopAtSwitch) {
     return WithFlag(fromPeak_, [&](auto fromPeak) {
       return WithFlag(followsGoal_ && run.GoalTrade == 0, [&](auto stopAtGoal) {
@@ -524,13 +682,22 @@ std::int32_t TIntegerTrades::PlayTracked(TSizingMode mode, TRunState& run, TOutc
 
 template <typename TOutcomes>
 std::int32_t TIntegerTrades::PlayOutcomes(TSizingMode mode, TRunState& run, TOutcomes outcomes, std::int32_t count,
-                                          TDrawdownTracking tracking) const {
-  if (tracking == TDrawdownTracking::kOff) return PlayTracked<TTrack::kNothing>(mode, run, outcomes, count);
-  if (run.Peak > 0.0) return PlayTracked<TTrack::kPositivePeak>(mode, run, outcomes, count);
-  return PlayTracked<TTrack::kAnyPeak>(mode, run, outcomes, count);
+                                          TDrawdownTracking tracking, bool knownInRange) const {
+  if (tracking == TDrawdownTracking::kOff) {
+    return PlayTracked<TTrack::kNothing>(mode, run, outcomes, count, knownInRange);
+  }
+  if (run.Peak > 0.0) return PlayTracked<TTrack::kPositivePeak>(mode, run, outcomes, count, knownInRange);
+  return PlayTracked<TTrack::kAnyPeak>(mode, run, outcomes, count, knownInRange);
 }
 
-std::int32_t TIntegerTrades::Play(TSizingMode mode, TRunState& run, const std::uint8_t* wins, std::int32_t count,
+bool TIntegerTrades::StretchesPlay(const TLotPhase& phase, const TRunState& run, bool beforeSwitch) const {
+  // The stretch tables prove the peak rule for MaxDrawdown >= 0, with no
+  // switch or goal to stop at, for the amounts they were built for.
+  return phase.OneLot && fromPeak_ && maxDrawdown_ >= 0 && !beforeSwitch && !(followsGoal_ && run.GoalTrade == 0) &&
+         phase.WinAmount == oneLotStretches_.WinAmount && phase.LossAmount == oneLotStretches_.LossAmount;
+}
+
+std::int32_t TIntegerTrades::Play(TSizingMode mode, TRunState& run, TOutcomeBits wins, std::int32_t count,
                                   TDrawdownTracking tracking) const {
   return PlayOutcomes(mode, run, TTwoOutcomes{wins}, count, tracking);
 }
@@ -538,6 +705,58 @@ std::int32_t TIntegerTrades::Play(TSizingMode mode, TRunState& run, const std::u
 std::int32_t TIntegerTrades::Play(TSizingMode mode, TRunState& run, const std::int64_t* amounts, std::int32_t count,
                                   TDrawdownTracking tracking) const {
   return PlayOutcomes(mode, run, TListOutcomes{amounts}, count, tracking);
+}
+
+void TIntegerTrades::PlayInTurn(TSizingMode mode, TOutcomeBits wins, std::int32_t count, TRunGroup& group,
+                                TDrawdownTracking tracking) const {
+  group.Count = 0;
+  std::array<std::uint64_t, kMaxInTurnTrades / 64 + 2> aligned;
+  std::int32_t first = 0;
+  const TModePhases& phases = modes_[SizingIndex(mode)];
+  const TRunState start{static_cast<double>(deposit_), static_cast<double>(deposit_)};
+  if (!phases.Switches && tracking == TDrawdownTracking::kOff && StretchesPlay(phases.Lots, start, false)) {
+    // The common case straight to its loop, each run's state in registers.
+    while (group.Count < TRunGroup::kMaxRuns && first + trades_ <= count) {
+      wins.CopyTo(first, trades_, aligned.data());
+      TLoopState state{deposit_, deposit_};
+      const std::int32_t played = PlayOneLotInStretches(oneLotStretches_, phases.Lots, maxDrawdown_, state,
+                                                        TOutcomeBits(aligned.data()), trades_);
+      TRunState& run = group.Runs[static_cast<std::size_t>(group.Count++)];
+      run = start;
+      run.Balance = static_cast<double>(state.Balance);
+      run.Peak = static_cast<double>(state.Peak);
+      run.Ruined = state.Ruined;
+      run.Trades = played;
+      first += played;
+    }
+    return;
+  }
+  while (group.Count < TRunGroup::kMaxRuns && first + trades_ <= count) {
+    TRunState run = start;
+    // More than once only after the switch or the goal.
+    while (run.Trades < trades_ && !run.Ruined) {
+      wins.CopyTo(first + run.Trades, trades_ - run.Trades, aligned.data());
+      const std::int32_t step =
+          PlayOutcomes(mode, run, TTwoOutcomes{TOutcomeBits(aligned.data())}, trades_ - run.Trades, tracking, true);
+      if (step == 0) return;  // not reached: every trade is in the proven range
+      run.Trades += step;
+    }
+    group.Runs[static_cast<std::size_t>(group.Count++)] = run;
+    first += run.Trades;
+  }
+}
+
+bool TIntegerTrades::RunsInRange(std::initializer_list<const TLotPhase*> phases) const {
+  if (trades_ < 1 || trades_ > kMaxInTurnTrades) return false;
+  std::uint64_t largestAmount = 0;
+  for (const TLotPhase* phase : phases) largestAmount = std::max(largestAmount, phase->MaxAmount);
+  const TRunState start{static_cast<double>(deposit_), static_cast<double>(deposit_)};
+  for (const TLotPhase* phase : phases) {
+    TLotPhase check = *phase;
+    check.MaxAmount = largestAmount;
+    if (!InProvenRange(check, start, trades_)) return false;
+  }
+  return true;
 }
 
 }  // namespace quorvan

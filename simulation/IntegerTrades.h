@@ -9,10 +9,13 @@
 #include <initializer_list>
 
 #include "simulation/LotDivision.h"
+#include "simulation/OutcomeBits.h"
+#include "simulation/RunGroup.h"
 #include "simulation/RunRules.h"
 #include "simulation/RunState.h"
 #include "simulation/SimulationParams.h"
 #include "simulation/SizingRule.h"
+#include "simulation/TradeStretches.h"
 
 namespace quorvan {
 
@@ -65,6 +68,8 @@ struct TModePhases {
   TLotPhase SwitchedLots;
   // Whether PlayPair can play whole runs of this mode.
   bool Pairs = false;
+  // Whether PlayInTurn can play whole runs of this mode.
+  bool InTurn = false;
 };
 
 // Whether the trade loops also keep each run's largest drawdown
@@ -87,18 +92,20 @@ class TIntegerTrades {
 public:
   // Two runs side by side need twice their trades' outcomes at once.
   static constexpr std::int32_t kMaxPairedTrades = 512;
+  // Runs in turn need at least two runs' outcomes at once.
+  static constexpr std::int32_t kMaxInTurnTrades = 4096;
 
   // With a trade list in `rules`, balances are in its ticks and the trades
   // are played from its entries; a goal in `rules` is followed.
   explicit TIntegerTrades(const TSimulationParams& params, const TRunRules& rules = {});
 
-  // Plays up to `count` trades of `run`, trade t winning when wins[t] is 1,
+  // Plays up to `count` trades of `run`, trade t winning when wins.Win(t),
   // and returns how many it played: fewer after a ruin, at the trade that
   // reaches the goal, or in a mode that switches when a trade starts at or
   // above the switch balance (the run then goes on in the switched lots).
   // Returns 0 when these trades are not in the proven range, with `run` as
   // the general rules would leave it before the first of them.
-  [[nodiscard]] std::int32_t Play(TSizingMode mode, TRunState& run, const std::uint8_t* wins, std::int32_t count,
+  [[nodiscard]] std::int32_t Play(TSizingMode mode, TRunState& run, TOutcomeBits wins, std::int32_t count,
                                   TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
   // The same for a trade list, trade t trading amounts[t] ticks per lot.
   [[nodiscard]] std::int32_t Play(TSizingMode mode, TRunState& run, const std::int64_t* amounts, std::int32_t count,
@@ -116,21 +123,41 @@ public:
 
   // Plays two whole runs from the deposit at once, so that the chains of
   // arithmetic from one trade to the next of the two overlap: the first from
-  // wins[0] on, the second from wins[NumTrades] on, where it starts when the
-  // first run plays all its trades (FirstTrades == NumTrades; otherwise the
-  // second run is left unfinished and means nothing). Requires
+  // trade 0 of `wins` on, the second from trade NumTrades on, where it starts
+  // when the first run plays all its trades (FirstTrades == NumTrades;
+  // otherwise the second run is left unfinished and means nothing). Requires
   // CanPlayPairs(mode) and 2 × NumTrades outcomes.
-  [[nodiscard]] TRunPair PlayPair(TSizingMode mode, const std::uint8_t* wins,
+  [[nodiscard]] TRunPair PlayPair(TSizingMode mode, TOutcomeBits wins,
                                   TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
+
+  // Whether PlayInTurn can play whole runs of this mode: the two outcomes,
+  // NumTrades from 1 to kMaxInTurnTrades, and every run in the proven range
+  // from the deposit to its last trade.
+  [[nodiscard]] bool CanPlayInTurn(TSizingMode mode) const { return modes_[SizingIndex(mode)].InTurn; }
+
+  // Plays whole runs from the deposit one after the other into `group`, each
+  // from where the one before ends in `wins`, as long as the next one's
+  // trades are all among its `count` outcomes, and at most
+  // TRunGroup::kMaxRuns of them; all of them count. One call for many short
+  // runs saves the work of setting up each. Requires CanPlayInTurn(mode).
+  void PlayInTurn(TSizingMode mode, TOutcomeBits wins, std::int32_t count, TRunGroup& group,
+                  TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
+
+  // The phases of `mode`, and whether runs are ruined below their peak (or
+  // below the deposit), for the runs played in lanes (RunLanes).
+  [[nodiscard]] const TModePhases& Phases(TSizingMode mode) const { return modes_[SizingIndex(mode)]; }
+  [[nodiscard]] bool FromPeak() const { return fromPeak_; }
 
 private:
   template <TTrack kTrack, typename TOutcomes>
-  [[nodiscard]] std::int32_t PlayTracked(TSizingMode mode, TRunState& run, TOutcomes outcomes,
-                                         std::int32_t count) const;
+  [[nodiscard]] std::int32_t PlayTracked(TSizingMode mode, TRunState& run, TOutcomes outcomes, std::int32_t count,
+                                         bool knownInRange) const;
   template <typename TOutcomes>
   [[nodiscard]] std::int32_t PlayOutcomes(TSizingMode mode, TRunState& run, TOutcomes outcomes, std::int32_t count,
-                                          TDrawdownTracking tracking) const;
+                                          TDrawdownTracking tracking, bool knownInRange = false) const;
   [[nodiscard]] bool PairsFit(std::initializer_list<const TLotPhase*> phases) const;
+  [[nodiscard]] bool RunsInRange(std::initializer_list<const TLotPhase*> phases) const;
+  [[nodiscard]] bool StretchesPlay(const TLotPhase& phase, const TRunState& run, bool beforeSwitch) const;
 
   std::int64_t deposit_;  // in ticks, as every balance below
   std::int32_t trades_;
@@ -145,6 +172,8 @@ private:
   // The ruin and goal constants are exact for these inputs.
   bool rulesExact_ = true;
   std::array<TModePhases, kSizingModes.size()> modes_;
+  // One lot per trade of the two outcomes, eight trades at a time.
+  TTradeStretches oneLotStretches_;
 };
 
 }  // namespace quorvan

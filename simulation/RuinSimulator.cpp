@@ -8,6 +8,9 @@
 
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/IntegerTrades.h"
+#include "simulation/OutcomeBits.h"
+#include "simulation/RunGroup.h"
+#include "simulation/RunLanes.h"
 #include "simulation/RunState.h"
 #include "simulation/SizingRule.h"
 #include "simulation/TradeListOutcomes.h"
@@ -53,10 +56,10 @@ struct TTickRules {
 // The amount one lot of trade t trades: the two outcomes by the win flag,
 // wrapped to 32 bits, or the list's entry.
 struct TTwoOutcomeTrades {
-  const std::uint8_t* Wins;
+  TOutcomeBits Wins;
   [[nodiscard]] Extended Amount(const TSimulationParams& p, std::int32_t t, std::int32_t lots,
                                 std::int32_t amountFactor) const {
-    const bool win = Wins[t] != 0;
+    const bool win = Wins.Win(t);
     const std::int32_t amount = WrappingMultiply(WrappingMultiply(lots, win ? p.AvgProfit : p.AvgLoss), amountFactor);
     return win ? static_cast<Extended>(amount) : -static_cast<Extended>(amount);
   }
@@ -127,7 +130,7 @@ constexpr TDrawdownTracking kTracking = kRecord ? TDrawdownTracking::kOn : TDraw
 
 // What Ready hands over: the win flags of the two outcomes, or a list's
 // per-lot amounts.
-TTwoOutcomeTrades GeneralTradesOf(const std::uint8_t* wins) { return TTwoOutcomeTrades{wins}; }
+TTwoOutcomeTrades GeneralTradesOf(TOutcomeBits wins) { return TTwoOutcomeTrades{wins}; }
 TListTrades GeneralTradesOf(const std::int64_t* amounts) { return TListTrades{amounts}; }
 
 // Where the balances after each trade of a run go, when its observer wants
@@ -135,7 +138,7 @@ TListTrades GeneralTradesOf(const std::int64_t* amounts) { return TListTrades{am
 struct TBalanceHandOver {
   TRunObserver* Observer = nullptr;
   std::int32_t Run = 0;
-  // Room for a stretch of kMaxBlock balances, in ticks until handed over.
+  // Room for a stretch of kRunStretch balances, in ticks until handed over.
   double* Stretch = nullptr;
 
   void HandOver(std::int32_t firstTrade, std::int32_t count, const TTickRules& ticks) const {
@@ -144,7 +147,12 @@ struct TBalanceHandOver {
   }
 };
 
-// One run, in stretches of at most kMaxBlock trades: each in 64-bit integers
+// The trades of a run played by one call, at most: as many as every
+// outcome source hands over at once.
+constexpr std::int32_t kRunStretch = TTradeListOutcomes::kMaxBlock;
+static_assert(kRunStretch <= TTradeOutcomes::kMaxBlock);
+
+// One run, in stretches of at most kRunStretch trades: each in 64-bit integers
 // where that is proven exact, by the general rules otherwise. A run whose
 // balances are handed over is played by the general rules alone: they give
 // the balances the integer trades would, and such runs are few.
@@ -155,8 +163,8 @@ TRunState PlayRun(const TSimulationParams& p, const TTickRules& ticks, TSizingMo
   TRunState run{ticks.Deposit, ticks.Deposit};
   std::int32_t left = p.NumTrades;
   while (left > 0 && !run.Ruined) {
-    const std::int32_t count = std::min(left, TTradeOutcomes::kMaxBlock);
-    const auto* trades = outcomes.Ready(count);
+    const std::int32_t count = std::min(left, kRunStretch);
+    const auto trades = outcomes.Ready(count);
     std::int32_t played =
         handOver.Observer != nullptr ? 0 : integerTrades.Play(mode, run, trades, count, kTracking<kRecord>);
     if (played > 0) {
@@ -172,19 +180,47 @@ TRunState PlayRun(const TSimulationParams& p, const TTickRules& ticks, TSizingMo
   return run;
 }
 
-// The next run, played ahead beside the current one. It counts only if the
-// current run played all its trades, so that the next one starts where it
-// was played from, and the host asks for the same mode before it; otherwise
-// it is played again. The host sees the same calls in the same order either
-// way, and its outcomes are taken only when it counts.
-struct TRunAhead {
-  bool Ready = false;
+// Runs played ahead of their turn, from the deposit, each where the one
+// before it ends if that one plays all its trades: the first of them is the
+// current run. The others count only while the host asks for the same mode
+// before each; otherwise they are played again. The host sees the same calls
+// in the same order either way, and a run's outcomes are taken only when it
+// counts.
+struct TRunsAhead {
   TSizingMode Mode = TSizingMode::smNone;
-  TRunState Run;
-  std::int32_t Trades = 0;
+  TRunGroup Group;
+  int Next = 0;
+
+  [[nodiscard]] bool Holds(TSizingMode mode) const { return Next < Group.Count && Mode == mode; }
 };
 
 static_assert(2 * TIntegerTrades::kMaxPairedTrades <= TTradeOutcomes::kMaxBlock);
+static_assert(TRunGroup::kMaxRuns * TRunLanes::kMaxTrades <= TTradeOutcomes::kMaxBlock);
+static_assert(2 * TIntegerTrades::kMaxInTurnTrades <= TTradeOutcomes::kMaxBlock);
+
+void GroupOfPair(const TRunPair& pair, std::int32_t trades, TRunGroup& group) {
+  group.Count = pair.FirstTrades == trades ? 2 : 1;
+  group.Runs[0] = pair.First;
+  group.Runs[0].Trades = pair.FirstTrades;
+  group.Runs[1] = pair.Second;
+  group.Runs[1].Trades = pair.SecondTrades;
+}
+
+// How many runs to play ahead in lanes. Runs after the first one ruined in
+// a group are played for nothing, so the group shrinks as ruins grow common,
+// down to none where one run in five or more is ruined. `ruinShare` follows
+// the share of recent runs that were ruined.
+int LaneRuns(double ruinShare, std::int32_t runsLeft) {
+  const int runs = ruinShare < 0.05 ? 16 : ruinShare < 0.1 ? 8 : ruinShare < 0.2 ? 4 : 0;
+  // Whole registers of four, no more than are left to play.
+  const int needed = static_cast<int>(std::min<std::int32_t>(runsLeft, TRunGroup::kMaxRuns) + 3) / 4 * 4;
+  return std::min(runs, needed);
+}
+
+// Whether two runs side by side are worth it: the second is played for
+// nothing when the first is ruined, so where most runs are, they are played
+// in turn instead.
+bool PairsPay(double ruinShare) { return ruinShare < 0.5; }
 
 // Hands the generator state back to the caller's TTradeRandom however Run
 // ends, exactly as if every draw had been taken from it.
@@ -251,7 +287,7 @@ bool WantsBalances(TRunObserver* observer, std::int32_t run) {
 template <bool kRecord>
 class TBalanceStretch {
 public:
-  TBalanceStretch() : balances_(kRecord ? TTradeOutcomes::kMaxBlock : 0) {}
+  TBalanceStretch() : balances_(kRecord ? kRunStretch : 0) {}
   // Where run `run`'s balances go, if they are wanted.
   [[nodiscard]] TBalanceHandOver For(TRunObserver* observer, std::int32_t run, bool wanted) {
     return wanted ? TBalanceHandOver{observer, run, balances_.data()} : TBalanceHandOver{};
@@ -263,35 +299,50 @@ private:
 
 template <bool kRecord>
 TSimulationResult SimulateTwoOutcomes(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
-                                      TTradeOutcomes& outcomes, TRunObserver* observer) {
+                                      TTradeOutcomes& outcomes, TInstructionSet instructions, TRunObserver* observer) {
   const TPlayRules play(params, rules, kRecord);
   const TTickRules& ticks = play.Ticks;
   const TIntegerTrades& integerTrades = play.IntegerTrades;
+  const TRunLanes lanes(integerTrades, params, instructions);
   TSimulationTotals totals;
-  TRunAhead ahead;
+  TRunsAhead ahead;
   TBalanceStretch<kRecord> stretch;
+  double ruinShare = 0.0;
   for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
     const TSizingMode mode = host.SizingMode();
-    TRunState outcome;
-    // No pair is played beside a run whose balances are wanted, so a run
-    // played ahead never is one.
+    // No run whose balances are wanted is played ahead or beside another:
+    // it is played by the general rules alone.
     const bool keepBalances = WantsBalances<kRecord>(observer, run);
-    if (ahead.Ready && ahead.Mode == mode) {
-      outcome = ahead.Run;
-      outcome.Trades = ahead.Trades;
-      outcomes.Take(ahead.Trades);
-      ahead.Ready = false;
-    } else if (!keepBalances && run + 1 < params.NumRuns && !WantsBalances<kRecord>(observer, run + 1) &&
-               integerTrades.CanPlayPairs(mode)) {
-      const TRunPair pair = integerTrades.PlayPair(mode, outcomes.Ready(2 * params.NumTrades), kTracking<kRecord>);
-      outcome = pair.First;
-      outcome.Trades = pair.FirstTrades;
-      outcomes.Take(pair.FirstTrades);
-      ahead = {pair.FirstTrades == params.NumTrades, mode, pair.Second, pair.SecondTrades};
+    if (!ahead.Holds(mode) && !keepBalances && run + 1 < params.NumRuns) {
+      // The runs from this one on that may be played ahead, up to a group.
+      std::int32_t runs = 1;
+      while (runs < TRunGroup::kMaxRuns && run + runs < params.NumRuns &&
+             !WantsBalances<kRecord>(observer, run + runs)) {
+        ++runs;
+      }
+      const int laneRuns = kRecord || !lanes.CanPlay(mode) ? 0 : LaneRuns(ruinShare, params.NumRuns - run);
+      ahead.Mode = mode;
+      ahead.Next = 0;
+      ahead.Group.Count = 0;
+      if (laneRuns > 0) {
+        lanes.Play(mode, outcomes.Ready(laneRuns * params.NumTrades), laneRuns, ahead.Group);
+      } else if (runs >= 2 && integerTrades.CanPlayPairs(mode) && PairsPay(ruinShare)) {
+        const TRunPair pair = integerTrades.PlayPair(mode, outcomes.Ready(2 * params.NumTrades), kTracking<kRecord>);
+        GroupOfPair(pair, params.NumTrades, ahead.Group);
+      } else if (integerTrades.CanPlayInTurn(mode)) {
+        const std::int32_t count = std::min(TTradeOutcomes::kMaxBlock, runs * params.NumTrades);
+        integerTrades.PlayInTurn(mode, outcomes.Ready(count), count, ahead.Group, kTracking<kRecord>);
+      }
+    }
+    TRunState outcome;
+    if (ahead.Holds(mode) && !keepBalances) {
+      outcome = ahead.Group.Runs[static_cast<std::size_t>(ahead.Next++)];
+      outcomes.Take(outcome.Trades);
     } else {
-      ahead.Ready = false;
+      ahead.Next = ahead.Group.Count;
       outcome = PlayRun<kRecord>(params, ticks, mode, integerTrades, outcomes, stretch.For(observer, run, keepBalances));
     }
+    ruinShare += ((outcome.Ruined ? 1.0 : 0.0) - ruinShare) / 32.0;
     totals.Add<kRecord>(run, outcome, ticks, observer);
     host.RunFinished(run);
   }
@@ -317,7 +368,8 @@ TSimulationResult SimulateTradeList(const TSimulationParams& params, const TRunR
 
 template <bool kRecord>
 TSimulationResult Simulate(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
-                           TTradeRandom& random, std::uint32_t seed, TRunObserver* observer) {
+                           TTradeRandom& random, std::uint32_t seed, TInstructionSet instructions,
+                           TRunObserver* observer) {
   random.Seed(seed);
   if (rules.TradeList) {
     RequireDrawableTradeList(*rules.TradeList);
@@ -326,31 +378,31 @@ TSimulationResult Simulate(const TSimulationParams& params, const TRunRules& rul
     const TStateHandBack handBack(random, outcomes);
     return SimulateTradeList<kRecord>(params, rules, host, outcomes, observer);
   }
-  TTradeOutcomes outcomes(random.State(), params.PercWins);
+  TTradeOutcomes outcomes(random.State(), params.PercWins, instructions);
   const TStateHandBack handBack(random, outcomes);
-  return SimulateTwoOutcomes<kRecord>(params, rules, host, outcomes, observer);
+  return SimulateTwoOutcomes<kRecord>(params, rules, host, outcomes, instructions, observer);
 }
 
 }  // namespace
 
 TSimulationResult TRuinSimulator::Run(const TSimulationParams& params, TSimulationHost& host,
                                       TTradeRandom& random) const {
-  return Simulate<false>(params, {}, host, random, clock_.Seconds(), nullptr);
+  return Simulate<false>(params, {}, host, random, clock_.Seconds(), instructions_, nullptr);
 }
 
 TSimulationResult TRuinSimulator::Run(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
                                       TRunObserver& observer) const {
-  return Simulate<true>(params, {}, host, random, clock_.Seconds(), &observer);
+  return Simulate<true>(params, {}, host, random, clock_.Seconds(), instructions_, &observer);
 }
 
 TSimulationResult TRuinSimulator::Run(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
                                       TTradeRandom& random) const {
-  return Simulate<false>(params, rules, host, random, clock_.Seconds(), nullptr);
+  return Simulate<false>(params, rules, host, random, clock_.Seconds(), instructions_, nullptr);
 }
 
 TSimulationResult TRuinSimulator::Run(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
                                       TTradeRandom& random, TRunObserver& observer) const {
-  return Simulate<true>(params, rules, host, random, clock_.Seconds(), &observer);
+  return Simulate<true>(params, rules, host, random, clock_.Seconds(), instructions_, &observer);
 }
 
 }  // namespace quorvan

@@ -5,6 +5,7 @@
 // the ruin test against the drawdown limit. The engine reaches its caller only
 // through TSimulationHost and keeps no state between simulations.
 
+#include "simulation/InstructionSet.h"
 #include "simulation/RunRecord.h"
 #include "simulation/RunRules.h"
 #include "simulation/SeedClock.h"
@@ -16,8 +17,10 @@ namespace quorvan {
 
 class TRuinSimulator {
 public:
-  // The clock must outlive the simulator.
-  explicit TRuinSimulator(const TSeedClock& clock) : clock_(clock) {}
+  // The clock must outlive the simulator. The instructions are those of
+  // the fast paths; every choice gives the same results.
+  explicit TRuinSimulator(const TSeedClock& clock, TInstructionSet instructions = FastestInstructionSet())
+      : clock_(clock), instructions_(instructions) {}
 
   // Seeds `random` from the clock, then plays up to params.NumRuns runs,
   // stopping early when the host asks. Raises EZeroDivide or EInvalidOp when
@@ -41,6 +44,7 @@ public:
 
 private:
   const TSeedClock& clock_;
+  TInstructionSet instructions_;
 };
 
 }  // namespace quorvan

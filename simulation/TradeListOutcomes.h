@@ -25,7 +25,7 @@ namespace quorvan {
 class TTradeListOutcomes {
 public:
   // The most trades one call of Ready may ask for.
-  static constexpr std::int32_t kMaxBlock = TTradeOutcomes::kMaxBlock;
+  static constexpr std::int32_t kMaxBlock = 1024;
 
   // `seededState` is the state of a freshly seeded TTradeRandom; `list` must
   // pass RequireDrawableTradeList and outlive this; `block` is 1 or more.

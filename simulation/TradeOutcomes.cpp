@@ -2,7 +2,9 @@
 
 #include "simulation/TargetFeatures.h"
 
-#if QUORVAN_USE_SSE2
+#if QUORVAN_USE_AVX2
+#include <immintrin.h>
+#elif QUORVAN_USE_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -17,6 +19,13 @@ namespace {
 
 constexpr std::uint64_t kStep = TTradeRandom::kStepMultiplier;
 
+// The lanes hold t = 2s modulo 2^64 rather than the state s. A draw uses
+// bits 32 to 62 of s, and bits 0 to 62 of A·s + C depend on bits 0 to 62 of
+// s alone, so t loses nothing that matters: t' = 2(A·s + C) = A·t + 2C
+// modulo 2^64, and the draw's 31 bits are t >> 33, one shift with no mask.
+// The 64-bit product t·A modulo 2^64 is lo(t)·lo(A) + 2^32·(hi(t)·lo(A) +
+// lo(t)·hi(A)), each a 32 × 32 bit product.
+//
 // Draw < PercWins without a division, in 64-bit lanes of 32 × 32 bit
 // products. For the 31-bit output x of a draw write x = 100q + r
 // (0 <= r < 100) and let c = ceil(2^38 / 100) = 2748779070 (below 2^32), so
@@ -27,9 +36,119 @@ constexpr std::uint64_t kStep = TTradeRandom::kStepMultiplier;
 // Hence r < PercWins  <=>  100·F < PercWins·2^38  <=>  F < ceil(PercWins·2^38 / 100)
 // for 0 < PercWins < 100 (r and PercWins being integers); every draw wins for
 // PercWins >= 100 and none does for PercWins <= 0. F and the bound are below
-// 2^38, so F − bound is negative, its bit 63 set, exactly when the trade wins.
+// 2^38, so F − bound is negative, its bit 63 set, exactly when the trade
+// wins: the sign bits of the lanes are the outcome bits.
 constexpr std::uint64_t kFractionOfHundred = ((std::uint64_t{1} << 38U) + 99U) / 100U;
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 38U) - 1U;
+
+constexpr unsigned kSse2Lanes = 16;  // eight registers of two
+constexpr unsigned kAvx2Lanes = 32;  // eight registers of four
+
+unsigned LaneCount(TInstructionSet instructions) {
+  switch (instructions) {
+    case TInstructionSet::kSse2:
+      return kSse2Lanes;
+    case TInstructionSet::kAvx2:
+      break;
+  }
+  return kAvx2Lanes;
+}
+
+// Fills the words [out, end), lane i of `laneStates` holding twice the state
+// of the draw of bit i of *out. Register r holds lanes 2r and 2r + 1.
+void FillSse2(std::uint64_t* laneStates, std::uint64_t* out, const std::uint64_t* end, std::uint64_t winBelowBound) {
+#if QUORVAN_USE_SSE2
+  constexpr TAffineStep kLaneJump = TradeRandomJump(kSse2Lanes);
+  const __m128i jumpLow = _mm_set1_epi64x(static_cast<long long>(kLaneJump.Multiplier & 0xFFFFFFFFU));
+  const __m128i jumpHigh = _mm_set1_epi64x(static_cast<long long>(kLaneJump.Multiplier >> 32U));
+  const __m128i jumpIncrement = _mm_set1_epi64x(static_cast<long long>(2U * kLaneJump.Increment));
+  const __m128i fraction = _mm_set1_epi64x(static_cast<long long>(kFractionOfHundred));
+  const __m128i fractionMask = _mm_set1_epi64x(static_cast<long long>(kFractionMask));
+  const __m128i winBelow = _mm_set1_epi64x(static_cast<long long>(winBelowBound));
+  constexpr unsigned kRegisters = kSse2Lanes / 2;
+  __m128i lanes[kRegisters];
+  std::memcpy(lanes, laneStates, sizeof lanes);
+  for (; out != end; ++out) {
+    std::uint64_t word = 0;
+    for (unsigned round = 0; round < 64 / kSse2Lanes; ++round) {
+      unsigned bits = 0;
+#pragma GCC unroll 8
+      for (unsigned i = 0; i < kRegisters; ++i) {
+        const __m128i t = lanes[i];
+        const __m128i draw = _mm_srli_epi64(t, 33);
+        const __m128i high = _mm_shuffle_epi32(t, 0xB1);
+        const __m128i part = _mm_and_si128(_mm_mul_epu32(draw, fraction), fractionMask);
+        const auto sign = static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(_mm_sub_epi64(part, winBelow))));
+        bits |= sign << (2U * i);
+        const __m128i cross = _mm_add_epi64(_mm_mul_epu32(high, jumpLow), _mm_mul_epu32(t, jumpHigh));
+        lanes[i] = _mm_add_epi64(_mm_add_epi64(_mm_mul_epu32(t, jumpLow), _mm_slli_epi64(cross, 32)), jumpIncrement);
+      }
+      word |= static_cast<std::uint64_t>(bits) << (kSse2Lanes * round);
+    }
+    *out = word;
+  }
+  std::memcpy(laneStates, lanes, sizeof lanes);
+#else
+  // The same steps lane by lane in 64-bit integers.
+  constexpr TAffineStep kLaneJump = TradeRandomJump(kSse2Lanes);
+  std::array<std::uint64_t, kSse2Lanes> lanes{};
+  std::memcpy(lanes.data(), laneStates, sizeof lanes);
+  for (; out != end; ++out) {
+    std::uint64_t word = 0;
+    for (unsigned round = 0; round < 64 / kSse2Lanes; ++round) {
+      for (unsigned i = 0; i < kSse2Lanes; ++i) {
+        const std::uint64_t t = lanes[i];
+        const std::uint64_t part = ((t >> 33U) * kFractionOfHundred) & kFractionMask;
+        word |= ((part - winBelowBound) >> 63U) << (kSse2Lanes * round + i);
+        lanes[i] = t * kLaneJump.Multiplier + 2U * kLaneJump.Increment;
+      }
+    }
+    *out = word;
+  }
+  std::memcpy(laneStates, lanes.data(), sizeof lanes);
+#endif
+}
+
+#if QUORVAN_USE_AVX2
+// The same with 32 lanes, four per AVX2 register: register r holds lanes 4r
+// to 4r + 3.
+__attribute__((target("avx2"))) void FillAvx2(std::uint64_t* laneStates, std::uint64_t* out, const std::uint64_t* end,
+                                              std::uint64_t winBelowBound) {
+  constexpr TAffineStep kLaneJump = TradeRandomJump(kAvx2Lanes);
+  const __m256i jumpLow = _mm256_set1_epi64x(static_cast<long long>(kLaneJump.Multiplier & 0xFFFFFFFFU));
+  const __m256i jumpHigh = _mm256_set1_epi64x(static_cast<long long>(kLaneJump.Multiplier >> 32U));
+  const __m256i jumpIncrement = _mm256_set1_epi64x(static_cast<long long>(2U * kLaneJump.Increment));
+  const __m256i fraction = _mm256_set1_epi64x(static_cast<long long>(kFractionOfHundred));
+  const __m256i fractionMask = _mm256_set1_epi64x(static_cast<long long>(kFractionMask));
+  const __m256i winBelow = _mm256_set1_epi64x(static_cast<long long>(winBelowBound));
+  constexpr unsigned kRegisters = kAvx2Lanes / 4;
+  __m256i lanes[kRegisters];
+  std::memcpy(lanes, laneStates, sizeof lanes);
+  for (; out != end; ++out) {
+    std::uint64_t word = 0;
+    for (unsigned round = 0; round < 64 / kAvx2Lanes; ++round) {
+      unsigned bits = 0;
+#pragma GCC unroll 8
+      for (unsigned i = 0; i < kRegisters; ++i) {
+        const __m256i t = lanes[i];
+        const __m256i draw = _mm256_srli_epi64(t, 33);
+        const __m256i high = _mm256_shuffle_epi32(t, 0xB1);
+        const __m256i part = _mm256_and_si256(_mm256_mul_epu32(draw, fraction), fractionMask);
+        const auto sign =
+            static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_sub_epi64(part, winBelow))));
+        bits |= sign << (4U * i);
+        const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(high, jumpLow), _mm256_mul_epu32(t, jumpHigh));
+        lanes[i] = _mm256_add_epi64(_mm256_add_epi64(_mm256_mul_epu32(t, jumpLow), _mm256_slli_epi64(cross, 32)),
+                                    jumpIncrement);
+      }
+      word |= static_cast<std::uint64_t>(bits) << (kAvx2Lanes * round);
+    }
+    *out = word;
+  }
+  std::memcpy(laneStates, lanes, sizeof lanes);
+}
+
+#endif
 
 }  // namespace
 
@@ -38,7 +157,8 @@ std::uint64_t AdvanceTradeRandom(std::uint64_t state, std::uint64_t steps) {
   return jump.Multiplier * state + jump.Increment;
 }
 
-TTradeOutcomes::TTradeOutcomes(std::uint64_t seededState, std::int32_t percWins) : seededState_(seededState) {
+TTradeOutcomes::TTradeOutcomes(std::uint64_t seededState, std::int32_t percWins, TInstructionSet instructions)
+    : seededState_(seededState), instructions_(instructions) {
   if (percWins >= 100) {
     kind_ = TKind::kAllWin;
   } else if (percWins <= 0) {
@@ -48,84 +168,51 @@ TTradeOutcomes::TTradeOutcomes(std::uint64_t seededState, std::int32_t percWins)
     winBelow_ = ((static_cast<std::uint64_t>(percWins) << 38U) + 99U) / 100U;
   }
   std::uint64_t state = seededState;
-  for (std::uint64_t& lane : lanes_) {
+  for (unsigned lane = 0; lane < LaneCount(instructions); ++lane) {
     state = state * kStep + 1U;
-    lane = state;
+    lanes_[lane] = 2U * state;
   }
 }
 
-const std::uint8_t* TTradeOutcomes::Ready(std::int32_t count) {
+TOutcomeBits TTradeOutcomes::Ready(std::int32_t count) {
   if (tail_ - head_ < count) Refill();
-  return &wins_[static_cast<std::size_t>(head_)];
+  const auto first = static_cast<std::size_t>(head_ / 64);
+  const auto shift = static_cast<unsigned>(head_ % 64);
+  if (shift == 0) return TOutcomeBits(&words_[first]);
+  // head_ + count <= tail_ keeps every word read below words_.size().
+  TOutcomeBits(words_.data()).CopyTo(head_, count, aligned_.data());
+  return TOutcomeBits(aligned_.data());
 }
 
 void TTradeOutcomes::Refill() {
-  const auto kept = static_cast<std::size_t>(tail_ - head_);
-  std::memmove(wins_.data(), wins_.data() + head_, kept);
-  head_ = 0;
-  tail_ = static_cast<std::int32_t>(kept);
-  if (kind_ != TKind::kDrawn) {
-    // The outcome does not depend on the draw; State() still counts them.
-    std::fill(wins_.begin() + tail_, wins_.end(), kind_ == TKind::kAllWin ? 1 : 0);
-    tail_ = kCapacity;
-    return;
+  const auto first = static_cast<std::size_t>(head_ / 64);
+  const std::size_t kept = static_cast<std::size_t>(tail_ / 64) - first;
+  std::memmove(words_.data(), words_.data() + first, kept * sizeof(std::uint64_t));
+  head_ -= static_cast<std::int32_t>(64 * first);
+  std::uint64_t* const out = words_.data() + kept;
+  const std::uint64_t* const end = words_.data() + kWords;
+  tail_ = 64 * kWords;
+  switch (kind_) {
+    case TKind::kAllWin:
+    case TKind::kAllLose:
+      // The outcome does not depend on the draw; State() still counts them.
+      std::fill(out, words_.data() + kWords, kind_ == TKind::kAllWin ? ~std::uint64_t{0} : 0);
+      return;
+    case TKind::kDrawn:
+      break;
   }
-  constexpr TAffineStep kLaneJump = TradeRandomJump(kLanes);
-#if QUORVAN_USE_SSE2
-  // Two lanes per SSE2 register. The 64-bit product s·A modulo 2^64 is
-  // lo(s)·lo(A) + 2^32·(hi(s)·lo(A) + lo(s)·hi(A)), each a 32 × 32 bit product.
-  const __m128i jumpLow = _mm_set1_epi64x(static_cast<long long>(kLaneJump.Multiplier & 0xFFFFFFFFU));
-  const __m128i jumpHigh = _mm_set1_epi64x(static_cast<long long>(kLaneJump.Multiplier >> 32U));
-  const __m128i jumpIncrement = _mm_set1_epi64x(static_cast<long long>(kLaneJump.Increment));
-  const __m128i outputMask = _mm_set1_epi64x(0x7FFFFFFF);
-  const __m128i fraction = _mm_set1_epi64x(static_cast<long long>(kFractionOfHundred));
-  const __m128i fractionMask = _mm_set1_epi64x(static_cast<long long>(kFractionMask));
-  const __m128i winBelow = _mm_set1_epi64x(static_cast<long long>(winBelow_));
-  constexpr unsigned kRegisters = kLanes / 2;
-  __m128i lanes[kRegisters];
-  std::memcpy(lanes, lanes_.data(), sizeof lanes);
-  std::uint8_t* out = wins_.data() + tail_;
-  std::uint8_t* const end = wins_.data() + kCapacity - (kCapacity - tail_) % static_cast<std::int32_t>(kLanes);
-  for (; out != end; out += kLanes) {
-    __m128i wins[kRegisters];
-#pragma GCC unroll 8
-    for (unsigned i = 0; i < kRegisters; ++i) {
-      const __m128i state = lanes[i];
-      const __m128i high = _mm_srli_epi64(state, 32);
-      const __m128i draw = _mm_and_si128(high, outputMask);
-      const __m128i part = _mm_and_si128(_mm_mul_epu32(draw, fraction), fractionMask);
-      wins[i] = _mm_srli_epi64(_mm_sub_epi64(part, winBelow), 63);
-      const __m128i cross = _mm_add_epi64(_mm_mul_epu32(high, jumpLow), _mm_mul_epu32(state, jumpHigh));
-      lanes[i] = _mm_add_epi64(_mm_add_epi64(_mm_mul_epu32(state, jumpLow), _mm_slli_epi64(cross, 32)), jumpIncrement);
-    }
-    // Each flag is 0 or 1 in the low word of its 64-bit lane; pack 8 to 8 bytes.
-#pragma GCC unroll 2
-    for (unsigned g = 0; g < kRegisters / 4; ++g) {
-      const __m128i first = _mm_packs_epi32(wins[4 * g], wins[4 * g + 1]);
-      const __m128i second = _mm_packs_epi32(wins[4 * g + 2], wins[4 * g + 3]);
-      const __m128i words = _mm_packs_epi32(first, second);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8 * g), _mm_packus_epi16(words, words));
-    }
-  }
-  std::memcpy(lanes_.data(), lanes, sizeof lanes);
+  switch (instructions_) {
+    case TInstructionSet::kSse2:
+      FillSse2(lanes_.data(), out, end, winBelow_);
+      break;
+    case TInstructionSet::kAvx2:
+#if QUORVAN_USE_AVX2
+      FillAvx2(lanes_.data(), out, end, winBelow_);
 #else
-  // The same steps lane by lane in 64-bit integers, on local copies that
-  // the byte stores cannot alias.
-  std::array<std::uint64_t, kLanes> lanes = lanes_;
-  const std::uint64_t winBelow = winBelow_;
-  std::uint8_t* out = wins_.data() + tail_;
-  std::uint8_t* const end = wins_.data() + kCapacity - (kCapacity - tail_) % static_cast<std::int32_t>(kLanes);
-  for (; out != end; out += kLanes) {
-    for (unsigned i = 0; i < kLanes; ++i) {
-      const std::uint64_t state = lanes[i];
-      const std::uint64_t part = (((state >> 32U) & 0x7FFFFFFFU) * kFractionOfHundred) & kFractionMask;
-      out[i] = static_cast<std::uint8_t>((part - winBelow) >> 63U);
-      lanes[i] = state * kLaneJump.Multiplier + kLaneJump.Increment;
-    }
-  }
-  lanes_ = lanes;
+      FillSse2(lanes_.data(), out, end, winBelow_);  // not reached: no machine of this target has AVX2
 #endif
-  tail_ = static_cast<std::int32_t>(end - wins_.data());
+      break;
+  }
 }
 
 }  // namespace quorvan

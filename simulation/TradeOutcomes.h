@@ -2,18 +2,24 @@
 // The win or loss of every upcoming trade of a simulation, generated ahead
 // in blocks. Each trade takes exactly one draw of TTradeRandom and wins when
 // Below(100) < PercWins; nothing else of the draw is ever used, so the block
-// holds one flag per trade. The flags are exactly those a TTradeRandom
-// seeded the same way would give, draw for draw.
+// holds one bit per trade (TOutcomeBits). The outcomes are exactly those a
+// TTradeRandom seeded the same way would give, draw for draw.
 //
 // One generator step is a serial 64-bit multiply-add, which would bound the
-// engine by its latency. The block is filled by kLanes interleaved streams
-// instead: lane i holds the state of draw g·kLanes + i and jumps straight to
-// draw (g + 1)·kLanes + i with s' = A·s + C, where A = K^kLanes and
-// C = K^(kLanes-1) + ... + K + 1 (K the step multiplier, increment 1), so the
-// lanes' multiplies are independent of each other.
+// engine by its latency. The block is filled by interleaved streams
+// instead: with n lanes, lane i holds the state of draw g·n + i and jumps
+// straight to draw (g + 1)·n + i with s' = A·s + C, where A = K^n and
+// C = K^(n-1) + ... + K + 1 (K the step multiplier, increment 1), so the
+// lanes' multiplies are independent of each other. Every x86-64 machine
+// fills blocks with SSE2 (16 lanes, two per register), other targets with
+// the plain C++ twin of that loop; one with AVX2 with 32 lanes, four per
+// register. All give the same outcomes.
 
 #include <array>
 #include <cstdint>
+
+#include "simulation/InstructionSet.h"
+#include "simulation/OutcomeBits.h"
 
 namespace quorvan {
 
@@ -23,15 +29,17 @@ namespace quorvan {
 class TTradeOutcomes {
 public:
   // The most outcomes one call of Ready may ask for.
-  static constexpr std::int32_t kMaxBlock = 1024;
+  static constexpr std::int32_t kMaxBlock = 8192;
 
-  // `seededState` is the state of a freshly seeded TTradeRandom.
-  TTradeOutcomes(std::uint64_t seededState, std::int32_t percWins);
+  // `seededState` is the state of a freshly seeded TTradeRandom. kAvx2
+  // requires MachineHasAvx2().
+  TTradeOutcomes(std::uint64_t seededState, std::int32_t percWins,
+                 TInstructionSet instructions = FastestInstructionSet());
 
-  // The outcomes of the next `count` trades (1 = win), 0 < count <= kMaxBlock.
-  // None of them is taken until Take; the pointer stays valid until the next
-  // call of Ready.
-  [[nodiscard]] const std::uint8_t* Ready(std::int32_t count);
+  // The outcomes of the next `count` trades, 0 < count <= kMaxBlock, trade
+  // 0 the next one. None of them is taken until Take; the bits stay valid
+  // until the next call of Ready.
+  [[nodiscard]] TOutcomeBits Ready(std::int32_t count);
 
   // The next `count` outcomes of the last Ready have been used.
   void Take(std::int32_t count) {
@@ -43,8 +51,11 @@ public:
   [[nodiscard]] std::uint64_t State() const { return AdvanceTradeRandom(seededState_, taken_); }
 
 private:
-  static constexpr unsigned kLanes = 16;  // a multiple of 8, two per SSE2 register
-  static constexpr int kCapacity = 4096;  // a multiple of kLanes, at least kMaxBlock + kLanes
+  static constexpr unsigned kMaxLanes = 32;
+  // Words of outcomes held: at least kMaxBlock trades, a partly used word
+  // and the word read beyond the last trade.
+  static constexpr int kWords = 2 * kMaxBlock / 64;
+  static constexpr int kAlignedWords = kMaxBlock / 64 + 2;
 
   enum class TKind { kDrawn, kAllWin, kAllLose };
 
@@ -53,11 +64,16 @@ private:
   std::uint64_t seededState_;
   std::uint64_t taken_ = 0;
   TKind kind_;
+  TInstructionSet instructions_;
   std::uint64_t winBelow_ = 0;  // see TradeOutcomes.cpp
-  alignas(16) std::array<std::uint64_t, kLanes> lanes_{};  // the states of the next kLanes draws to fill in
-  std::int32_t head_ = 0;                       // the next outcome to be taken
-  std::int32_t tail_ = 0;                       // one past the last outcome filled in
-  alignas(64) std::array<std::uint8_t, kCapacity> wins_{};
+  // Twice the states of the next draws to fill in, one per lane, in draw
+  // order (see TradeOutcomes.cpp).
+  alignas(32) std::array<std::uint64_t, kMaxLanes> lanes_{};
+  std::int32_t head_ = 0;  // the next outcome to be taken, a bit of words_
+  std::int32_t tail_ = 0;  // one past the last outcome filled in, a multiple of 64
+  alignas(64) std::array<std::uint64_t, kWords + 1> words_{};
+  // Ready's outcomes moved to start at bit 0 when the next one does not.
+  alignas(64) std::array<std::uint64_t, kAlignedWords> aligned_{};
 };
 
 }  // namespace quorvan

@@ -5,17 +5,24 @@
 // with quorvan-sim's statistics, against the plain run, drawing its trades
 // from a list of 500 in each mode, one at a time and in blocks, and on a
 // strategy beyond what the integer trades prove, where every trade is played
-// by the general rules in extended precision.
+// by the general rules in extended precision; on strategies that are often
+// ruined; and beside the draws alone (the trade outcomes asked for and
+// counted, the one cost every engine pays), each case's figure divided by
+// theirs printed after the run.
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "simulation/RuinSimulator.h"
 #include "simulation/RunRules.h"
@@ -23,6 +30,7 @@
 #include "simulation/SimulationHost.h"
 #include "simulation/SimulationParams.h"
 #include "simulation/SizingRule.h"
+#include "simulation/TradeOutcomes.h"
 #include "simulation/TradeRandom.h"
 #include "statistics/RunRecorder.h"
 #include "statistics/RunStatistics.h"
@@ -49,10 +57,10 @@ private:
 // The window's defaults, or the same with amounts of 2^31 − 1 and no
 // drawdown limit: no lot count keeps the amounts below 2^31 and the ruin
 // test's product passes 2^63 within a stretch of trades, so the integer
-// trades take none of them.
-enum class TStrategy { kDefaults, kGeneralRules };
+// trades take none of them; or the defaults with fewer winning trades.
+enum class TStrategy { kDefaults, kGeneralRules, kRisky };
 
-TSimulationParams StrategyParams(TStrategy strategy, std::int64_t runs) {
+TSimulationParams StrategyParams(TStrategy strategy, std::int64_t runs, std::int32_t percWins = 50) {
   TSimulationParams params;
   params.NumRuns = static_cast<std::int32_t>(runs);
   if (strategy == TStrategy::kGeneralRules) {
@@ -60,6 +68,7 @@ TSimulationParams StrategyParams(TStrategy strategy, std::int64_t runs) {
     params.AvgLoss = std::numeric_limits<std::int32_t>::max();
     params.MaxDrawdown = std::numeric_limits<std::int32_t>::max();
   }
+  if (strategy == TStrategy::kRisky) params.PercWins = percWins;
   return params;
 }
 
@@ -68,13 +77,13 @@ TSizingMode ModeOf(const benchmark::State& state) { return static_cast<TSizingMo
 // Trades played by one simulation: each trade takes exactly one draw, so this
 // is the number of generator steps from the seeded state to the state the
 // reference model leaves behind.
-std::int64_t TradesPlayed(TStrategy strategy, TSizingMode mode, std::int64_t runs) {
-  static std::map<std::tuple<TStrategy, TSizingMode, std::int64_t>, std::int64_t> known;
-  const auto key = std::make_tuple(strategy, mode, runs);
+std::int64_t TradesPlayed(TStrategy strategy, TSizingMode mode, std::int64_t runs, std::int32_t percWins) {
+  static std::map<std::tuple<TStrategy, TSizingMode, std::int64_t, std::int32_t>, std::int64_t> known;
+  const auto key = std::make_tuple(strategy, mode, runs, percWins);
   if (const auto found = known.find(key); found != known.end()) return found->second;
   TQuietHost host(mode);
   TTradeRandom random;
-  const TSimulationParams params = StrategyParams(strategy, runs);
+  const TSimulationParams params = StrategyParams(strategy, runs, percWins);
   (void)reference::RunReferenceModel(params, host, random, kSeed);
   TTradeRandom walker;
   walker.Seed(kSeed);
@@ -99,10 +108,12 @@ void ReportPerTrade(benchmark::State& state, std::int64_t trades) {
 // Times simulate(params, host, random) on the strategy, with the state's
 // sizing mode and run count.
 template <typename TSimulate>
-void Measure(benchmark::State& state, TSimulate simulate, TStrategy strategy = TStrategy::kDefaults) {
+void Measure(benchmark::State& state, TSimulate simulate, TStrategy strategy = TStrategy::kDefaults,
+             std::int32_t percWins = 50) {
   const TSizingMode mode = ModeOf(state);
-  const TSimulationParams params = StrategyParams(strategy, state.range(1));
-  const std::int64_t trades = TradesPlayed(strategy, mode, state.range(1));
+  const std::int64_t runs = state.range(strategy == TStrategy::kRisky ? 2 : 1);
+  const TSimulationParams params = StrategyParams(strategy, runs, percWins);
+  const std::int64_t trades = TradesPlayed(strategy, mode, runs, percWins);
   for (auto _ : state) {
     TQuietHost host(mode);
     TTradeRandom random;
@@ -144,6 +155,66 @@ void BM_EngineGeneralRules(benchmark::State& state) {
         benchmark::DoNotOptimize(TRuinSimulator(kClock).Run(params, host, random));
       },
       TStrategy::kGeneralRules);
+}
+
+// The number of wins among the first `count` outcomes, with the processor's
+// own bit count where it has one (every machine with AVX2 does), so that
+// the draws alone cost no more than they must.
+template <typename TCount>
+std::uint64_t WinsAmongBy(TOutcomeBits outcomes, std::int32_t count, TCount bitCount) {
+  std::uint64_t sum = 0;
+  const std::uint64_t* words = outcomes.Words();
+  std::int32_t t = 0;
+  for (; t + 64 <= count; t += 64) sum += bitCount(words[t / 64]);
+  const auto rest = static_cast<unsigned>(count - t);
+  if (rest > 0) sum += bitCount(words[t / 64] & ((std::uint64_t{1} << rest) - 1U));
+  return sum;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("popcnt"))) std::uint64_t WinsAmongByInstruction(TOutcomeBits outcomes, std::int32_t count) {
+  return WinsAmongBy(outcomes, count, [](std::uint64_t word) { return std::uint64_t(__builtin_popcountll(word)); });
+}
+#endif
+
+std::uint64_t WinsAmong(TOutcomeBits outcomes, std::int32_t count) {
+#if defined(__x86_64__)
+  static const bool kHasPopcnt = __builtin_cpu_supports("popcnt") != 0;
+  if (kHasPopcnt) return WinsAmongByInstruction(outcomes, count);
+#endif
+  return WinsAmongBy(outcomes, count, [](std::uint64_t word) { return std::uint64_t(std::popcount(word)); });
+}
+
+// The trade outcomes of as many trades as the defaults' runs have, asked
+// for a run at a time and summed, and nothing else.
+void BM_Draws(benchmark::State& state) {
+  const TSimulationParams params = StrategyParams(TStrategy::kDefaults, state.range(0));
+  std::int64_t trades = 0;
+  for (auto _ : state) {
+    TTradeRandom random;
+    random.Seed(kSeed);
+    TTradeOutcomes outcomes(random.State(), params.PercWins);
+    std::uint64_t wins = 0;
+    for (std::int32_t run = 0; run < params.NumRuns; ++run) {
+      wins += WinsAmong(outcomes.Ready(params.NumTrades), params.NumTrades);
+      outcomes.Take(params.NumTrades);
+    }
+    benchmark::DoNotOptimize(wins);
+    trades = std::int64_t{params.NumRuns} * params.NumTrades;
+  }
+  ReportPerTrade(state, trades);
+}
+
+// The defaults with fewer winning trades, so that about half the runs
+// (percWins 30 in None, 38 in Simple and Automatic) or nearly all of them
+// (24 in None, 28 in the others) are ruined.
+void BM_EngineRisky(benchmark::State& state) {
+  Measure(
+      state,
+      [](const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random) {
+        benchmark::DoNotOptimize(TRuinSimulator(kClock).Run(params, host, random));
+      },
+      TStrategy::kRisky, static_cast<std::int32_t>(state.range(1)));
 }
 
 void BM_Reference(benchmark::State& state) {
@@ -223,14 +294,84 @@ void ModesGeneralRules(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+void RunCounts(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"runs"});
+  for (const std::int64_t runs : {1000000, 1000}) b->Args({runs});
+  b->Unit(benchmark::kMillisecond);
+}
+
+void RiskyStrategies(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"mode", "wins", "runs"});
+  const auto none = static_cast<std::int64_t>(TSizingMode::smNone);
+  const auto simple = static_cast<std::int64_t>(TSizingMode::smSimple);
+  const auto automatic = static_cast<std::int64_t>(TSizingMode::smAutomatic);
+  const std::int64_t strategies[][2] = {{none, 30}, {none, 24}, {simple, 38}, {simple, 28}, {automatic, 38},
+                                        {automatic, 28}};
+  for (const auto& strategy : strategies) {
+    for (const std::int64_t runs : {1000000, 1000}) b->Args({strategy[0], strategy[1], runs});
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Draws)->Apply(RunCounts);
 BENCHMARK(BM_Engine)->Apply(Modes);
 BENCHMARK(BM_EngineKeepingRecords)->Apply(Modes);
 BENCHMARK(BM_EngineWithStatistics)->Apply(Modes);
 BENCHMARK(BM_EngineGeneralRules)->Apply(ModesGeneralRules);
 BENCHMARK(BM_Reference)->Apply(Modes);
+BENCHMARK(BM_EngineRisky)->Apply(RiskyStrategies);
 BENCHMARK(BM_EngineTradeList)->Apply(ListModes);
+
+// The console output, followed by each case's time per trade as a multiple
+// of the draws alone for the same run count (medians when repeated), in
+// the order of the names.
+class TRatioReporter final : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      const auto perTrade = run.counters.find("per_trade");
+      if (perTrade == run.counters.end() || run.error_occurred) continue;
+      TFigure& figure = figures_[run.run_name.str()];
+      if (median || !figure.Median) figure = {perTrade->second.value, median};
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    bool header = false;
+    for (const auto& [name, figure] : figures_) {
+      const auto runs = name.rfind("runs:");
+      // Trade lists draw their trades otherwise.
+      if (runs == std::string::npos || name.find("block:") != std::string::npos) continue;
+      const auto draws = figures_.find("BM_Draws/" + name.substr(runs));
+      if (draws == figures_.end()) continue;
+      if (!header) std::printf("\n%-48s %12s %10s\n", "case", "ns/trade", "x draws");
+      header = true;
+      std::printf("%-48s %12.3f %10.2f\n", name.c_str(), figure.PerTrade * 1e9,
+                  figure.PerTrade / draws->second.PerTrade);
+    }
+    std::fflush(stdout);
+  }
+
+private:
+  struct TFigure {
+    double PerTrade = 0.0;
+    bool Median = false;
+  };
+  std::map<std::string, TFigure> figures_;  // by name, so the draws come first
+};
 
 }  // namespace
 }  // namespace quorvan
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  quorvan::TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

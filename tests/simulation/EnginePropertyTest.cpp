@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "simulation/Exception.h"
+#include "simulation/InstructionSet.h"
 #include "simulation/RuinSimulator.h"
 #include "simulation/RunRules.h"
 #include "simulation/SizingRule.h"
@@ -136,14 +137,15 @@ void ExpectSameOutcomes(const TOutcome& engine, const TOutcome& model) {
   }
 }
 
+// Every instruction set this machine can run: the fast paths differ
+// between them (runs in AVX2 lanes, or in pairs), the results must not.
+std::vector<TInstructionSet> InstructionSets() {
+  if (MachineHasAvx2()) return {TInstructionSet::kAvx2, TInstructionSet::kSse2};
+  return {TInstructionSet::kSse2};
+}
+
 void ExpectSameOutcome(const TScenario& s) {
   const TFixedSeedClock clock(s.Seed);
-  const TOutcome engine = Capture(s, [&](TSimulationHost& host, TTradeRandom& random, TRunObserver&) {
-    return TRuinSimulator(clock).Run(s.Params, s.Rules, host, random);
-  });
-  const TOutcome recorded = Capture(s, [&](TSimulationHost& host, TTradeRandom& random, TRunObserver& records) {
-    return TRuinSimulator(clock).Run(s.Params, s.Rules, host, random, records);
-  });
   const TOutcome model = Capture(s, [&](TSimulationHost& host, TTradeRandom& random, TRunObserver& records) {
     return reference::RunReferenceModel(s.Params, s.Rules, host, random, s.Seed, records);
   });
@@ -163,14 +165,23 @@ void ExpectSameOutcome(const TScenario& s) {
       },
       balancesOf);
   SCOPED_TRACE(Describe(s));
-  {
-    SCOPED_TRACE("plain engine");
-    ExpectSameOutcomes(engine, model);
-  }
-  {
-    SCOPED_TRACE("engine keeping records");
-    ExpectSameOutcomes(recorded, model);
-    EXPECT_EQ(recorded.Records, model.Records);
+  for (const TInstructionSet instructions : InstructionSets()) {
+    SCOPED_TRACE(instructions == TInstructionSet::kAvx2 ? "AVX2" : "SSE2");
+    const TOutcome engine = Capture(s, [&](TSimulationHost& host, TTradeRandom& random, TRunObserver&) {
+      return TRuinSimulator(clock, instructions).Run(s.Params, s.Rules, host, random);
+    });
+    const TOutcome recorded = Capture(s, [&](TSimulationHost& host, TTradeRandom& random, TRunObserver& records) {
+      return TRuinSimulator(clock, instructions).Run(s.Params, s.Rules, host, random, records);
+    });
+    {
+      SCOPED_TRACE("plain engine");
+      ExpectSameOutcomes(engine, model);
+    }
+    {
+      SCOPED_TRACE("engine keeping records");
+      ExpectSameOutcomes(recorded, model);
+      EXPECT_EQ(recorded.Records, model.Records);
+    }
   }
   {
     SCOPED_TRACE("engine keeping the balances after each trade of every " + std::to_string(balancesOf) + " runs");
@@ -396,6 +407,205 @@ TEST(EngineProperty, AgreesWhenTheNextRunIsPlayedAhead) {
           ExpectSameOutcome(s);
           if (HasFailure()) return;
         }
+      }
+    }
+  }
+}
+
+TEST(EngineProperty, AgreesWhereStretchesOfTradesAreTakenAtOnce) {
+  // Eight trades are taken at once where they provably cannot ruin the run
+  // (nor, in proportional sizing, change the lot count or reach the switch).
+  // These strategies end such stretches exactly at the ruin limit, just
+  // before or after it, at lot boundaries, at the lot bounds, at the switch
+  // and near 2^53. Every one runs in each sizing mode it is meant for.
+  struct Edge {
+    std::vector<TSizingMode> modes;
+    std::int32_t deposit, profit, loss, wins, drawdown, perLot, sw, maxLots, trades, runs;
+    const char* what;
+  };
+  const TSizingMode none = TSizingMode::smNone;
+  const TSizingMode simple = TSizingMode::smSimple;
+  const TSizingMode automatic = TSizingMode::smAutomatic;
+  const std::vector<TSizingMode> all = {none, simple, automatic};
+  const std::vector<TSizingMode> proportional = {simple, automatic};
+  const Edge edges[] = {
+      {{none}, 1000, 10, 10, 0, 80, 1000, kMax, 100, 200, 3, "every loss: the drop is the limit after 80 trades"},
+      {{none}, 1000, 10, 10, 0, 80, 1000, kMax, 100, 80, 3, "the same as the run's last trade: not ruined"},
+      {{none}, 1000, 10, 10, 0, 77, 1000, kMax, 100, 200, 3, "the limit inside a stretch of eight"},
+      {{none}, 1000, 10, 10, 0, 79, 1000, kMax, 100, 200, 3, "the limit one trade before a stretch ends"},
+      {all, 1000, 10, 10, 50, 10, 1000, kMax, 100, 600, 40, "a drop equal to the limit at many peaks"},
+      {all, 1000, 10, 10, 45, 20, 1000, kMax, 100, 600, 40, "the same, losing"},
+      {all, 100, 1, 1, 50, 1, 1, kMax, 1, 600, 40, "limits of one unit"},
+      {all, 3000, 55, 25, 50, 0, 1000, 10000, 100, 600, 20, "no drop allowed"},
+      {all, 3000, 0, 0, 50, 30, 1000, 10000, 100, 600, 4, "nothing moves"},
+      {all, 3000, -55, -25, 50, 30, 1000, 10000, 100, 600, 20, "wins lose, losses win"},
+      {all, 3000, 25, -55, 50, 30, 1000, 10000, 100, 600, 20, "losses win more than wins"},
+      {all, -3000, 55, 25, 50, 30, 1000, 10000, 100, 600, 20, "a peak below zero"},
+      {all, 0, 55, 25, 50, 30, 1000, 10000, 100, 600, 20, "a peak of zero"},
+      {all, 3000, 55, 25, 50, 100, 1000, 10000, 100, 600, 20, "ruin only below zero"},
+      {all, 3000, 55, 25, 20, 250, 1000, 10000, 100, 600, 20, "ruin far below zero"},
+      {all, kMax, kMax, kMax, 50, 1000, 1000, 0, 1, 600, 4, "the largest amounts"},
+      {{none}, kMax, kMax, kMax, 100, 100, 1000, 0, 1, 4195000, 1, "climbing to 2^53 at every win"},
+      {{none}, kMax, kMax, 1, 99, 100, 1000, 0, 1, 4260000, 1, "to 2^53 and beyond, eight trades at a time"},
+      {proportional, 10000, 10, 10, 50, 30, 1000, kMax, 100, 600, 20, "ten lots, moves of 100 around 10000"},
+      {proportional, 10000, 1000, 1000, 50, 30, 1000, kMax, 100, 600, 20, "every trade crosses a lot boundary"},
+      {proportional, 1999, 1, 1, 50, 30, 1000, kMax, 100, 600, 20, "one unit below two lots"},
+      {proportional, 2000, 1, 1, 50, 30, 1000, kMax, 100, 600, 20, "exactly two lots"},
+      {proportional, 100000, 1, 1, 50, 30, 1000, kMax, 100, 600, 20, "at the upper lot bound"},
+      {proportional, 99990, 1, 1, 50, 30, 1000, kMax, 100, 600, 20, "just below it"},
+      {proportional, 3000, 55, 25, 50, 30, 1000, kMax, 1, 600, 20, "one lot at most"},
+      {proportional, 3000, 55, 25, 50, 30, 1000, kMax, 0, 600, 20, "a lot bound below one"},
+      {proportional, 500, 55, 25, 50, 30, 1000, kMax, 100, 600, 20, "below one lot"},
+      {proportional, 3000, 55, 25, 50, 30, 1000, 10000, 100, 600, 40, "the default switch"},
+      {{automatic}, 9990, 1, 1, 50, 30, 1000, 10000, 100, 600, 20, "a few units below the switch"},
+      {{automatic}, 9999, 1, 1, 50, 30, 1000, 10000, 100, 600, 20, "one unit below the switch"},
+      {{automatic}, 10000, 1, 1, 50, 30, 1000, 10000, 100, 600, 20, "at the switch"},
+      {{automatic}, 3000, 55, 25, 50, 30, 1000, kMin, 100, 600, 20, "switched before the first trade"},
+      {proportional, 1 << 30, 2047, 2047, 50, 100, 1 << 20, 0, (1 << 20) - 1, 600, 4, "large lots, large balances"},
+      {{simple}, kMax, 2047, 2047, 100, 100, 1 << 23, 0, (1 << 20) - 1, 4240000, 1, "proportional lots to 2^53"},
+  };
+  for (const Edge& e : edges) {
+    for (const TSizingMode mode : e.modes) {
+      for (const std::uint32_t seed : {5U, 1700000000U}) {
+        if (e.trades > 1000000 && seed != 5U) continue;
+        TScenario s;
+        s.Params = {e.deposit, e.profit, e.wins, e.drawdown, e.loss, e.trades, e.runs, e.perLot, e.sw, e.maxLots};
+        s.Modes = {mode};
+        s.Seed = seed;
+        SCOPED_TRACE(e.what);
+        ExpectSameOutcome(s);
+      }
+    }
+  }
+}
+
+TEST(EngineProperty, AgreesAtTheEdgesOfRunsPlayedSideBySide) {
+  // Proportional runs are played sixteen (or fewer) side by side, 32 trades
+  // to a block in chunks of eight, and a block is played again trade by
+  // trade where it may ruin a run or reach the switch. One lot at most
+  // (MaxLots 1) or every trade winning or losing puts the ruin limit and the
+  // switch exactly where the table says: at a chunk's or a block's end or
+  // one trade either side, at a run's last trade. Forty runs, so that groups
+  // shrink as ruins pile up and pairs and runs in turn take over.
+  struct Edge {
+    std::vector<TSizingMode> modes;
+    std::int32_t deposit, profit, loss, wins, drawdown, perLot, sw, maxLots, trades;
+    const char* what;
+  };
+  const TSizingMode simple = TSizingMode::smSimple;
+  const TSizingMode automatic = TSizingMode::smAutomatic;
+  const std::vector<TSizingMode> proportional = {simple, automatic};
+  const Edge edges[] = {
+      // Losses of 10 a trade from 1000: the drop reaches the limit of
+      // MaxDrawdown % of 1000 at trade MaxDrawdown.
+      {proportional, 1000, 10, 10, 0, 8, 100, kMax, 1, 350, "the limit at a chunk's last trade"},
+      {proportional, 1000, 10, 10, 0, 7, 100, kMax, 1, 350, "one trade before it"},
+      {proportional, 1000, 10, 10, 0, 9, 100, kMax, 1, 350, "one trade after it"},
+      {proportional, 1000, 10, 10, 0, 32, 100, kMax, 1, 350, "the limit at a block's last trade"},
+      {proportional, 1000, 10, 10, 0, 31, 100, kMax, 1, 350, "one trade before it"},
+      {proportional, 1000, 10, 10, 0, 33, 100, kMax, 1, 350, "one trade after it"},
+      {proportional, 1000, 10, 10, 0, 35, 100, kMax, 1, 35, "the limit at a run's last trade"},
+      {proportional, 1000, 10, 10, 0, 34, 100, kMax, 1, 35, "one trade before it"},
+      {proportional, 1000, 10, 10, 45, 20, 100, kMax, 1, 350, "the limit now and then"},
+      {proportional, 1000, 1, 1, 50, 1, 100, kMax, 1, 350, "a limit of ten units, one a trade"},
+      {proportional, 10000, 100, 100, 0, 19, 1000, kMax, 100, 350, "lots falling with the balance to the limit"},
+      {proportional, 10000, 100, 100, 0, 18, 1000, kMax, 100, 350, "and one unit of drawdown less"},
+      {proportional, 3000, 55, 25, 30, 150, 1000, kMax, 100, 350, "ruin only far below zero"},
+      {proportional, 3000, 55, 25, 50, -1, 1000, kMax, 100, 350, "a negative limit: ruined at once"},
+      {proportional, -3000, 55, 25, 50, 30, 1000, kMax, 100, 350, "a peak below zero"},
+      {proportional, 3000, 55, 25, 50, 30, 1, kMax, 100, 350, "a divisor of 1"},
+      {proportional, 999, 1, 1, 50, 30, 1000, kMax, 100, 350, "one unit below the first lot boundary"},
+      {proportional, 99999, 1, 1, 50, 30, 1000, kMax, 100, 350, "one unit below the upper lot bound"},
+      {proportional, 100000, 1, 1, 50, 30, 1000, kMax, 100, 350, "at the upper lot bound"},
+      {proportional, 3000, 55, 25, 50, 30, 1000, kMax, 0, 350, "a lot bound below one"},
+      // Wins of 10 a trade from 1000 in mini lots start trade j at
+      // 1000 + 10j: the switch at that trade.
+      {{automatic}, 1000, 10, 10, 100, 30, 100, 1080, 1, 350, "the switch at a chunk's first trade"},
+      {{automatic}, 1000, 10, 10, 100, 30, 100, 1070, 1, 350, "at the trade before"},
+      {{automatic}, 1000, 10, 10, 100, 30, 100, 1090, 1, 350, "at the trade after"},
+      {{automatic}, 1000, 10, 10, 100, 30, 100, 1320, 1, 350, "at a block's first trade"},
+      {{automatic}, 1000, 10, 10, 100, 30, 100, 1310, 1, 350, "at the trade before"},
+      {{automatic}, 1000, 10, 10, 100, 30, 100, 1340, 1, 35, "at a run's last trade"},
+      {{automatic}, 1000, 10, 10, 100, 30, 100, 1350, 1, 35, "never reached"},
+      {{automatic}, 1000, 10, 10, 100, 30, 100, 1000, 1, 350, "at the first trade"},
+      {{automatic}, 1000, -10, -10, 0, 300, 100, 1320, 1, 350, "losses that raise the balance to it"},
+      {{automatic}, 3000, 55, 25, 50, 30, 1000, 10000, 100, 350, "the default switch"},
+      {{automatic}, 3000, 55, 25, 50, 30, 1000, 3001, 100, 350, "one unit above the deposit"},
+      {{automatic}, 3000, 550, 25, 50, 30, 100, 20000, 100, 350, "large steps across the switch"},
+  };
+  for (const Edge& e : edges) {
+    for (const TSizingMode mode : e.modes) {
+      for (const std::uint32_t seed : {5U, 1700000000U}) {
+        TScenario s;
+        s.Params = {e.deposit, e.profit, e.wins, e.drawdown, e.loss, e.trades, 40, e.perLot, e.sw, e.maxLots};
+        s.Modes = {mode};
+        s.Seed = seed;
+        SCOPED_TRACE(e.what);
+        ExpectSameOutcome(s);
+      }
+    }
+  }
+}
+
+TEST(EngineProperty, AgreesAtTheEdgesOfRunsOfOneLotInTurn) {
+  // Runs of one lot are played in turn, many to a call, 32 trades at once
+  // where the drop cannot pass the allowance in them (the drop before them
+  // plus 32 of the largest loss), else eight at a time, tested, and the last
+  // few of a run from the short tables. Losses of 10 a trade from 1000 put
+  // the limit of MaxDrawdown % of 1000 at trade MaxDrawdown.
+  struct Edge {
+    std::int32_t deposit, wins, drawdown, trades;
+    const char* what;
+  };
+  const Edge edges[] = {
+      {1000, 0, 32, 350, "the allowance met exactly by 32 trades taken at once"},
+      {1000, 0, 31, 350, "one unit short of it"},
+      {1000, 0, 33, 350, "one unit beyond it"},
+      {1100, 0, 29, 350, "an allowance of 319: the 32nd loss ruins"},
+      {1000, 0, 64, 350, "the limit at the end of the second 32"},
+      {1000, 0, 40, 40, "the limit at the run's last trade, after 32"},
+      {1000, 0, 39, 40, "passed at the run's last trade"},
+      {1000, 0, 37, 37, "the limit at the last of a short stretch"},
+      {1000, 0, 36, 37, "passed there"},
+      {1000, 0, 3, 5, "a run shorter than eight"},
+      {1000, 40, 20, 350, "the limit now and then"},
+      {1000, 100, 0, 350, "every trade a new peak"},
+  };
+  for (const Edge& e : edges) {
+    for (const std::uint32_t seed : {5U, 1700000000U}) {
+      TScenario s;
+      s.Params = {e.deposit, 10, e.wins, e.drawdown, 10, e.trades, 40, 1000, kMax, 100};
+      s.Modes = {TSizingMode::smNone};
+      s.Seed = seed;
+      SCOPED_TRACE(e.what);
+      ExpectSameOutcome(s);
+    }
+  }
+}
+
+TEST(EngineProperty, AgreesWhenManyRunsArePlayedAheadAndTheHostInterrupts) {
+  // Groups of up to sixteen runs played ahead: the host changes the mode or
+  // stops in the middle of one, and the runs not yet counted are played
+  // again or dropped.
+  const TSizingMode none = TSizingMode::smNone;
+  const TSizingMode simple = TSizingMode::smSimple;
+  const TSizingMode automatic = TSizingMode::smAutomatic;
+  std::vector<TSizingMode> alternating;
+  for (int i = 0; i < 40; ++i) alternating.push_back(i % 7 < 5 ? simple : automatic);
+  std::vector<std::vector<TSizingMode>> scripts = {
+      {simple}, {automatic}, {none}, alternating, {simple, simple, simple, none, none, automatic},
+  };
+  for (const std::int32_t drawdown : {30, 12, 5}) {
+    for (const auto& modes : scripts) {
+      for (const std::int32_t stopAfter : {-1, 3, 17}) {
+        TScenario s;
+        s.Params.NumRuns = 45;
+        s.Params.MaxDrawdown = drawdown;
+        s.Modes = modes;
+        s.StopAfterRuns = stopAfter;
+        s.Seed = static_cast<std::uint32_t>(drawdown * 131 + stopAfter);
+        ExpectSameOutcome(s);
+        if (HasFailure()) return;
       }
     }
   }

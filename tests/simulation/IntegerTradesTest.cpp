@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/IntegerTrades.h"
 #include "simulation/LotDivision.h"
+#include "simulation/TradeStretches.h"
 
 namespace quorvan {
 namespace {
@@ -143,7 +145,8 @@ TEST(IntegerTrades, TakeOnlyTradesWhoseWholeStretchIsInTheProvenRange) {
   TSimulationParams params;
   params.AvgProfit = kMax;
   params.AvgLoss = 5;
-  const std::uint8_t wins[100] = {};
+  const std::uint64_t losses[3] = {};
+  const TOutcomeBits wins(losses);
   struct Case {
     std::int32_t maxDrawdown;
     std::int64_t start;
@@ -196,6 +199,36 @@ TEST(IntegerTrades, TakeOnlyTradesWhoseWholeStretchIsInTheProvenRange) {
   params.Switch = kMin;
   EXPECT_EQ(TIntegerTrades(params).Play(TSizingMode::smAutomatic, run, wins, 1), 0);
   EXPECT_FALSE(run.MiniLots);  // the switch rule of the first trade has been applied
+}
+
+TEST(IntegerTrades, StretchTablesHoldEveryWayUpToEightTradesGo) {
+  // Against the trades played one by one: the sum, the highest prefix and the
+  // deepest fall below the running high of the first k trades of m.
+  for (const auto& [win, loss] : {std::pair<std::int64_t, std::int64_t>{55, -25}, {-55, 25}, {0, 0},
+                                  {kMax, -std::int64_t{kMax}}, {7, 3}, {-7, -3}}) {
+    const TTradeStretches table = TTradeStretches::For(win, loss);
+    EXPECT_EQ(table.MaxFall, std::max<std::int64_t>({0, -win, -loss}));
+    for (unsigned m = 0; m < 256; ++m) {
+      std::int64_t sum = 0;
+      std::int64_t high = 0;
+      std::int64_t fall = 0;
+      for (unsigned k = 0; k <= 8; ++k) {
+        if (k == 8) {
+          EXPECT_EQ(table.Sum[m], sum);
+          EXPECT_EQ(table.High[m], high);
+          EXPECT_EQ(table.Fall[m], fall);
+        } else {
+          const unsigned at = TTradeStretches::ShortIndex(k, m);
+          ASSERT_EQ(table.ShortSum[at], sum) << "m " << m << " k " << k;
+          ASSERT_EQ(table.ShortHigh[at], high) << "m " << m << " k " << k;
+          ASSERT_EQ(table.ShortFall[at], fall) << "m " << m << " k " << k;
+          sum += ((m >> k) & 1U) != 0 ? win : loss;
+          high = std::max(high, sum);
+          fall = std::max(fall, high - sum);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

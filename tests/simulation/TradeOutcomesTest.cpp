@@ -1,9 +1,11 @@
-// The block-generated trade outcomes against TTradeRandom drawn one by one.
+// The block-generated trade outcomes against TTradeRandom drawn one by one,
+// with each kernel the machine can run, and the kernels against each other.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "simulation/TradeOutcomes.h"
 #include "simulation/TradeRandom.h"
@@ -29,29 +31,70 @@ TEST(TradeOutcomes, AdvanceEqualsThatManySteps) {
   EXPECT_NE(AdvanceTradeRandom(start, 1ULL << 63), start);
 }
 
-TEST(TradeOutcomes, EqualTheDrawsOfTradeRandomOneByOne) {
+class TradeOutcomesKernel : public ::testing::TestWithParam<TInstructionSet> {
+protected:
+  void SetUp() override {
+    if (GetParam() == TInstructionSet::kAvx2 && !MachineHasAvx2()) GTEST_SKIP() << "this machine has no AVX2";
+  }
+};
+
+TEST_P(TradeOutcomesKernel, EqualTheDrawsOfTradeRandomOneByOne) {
   // Irregular takes cross many refills and every lane boundary; the state
   // handed back must be the generator's after as many draws.
-  const std::int32_t takes[] = {1, 7, 350, 1024, 3, 8, 9, 1000, 513, 64, 2, 1023};
+  const std::int32_t takes[] = {1, 7, 350, 1024, 3, 8, 9, 1000, 513, 64, 2, 1023, 31, 33, 8192, 5600, 63, 65};
   for (const std::uint32_t seed : {0U, 1U, 0xFFFFFFFFU, 1700000000U}) {
     for (const std::int32_t percWins : {50, 1, 99, 37, 100, 0, -3, 101, kMin, kMax}) {
       TTradeRandom random;
       random.Seed(seed);
-      TTradeOutcomes outcomes(random.State(), percWins);
+      TTradeOutcomes outcomes(random.State(), percWins, GetParam());
       for (std::size_t round = 0; round < 40; ++round) {
         const std::int32_t count = takes[round % std::size(takes)];
-        const std::uint8_t* wins = outcomes.Ready(count);
+        const TOutcomeBits wins = outcomes.Ready(count);
         // Take only part of what was made ready now and then, as a ruined run does.
         const std::int32_t used = round % 3 == 2 ? count / 2 + 1 : count;
         for (std::int32_t t = 0; t < used; ++t) {
           const bool expected = random.Below(100) < percWins;
-          ASSERT_EQ(wins[t] != 0, expected)
-              << "seed " << seed << " wins " << percWins << " round " << round << " trade " << t;
+          ASSERT_EQ(wins.Win(t), expected) << "seed " << seed << " wins " << percWins << " round " << round
+                                           << " trade " << t;
+          // The same bit seen eight at a time and through a window.
+          if (t % 8 == 0) {
+            ASSERT_EQ((wins.Eight(t) & 1U) != 0, expected);
+          }
+          ASSERT_EQ((wins.Window(t) & 1U) != 0, expected);
         }
         outcomes.Take(used);
         ASSERT_EQ(outcomes.State(), random.State());
       }
     }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, TradeOutcomesKernel, ::testing::Values(TInstructionSet::kSse2, TInstructionSet::kAvx2),
+                         [](const ::testing::TestParamInfo<TInstructionSet>& kernel) {
+                           return kernel.param == TInstructionSet::kSse2 ? std::string("Sse2") : std::string("Avx2");
+                         });
+
+TEST(TradeOutcomes, Avx2KernelGivesTheSse2OutcomesDrawForDraw) {
+  if (!MachineHasAvx2()) GTEST_SKIP() << "this machine has no AVX2";
+  // About 100000 draws for every win percentage from 1 to 99, taken in
+  // blocks of different lengths so that the two refill at different points.
+  for (std::int32_t percWins = 1; percWins < 100; ++percWins) {
+    const auto seed = static_cast<std::uint32_t>(percWins) * 2654435761U;
+    TTradeRandom random;
+    random.Seed(seed);
+    TTradeOutcomes sse2(random.State(), percWins, TInstructionSet::kSse2);
+    TTradeOutcomes avx2(random.State(), percWins, TInstructionSet::kAvx2);
+    const std::int32_t count = 350 + percWins;
+    for (std::int32_t block = 0; block < 100000 / count + 1; ++block) {
+      const TOutcomeBits expected = sse2.Ready(count);
+      const TOutcomeBits actual = avx2.Ready(count);
+      for (std::int32_t t = 0; t < count; ++t) {
+        ASSERT_EQ(actual.Win(t), expected.Win(t)) << "wins " << percWins << " block " << block << " trade " << t;
+      }
+      sse2.Take(count);
+      avx2.Take(count);
+    }
+    ASSERT_EQ(avx2.State(), sse2.State());
   }
 }
 

@@ -1,0 +1,425 @@
+#include "simulation/RunLanes.h"
+
+#include "simulation/TargetFeatures.h"
+
+#if QUORVAN_USE_AVX2
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace quorvan {
+namespace {
+
+// Why the lanes give the integer trades' balances, trade for trade. Every
+// balance b and peak p is a whole number of magnitude at most 2^45 (Fits
+// bounds |Deposit| + NumTrades × the largest amount of a trade by it); a
+// lane holds B = b + 1/2 and P = p + 1/2, exact in doubles, and B >= X
+// exactly when b >= X for a whole number X. For a trade with the per-lot
+// amount a (the win or the signed loss amount of the lane's lots) and the
+// divisor D >= 1:
+// - Lot count. inv = fl(1/D) = (1 + d)/D with |d| <= 2^-53, so
+//   u = fl(B·inv) rounds v·(1 + d) once, where v = (b + 1/2)/D:
+//   |u − v| <= |v|·(2^-52 + 2^-106) < 1/(2D) for |b| < 2^50. With
+//   q = floor(b/D), b = qD + r and 0 <= r < D, v lies in [q + 1/(2D),
+//   q + 1 − 1/(2D)], so u lies strictly between q and q + 1 and
+//   floor(u) = q. min(max(q, 1), Lmax) is then clamp(floor(b/D), 1, Lmax),
+//   the count TLotDivision proves equal to the general rule's (its item 4,
+//   D > 0; the integer trades' range keeps the quotient below 2^31).
+// - Balance. lots × a is the trade's amount, a whole number below 2^31, and
+//   B + amount is a half-integer of magnitude below 2^46: fma(lots, a, B)
+//   rounds that exact value once, to itself. The peak is the larger of two
+//   exact values, and P − B = p − b is exact.
+// - Ruin. A trade ends ruined when 100 × (p_j − b_j) > MaxDrawdown × p_j.
+//   Over a block of trades, with D the largest drop p_j − b_j after any of
+//   them and p the block's first peak for MaxDrawdown >= 0 or its last one
+//   otherwise (peaks only rise), MaxDrawdown × p_j >= MaxDrawdown × p, so
+//   100 × D <= MaxDrawdown × p proves that no trade of the block ruins the
+//   run. The test computes fl(MaxDrawdown × p + fl(−100 × D)) fused:
+//   −100 × D is exact (D <= 2^46), the sum is rounded once, and rounding
+//   keeps the sign of a whole number. A block where the test fails is played
+//   again by the integer trades.
+// - Switch. A run of a mode that switches changes its lots at the first
+//   trade that starts with the balance at or above Switch, and keeps the new
+//   lots. With U = max(0, win, loss) per lot of the first lots, f(b) = b +
+//   lots(b) × U bounds the balance after a trade from b, and f rises with b
+//   (the lot count does), so after j trades from b the balance is at most
+//   f^j(b), which rises with j. So a lane that starts n trades below the
+//   least b with f^(n − 1)(b) >= Switch starts none of them at Switch or
+//   above. Where a lane in its first lots starts a block at or above that
+//   bound for the block, the lanes keep their own lots; where one of them
+//   starts a chunk of kChunk trades at or above the bound for a chunk, the
+//   four lanes of its register test every trade's starting balance and take
+//   the switched lots there, as the rule says.
+constexpr double kTwoPow45 = 35184372088832.0;
+
+// Trades of a block, in chunks; a window of TOutcomeBits holds at least 57.
+constexpr int kBlockTrades = 32;
+constexpr int kChunk = 8;
+
+#if QUORVAN_USE_AVX2
+
+constexpr std::size_t kChunks = kBlockTrades / kChunk;
+constexpr std::size_t kLanes = TRunGroup::kMaxRuns;
+
+// The per-lot constants of one kind of lots (TLotPhase) as doubles.
+struct TLaneLots {
+  double Inverse = 1.0;
+  double Win = 0.0;
+  double Loss = 0.0;
+};
+
+TLaneLots LaneLotsOf(const TLotPhase& phase) {
+  TLaneLots lots;
+  lots.Inverse = 1.0 / static_cast<double>(phase.Division.Low);
+  lots.Win = static_cast<double>(phase.WinAmount);
+  lots.Loss = static_cast<double>(phase.LossAmount);
+  return lots;
+}
+
+// Where every lane stands (B and P as above), and the outcomes of the block
+// being played:
+// Outcomes[c][k] holds those of lane k from trade kChunk × c of the block
+// on, the first at bit 0. FirstLots is −1 for a lane still in its first lots
+// of a mode that switches, +1 otherwise (the sign is the mask).
+struct alignas(32) TLanes {
+  std::array<double, kLanes> Balance{};
+  std::array<double, kLanes> Peak{};
+  std::array<double, kLanes> Inverse{};
+  std::array<double, kLanes> Win{};
+  std::array<double, kLanes> Loss{};
+  std::array<double, kLanes> FirstLots{};
+  std::array<std::array<std::uint64_t, kLanes>, kChunks> Outcomes{};
+};
+
+struct TBlockRules {
+  double LotBound;  // max(1, MaxLots)
+  double MaxDrawdown;
+  double SwitchAt;
+  // A lane in its first lots that starts a chunk below this does not reach
+  // the switch in it; +infinity where no lane can switch.
+  double ChunkNearSwitch;
+  TLaneLots Switched;
+};
+
+// Where four lanes stand in a block.
+struct TLaneRegister {
+  __m256d Balance;
+  __m256d Peak;
+  __m256d Drop;  // the largest drop below the peak in the block
+};
+
+// The per-lot constants of four lanes.
+struct TLaneConstants {
+  __m256d Inverse;
+  __m256d Win;
+  __m256d Loss;
+};
+
+// One trade of four lanes: the outcome's bit moved to the sign picks the
+// amount.
+__attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegister& lane, const TLaneConstants& lots,
+                                                                      __m256i shifted, __m256d one,
+                                                                      __m256d lotBound) {
+  const __m256d amount = _mm256_blendv_pd(lots.Loss, lots.Win, _mm256_castsi256_pd(shifted));
+  const __m256d quotient = _mm256_floor_pd(_mm256_mul_pd(lane.Balance, lots.Inverse));
+  const __m256d count = _mm256_min_pd(_mm256_max_pd(quotient, one), lotBound);
+  lane.Balance = _mm256_fmadd_pd(count, amount, lane.Balance);
+  lane.Peak = _mm256_max_pd(lane.Peak, lane.Balance);
+  lane.Drop = _mm256_max_pd(lane.Drop, _mm256_sub_pd(lane.Peak, lane.Balance));
+}
+
+__attribute__((target("avx2,fma"), always_inline)) inline TLaneConstants LotsOf(const TLanes& lanes, std::size_t r) {
+  return TLaneConstants{_mm256_load_pd(&lanes.Inverse[4 * r]), _mm256_load_pd(&lanes.Win[4 * r]),
+                        _mm256_load_pd(&lanes.Loss[4 * r])};
+}
+
+__attribute__((target("avx2,fma"), always_inline)) inline TLaneConstants Broadcast(const TLaneLots& lots) {
+  return TLaneConstants{_mm256_set1_pd(lots.Inverse), _mm256_set1_pd(lots.Win), _mm256_set1_pd(lots.Loss)};
+}
+
+// The switch rule before a trade of the four lanes of register r: those in
+// their first lots whose balance is at or above the switch balance take the
+// switched lots.
+__attribute__((target("avx2,fma"), always_inline)) inline void Switch(TLanes& lanes, std::size_t r, __m256d balance,
+                                                                       const TLaneConstants& switched,
+                                                                       __m256d switchAt) {
+  const __m256d firstLots = _mm256_load_pd(&lanes.FirstLots[4 * r]);
+  const __m256d now = _mm256_and_pd(firstLots, _mm256_cmp_pd(balance, switchAt, _CMP_GE_OQ));
+  const TLaneConstants lots = LotsOf(lanes, r);
+  _mm256_store_pd(&lanes.Inverse[4 * r], _mm256_blendv_pd(lots.Inverse, switched.Inverse, now));
+  _mm256_store_pd(&lanes.Win[4 * r], _mm256_blendv_pd(lots.Win, switched.Win, now));
+  _mm256_store_pd(&lanes.Loss[4 * r], _mm256_blendv_pd(lots.Loss, switched.Loss, now));
+  _mm256_store_pd(&lanes.FirstLots[4 * r], _mm256_andnot_pd(now, firstLots));
+}
+
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i OutcomesOf(const TLanes& lanes, std::size_t chunk,
+                                                                             std::size_t r) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes.Outcomes[chunk][4 * r]));
+}
+
+// The registers with a lane in its first lots that starts the chunk at or
+// above `near`.
+template <std::size_t kRegisters>
+__attribute__((target("avx2,fma"), always_inline)) inline unsigned NearTheSwitch(const TLanes& lanes,
+                                                                                 const TLaneRegister* lane,
+                                                                                 __m256d near) {
+  unsigned registers = 0;
+  for (std::size_t r = 0; r < kRegisters; ++r) {
+    const __m256d reached = _mm256_and_pd(_mm256_load_pd(&lanes.FirstLots[4 * r]),
+                                          _mm256_cmp_pd(lane[r].Balance, near, _CMP_GE_OQ));
+    if (_mm256_movemask_pd(reached) != 0) registers |= 1U << r;
+  }
+  return registers;
+}
+
+// Plays `count` trades (up to kBlockTrades) of the first kRegisters × 4
+// lanes: with kSameLots every lane trades `same` and none can switch, else
+// each trades its own lots, switching as the rule says. Returns the lanes the
+// block may have ruined.
+template <std::size_t kRegisters, bool kSameLots>
+__attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlockRules& rules, const TLaneLots& same,
+                                                        int count) {
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d lotBound = _mm256_set1_pd(rules.LotBound);
+  const __m256d switchAt = _mm256_set1_pd(rules.SwitchAt);
+  const __m256d near = _mm256_set1_pd(rules.ChunkNearSwitch);
+  const TLaneConstants sameLots = Broadcast(same);
+  const TLaneConstants switched = Broadcast(rules.Switched);
+  TLaneRegister lane[kRegisters];
+  __m256d firstPeak[kRegisters];
+  for (std::size_t r = 0; r < kRegisters; ++r) {
+    lane[r] = {_mm256_load_pd(&lanes.Balance[4 * r]), _mm256_load_pd(&lanes.Peak[4 * r]), _mm256_setzero_pd()};
+    firstPeak[r] = lane[r].Peak;
+  }
+  const auto chunks = static_cast<std::size_t>((count + kChunk - 1) / kChunk);
+  for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+    const unsigned switching = kSameLots ? 0U : NearTheSwitch<kRegisters>(lanes, lane, near);
+    const int trades = std::min(kChunk, count - static_cast<int>(kChunk * chunk));
+    if (trades == kChunk) {
+#pragma GCC unroll 8
+      for (int j = 0; j < kChunk; ++j) {
+#pragma GCC unroll 4
+        for (std::size_t r = 0; r < kRegisters; ++r) {
+          const __m256i shifted = _mm256_slli_epi64(OutcomesOf(lanes, chunk, r), 63 - j);
+          if constexpr (kSameLots) {
+            Trade(lane[r], sameLots, shifted, one, lotBound);
+          } else {
+            if ((switching >> r & 1U) != 0) Switch(lanes, r, lane[r].Balance, switched, switchAt);
+            Trade(lane[r], LotsOf(lanes, r), shifted, one, lotBound);
+          }
+        }
+      }
+    } else {
+      // The last trades of a run, one at a time.
+      __m256i bits[kRegisters];
+      for (std::size_t r = 0; r < kRegisters; ++r) bits[r] = OutcomesOf(lanes, chunk, r);
+      for (int j = 0; j < trades; ++j) {
+#pragma GCC unroll 4
+        for (std::size_t r = 0; r < kRegisters; ++r) {
+          const __m256i shifted = _mm256_slli_epi64(bits[r], 63);
+          if constexpr (kSameLots) {
+            Trade(lane[r], sameLots, shifted, one, lotBound);
+          } else {
+            if ((switching >> r & 1U) != 0) Switch(lanes, r, lane[r].Balance, switched, switchAt);
+            Trade(lane[r], LotsOf(lanes, r), shifted, one, lotBound);
+          }
+          bits[r] = _mm256_srli_epi64(bits[r], 1);
+        }
+      }
+    }
+  }
+
+  const __m256d maxDrawdown = _mm256_set1_pd(rules.MaxDrawdown);
+  const __m256d minusHundred = _mm256_set1_pd(-100.0);
+  const __m256d half = _mm256_set1_pd(0.5);
+  const bool atFirstPeak = rules.MaxDrawdown >= 0.0;
+  unsigned mayRuin = 0;
+  for (std::size_t r = 0; r < kRegisters; ++r) {
+    _mm256_store_pd(&lanes.Balance[4 * r], lane[r].Balance);
+    _mm256_store_pd(&lanes.Peak[4 * r], lane[r].Peak);
+    const __m256d bound = _mm256_sub_pd(atFirstPeak ? firstPeak[r] : lane[r].Peak, half);
+    const __m256d test = _mm256_fmadd_pd(maxDrawdown, bound, _mm256_mul_pd(lane[r].Drop, minusHundred));
+    mayRuin |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(test, _mm256_setzero_pd(), _CMP_LT_OQ)))
+               << (4 * r);
+  }
+  return mayRuin;
+}
+
+template <bool kSameLots>
+unsigned PlayBlockOf(std::size_t registers, TLanes& lanes, const TBlockRules& rules, const TLaneLots& same,
+                     int count) {
+  switch (registers) {
+    case 1:
+      return PlayBlock<1, kSameLots>(lanes, rules, same, count);
+    case 2:
+      return PlayBlock<2, kSameLots>(lanes, rules, same, count);
+    case 3:
+      return PlayBlock<3, kSameLots>(lanes, rules, same, count);
+    default:
+      break;
+  }
+  return PlayBlock<4, kSameLots>(lanes, rules, same, count);
+}
+
+void SetLots(TLanes& lanes, std::size_t k, const TLaneLots& lots) {
+  lanes.Inverse[k] = lots.Inverse;
+  lanes.Win[k] = lots.Win;
+  lanes.Loss[k] = lots.Loss;
+}
+
+#endif  // QUORVAN_USE_AVX2
+
+}  // namespace
+
+TRunLanes::TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParams& params,
+                     TInstructionSet instructions)
+    : integerTrades_(integerTrades), params_(params) {
+  if (instructions != TInstructionSet::kAvx2 || !QUORVAN_USE_AVX2) return;
+  for (const TSizingMode mode : kSizingModes) {
+    const std::size_t index = SizingIndex(mode);
+    fits_[index] = Fits(mode);
+    if (fits_[index] && integerTrades_.Phases(mode).Switches) {
+      blockNearSwitch_[index] = NearSwitch(mode, kBlockTrades);
+      chunkNearSwitch_[index] = NearSwitch(mode, kChunk);
+    }
+  }
+}
+
+bool TRunLanes::Fits(TSizingMode mode) const {
+  // The lanes follow the peak rule only.
+  if (!integerTrades_.CanPlayPairs(mode) || !integerTrades_.FromPeak() || params_.NumTrades > kMaxTrades) {
+    return false;
+  }
+  const TModePhases& phases = integerTrades_.Phases(mode);
+  const std::uint64_t largest = std::max(phases.Lots.MaxAmount, phases.SwitchedLots.MaxAmount);
+  // Both below 2^31 × 2^9 and 2^31: no overflow.
+  const double reach = std::fabs(static_cast<double>(params_.Deposit)) +
+                       static_cast<double>(params_.NumTrades) * static_cast<double>(largest);
+  return reach <= kTwoPow45;
+}
+
+double TRunLanes::NearSwitch(TSizingMode mode, int trades) const {
+  const TLotPhase& lots = integerTrades_.Phases(mode).Lots;
+  const std::int64_t up = std::max<std::int64_t>({0, lots.WinAmount, lots.LossAmount});
+  const std::int64_t divisor = lots.Division.Low;
+  const std::int64_t lotBound = lots.Division.High / divisor;
+  const std::int64_t switchAt = params_.Switch;
+  // f^(trades − 1)(b) >= Switch; balances stay within 2^45 (Fits), amounts
+  // below 2^31: no overflow.
+  const auto reaches = [&](std::int64_t balance) {
+    for (int j = 0; j < trades - 1 && balance < switchAt; ++j) {
+      balance += std::clamp<std::int64_t>(balance / divisor, 1, lotBound) * up;
+    }
+    return balance >= switchAt;
+  };
+  // The least balance from −2^45 to Switch that reaches it, by bisection.
+  std::int64_t low = -(std::int64_t{1} << 45);
+  std::int64_t high = switchAt;
+  if (reaches(low)) return static_cast<double>(low);
+  while (high - low > 1) {
+    const std::int64_t middle = low + (high - low) / 2;
+    (reaches(middle) ? high : low) = middle;
+  }
+  return static_cast<double>(high);
+}
+
+bool TRunLanes::CanPlay(TSizingMode mode) const { return fits_[SizingIndex(mode)]; }
+
+void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& group) const {
+#if QUORVAN_USE_AVX2
+  const std::size_t index = SizingIndex(mode);
+  const std::int32_t trades = params_.NumTrades;
+  const TModePhases& phases = integerTrades_.Phases(mode);
+  const bool switches = phases.Switches;
+  const TLaneLots firstLots = LaneLotsOf(phases.Lots);
+  const TLaneLots switchedLots = LaneLotsOf(switches ? phases.SwitchedLots : phases.Lots);
+  const TBlockRules rules{static_cast<double>(std::max(params_.MaxLots, 1)),
+                          static_cast<double>(params_.MaxDrawdown), static_cast<double>(params_.Switch),
+                          switches ? chunkNearSwitch_[index] : std::numeric_limits<double>::infinity(),
+                          switchedLots};
+
+  TLanes lanes;
+  const double deposit = static_cast<double>(params_.Deposit) + 0.5;
+  for (std::size_t k = 0; k < kLanes; ++k) {
+    lanes.Balance[k] = deposit;
+    lanes.Peak[k] = deposit;
+    SetLots(lanes, k, firstLots);
+    lanes.FirstLots[k] = switches ? -1.0 : 1.0;
+  }
+  const unsigned all = (1U << static_cast<unsigned>(runs)) - 1U;
+  unsigned live = all;  // lanes still playing whose runs may count
+  int ruined = runs;    // the first lane ruined, runs when none
+  const auto inFirstLots = [&lanes](std::size_t k) { return lanes.FirstLots[k] < 0.0; };
+
+  for (std::int32_t start = 0; start < trades && live != 0; start += kBlockTrades) {
+    const int count = std::min(kBlockTrades, trades - start);
+    const auto lanesPlayed = static_cast<std::size_t>(std::bit_width(live));
+    unsigned firstLotsLanes = 0;
+    bool mayReachSwitch = false;
+    for (std::size_t k = 0; k < lanesPlayed; ++k) {
+      const std::uint64_t window = wins.Window(static_cast<std::int32_t>(k) * trades + start);
+      for (std::size_t c = 0; c < kChunks; ++c) lanes.Outcomes[c][k] = window >> (kChunk * c);
+      if (inFirstLots(k) && (live >> k & 1U) != 0) {
+        firstLotsLanes |= 1U << k;
+        mayReachSwitch = mayReachSwitch || lanes.Balance[k] >= blockNearSwitch_[index];
+      }
+    }
+    const std::array<double, kLanes> startBalance = lanes.Balance;
+    const std::array<double, kLanes> startPeak = lanes.Peak;
+    const std::array<double, kLanes> startFirstLots = lanes.FirstLots;
+    // The same lots in every lane need no registers of their own.
+    const bool sameLots = !mayReachSwitch && (firstLotsLanes == live || firstLotsLanes == 0U);
+    const TLaneLots& same = firstLotsLanes != 0U ? firstLots : switchedLots;
+    const std::size_t registers = (lanesPlayed + 3) / 4;
+    unsigned again = (sameLots ? PlayBlockOf<true>(registers, lanes, rules, same, count)
+                               : PlayBlockOf<false>(registers, lanes, rules, same, count)) &
+                     live;
+    while (again != 0) {
+      const auto k = static_cast<std::size_t>(std::countr_zero(again));
+      again &= again - 1U;
+      TRunState run{startBalance[k] - 0.5, startPeak[k] - 0.5, startFirstLots[k] < 0.0};
+      const std::uint64_t window = wins.Window(static_cast<std::int32_t>(k) * trades + start);
+      std::int32_t done = 0;
+      while (done < count && !run.Ruined) {
+        const std::uint64_t rest[2] = {window >> static_cast<unsigned>(done), 0};
+        const std::int32_t step = integerTrades_.Play(mode, run, TOutcomeBits(rest), count - done);
+        if (step == 0) break;  // not reached: the whole group is in the proven range
+        done += step;
+      }
+      lanes.Balance[k] = run.Balance + 0.5;
+      lanes.Peak[k] = run.Peak + 0.5;
+      lanes.FirstLots[k] = switches && run.MiniLots ? -1.0 : 1.0;
+      SetLots(lanes, k, inFirstLots(k) || !switches ? firstLots : switchedLots);
+      if (run.Ruined) {
+        // The runs after this one started in the wrong place; its lane
+        // plays on with the others, for nothing.
+        ruined = static_cast<int>(k);
+        run.Trades = start + done;
+        group.Runs[k] = run;
+        live &= (1U << k) - 1U;
+        break;
+      }
+    }
+  }
+
+  group.Count = ruined < runs ? ruined + 1 : runs;
+  for (int k = 0; k < group.Count && k != ruined; ++k) {
+    const auto lane = static_cast<std::size_t>(k);
+    TRunState& run = group.Runs[lane];
+    run = TRunState{lanes.Balance[lane] - 0.5, lanes.Peak[lane] - 0.5, inFirstLots(lane) || !switches};
+    run.Trades = trades;
+  }
+#else
+  // Not reached: CanPlay is false on every target without AVX2.
+  (void)mode;
+  (void)wins;
+  (void)runs;
+  group.Count = 0;
+#endif
+}
+
+}  // namespace quorvan

@@ -1,0 +1,55 @@
+#pragma once
+// Whole runs of proportional sizing played side by side, one run to a lane
+// of AVX2 registers of four doubles, all of them a trade at a time. The chain
+// of arithmetic from one trade of a run to the next (the lot count from the
+// balance, the balance from the lot count) is long, and many runs in step
+// keep the processor busy in the meantime. Run k of a group starts where run
+// k − 1 ends only if that one plays all its trades, so only the runs up to
+// and including the first one ruined count; the caller plays the others
+// again. Every lane's balances are the integer trades', trade for trade
+// (see RunLanes.cpp).
+
+#include <array>
+#include <cstdint>
+
+#include "simulation/InstructionSet.h"
+#include "simulation/IntegerTrades.h"
+#include "simulation/OutcomeBits.h"
+#include "simulation/RunGroup.h"
+#include "simulation/SimulationParams.h"
+
+namespace quorvan {
+
+class TRunLanes {
+public:
+  static constexpr std::int32_t kMaxTrades = 512;
+
+  // `integerTrades` must outlive the lanes.
+  TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParams& params, TInstructionSet instructions);
+
+  // Whether Play can play whole runs of `mode`: an AVX2 machine, runs that
+  // TIntegerTrades::PlayPair can play (the two outcomes, no goal, lots in
+  // proportion to the balance by a positive divisor in every phase, every
+  // trade in the proven range), the peak rule, NumTrades from 1 to
+  // kMaxTrades, and balances that stay within 2^45.
+  [[nodiscard]] bool CanPlay(TSizingMode mode) const;
+
+  // Plays `runs` whole runs from the deposit side by side (4, 8, 12 or
+  // kMaxRuns) into `group`: run k from trade k × NumTrades of `wins` on.
+  // Requires CanPlay(mode) and runs × NumTrades outcomes.
+  void Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& group) const;
+
+private:
+  [[nodiscard]] bool Fits(TSizingMode mode) const;
+  [[nodiscard]] double NearSwitch(TSizingMode mode, int trades) const;
+
+  const TIntegerTrades& integerTrades_;
+  TSimulationParams params_;
+  std::array<bool, kSizingModes.size()> fits_{};
+  // Where a run of a mode that switches may reach the switch within a block
+  // of trades, and within a chunk of one (see RunLanes.cpp).
+  std::array<double, kSizingModes.size()> blockNearSwitch_{};
+  std::array<double, kSizingModes.size()> chunkNearSwitch_{};
+};
+
+}  // namespace quorvan

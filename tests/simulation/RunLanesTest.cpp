@@ -1,0 +1,127 @@
+// Runs played side by side in AVX2 lanes against the same runs played one
+// after the other by the integer trades: every run that counts must end
+// where the integer trades end it, and the group must count exactly the runs
+// up to and including the first one ruined.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "simulation/IntegerTrades.h"
+#include "simulation/RunLanes.h"
+
+namespace quorvan {
+namespace {
+
+// Outcomes of `count` trades, each winning with probability about `wins` %.
+std::vector<std::uint64_t> RandomOutcomes(std::int32_t count, int wins, std::uint64_t seed) {
+  std::mt19937_64 bits(seed);
+  std::vector<std::uint64_t> words(static_cast<std::size_t>(count / 64 + 2), 0);
+  for (std::int32_t t = 0; t < count; ++t) {
+    if (static_cast<int>(bits() % 100) < wins) words[static_cast<std::size_t>(t / 64)] |= std::uint64_t{1} << (t % 64);
+  }
+  return words;
+}
+
+// Run k of a group played alone by the integer trades.
+struct TAlone {
+  TRunState Run;
+  std::int32_t Trades = 0;
+};
+
+TAlone PlayAlone(const TIntegerTrades& integerTrades, TSizingMode mode, const TSimulationParams& p,
+                 const std::vector<std::uint64_t>& words, std::int32_t first) {
+  TAlone alone;
+  alone.Run = {static_cast<double>(p.Deposit), static_cast<double>(p.Deposit)};
+  std::vector<std::uint64_t> rest(words.size());
+  while (alone.Trades < p.NumTrades && !alone.Run.Ruined) {
+    TOutcomeBits(words.data()).CopyTo(first + alone.Trades, p.NumTrades - alone.Trades, rest.data());
+    const std::int32_t played =
+        integerTrades.Play(mode, alone.Run, TOutcomeBits(rest.data()), p.NumTrades - alone.Trades);
+    if (played == 0) break;
+    alone.Trades += played;
+  }
+  return alone;
+}
+
+TEST(RunLanes, EveryRunThatCountsEndsWhereTheIntegerTradesEndIt) {
+  if (!MachineHasAvx2()) GTEST_SKIP() << "this machine has no AVX2 with FMA";
+  struct Case {
+    TSizingMode mode;
+    std::int32_t deposit, profit, loss, drawdown, perLot, sw, maxLots, trades;
+    int wins;
+  };
+  const TSizingMode simple = TSizingMode::smSimple;
+  const TSizingMode automatic = TSizingMode::smAutomatic;
+  const Case cases[] = {
+      {simple, 3000, 55, 25, 30, 1000, 10000, 100, 350, 50},    // the defaults
+      {automatic, 3000, 55, 25, 30, 1000, 10000, 100, 350, 50},
+      {simple, 3000, 55, 25, 30, 1000, 10000, 100, 350, 40},    // ruined now and then
+      {automatic, 3000, 55, 25, 12, 1000, 10000, 100, 350, 45},
+      {automatic, 9000, 55, 25, 30, 1000, 10000, 100, 37, 60},  // the switch within the first block
+      {automatic, 3000, 550, 250, 60, 100, 5000, 1000, 512, 50},
+      {simple, -3000, 55, 25, 30, 1000, 10000, 100, 100, 50},   // a peak below zero
+      {simple, 3000, 55, 25, 150, 1000, 10000, 100, 300, 30},   // ruin far below zero
+      {simple, 3000, 55, 25, -5, 1000, 10000, 100, 300, 50},    // ruined at once
+      {automatic, 3000, -55, -25, 30, 1000, 10000, 100, 300, 50},  // losses raise the balance
+      {simple, 2000000000, 1000, 1000, 60, 1000000, 0, 1000, 512, 50},  // large balances and amounts
+      {automatic, 1000, 10, 10, 30, 100, 1320, 1, 350, 100},    // one lot at most, the switch at trade 32
+  };
+  for (const Case& c : cases) {
+    TSimulationParams p;
+    p = {c.deposit, c.profit, 50, c.drawdown, c.loss, c.trades, 16, c.perLot, c.sw, c.maxLots};
+    const TIntegerTrades integerTrades(p);
+    const TRunLanes lanes(integerTrades, p, TInstructionSet::kAvx2);
+    ASSERT_TRUE(lanes.CanPlay(c.mode)) << "deposit " << c.deposit;
+    for (const int runs : {4, 8, 12, 16}) {
+      for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+        const std::vector<std::uint64_t> words = RandomOutcomes(runs * c.trades, c.wins, seed * 977 + static_cast<std::uint32_t>(c.deposit));
+        TRunGroup group;
+        lanes.Play(c.mode, TOutcomeBits(words.data()), runs, group);
+        int expectedCount = runs;
+        for (int k = 0; k < runs; ++k) {
+          const TAlone alone = PlayAlone(integerTrades, c.mode, p, words, k * c.trades);
+          if (k < group.Count) {
+            const auto lane = static_cast<std::size_t>(k);
+            SCOPED_TRACE(::testing::Message() << "deposit " << c.deposit << " runs " << runs << " seed " << seed
+                                              << " run " << k);
+            EXPECT_EQ(group.Runs[lane].Balance, alone.Run.Balance);
+            EXPECT_EQ(group.Runs[lane].Peak, alone.Run.Peak);
+            EXPECT_EQ(group.Runs[lane].Ruined, alone.Run.Ruined);
+            EXPECT_EQ(group.Runs[lane].Trades, alone.Trades);
+          }
+          if (alone.Run.Ruined && expectedCount == runs) expectedCount = k + 1;
+        }
+        ASSERT_EQ(group.Count, expectedCount) << "deposit " << c.deposit << " runs " << runs << " seed " << seed;
+      }
+    }
+  }
+}
+
+TEST(RunLanes, TakeOnlyModesTheyCanPlayExactly) {
+  TSimulationParams p;
+  const auto canPlay = [](const TSimulationParams& params, TSizingMode mode) {
+    const TIntegerTrades integerTrades(params);
+    return TRunLanes(integerTrades, params, TInstructionSet::kAvx2).CanPlay(mode);
+  };
+  if (MachineHasAvx2()) {
+    EXPECT_TRUE(canPlay(p, TSizingMode::smSimple));
+    EXPECT_TRUE(canPlay(p, TSizingMode::smAutomatic));
+  }
+  EXPECT_FALSE(canPlay(p, TSizingMode::smNone)) << "one lot per trade is played in turn";
+  p.NumTrades = TRunLanes::kMaxTrades + 1;
+  EXPECT_FALSE(canPlay(p, TSizingMode::smSimple)) << "more trades than a group's outcomes hold";
+  p = TSimulationParams();
+  p.PerLot = -1000;
+  EXPECT_FALSE(canPlay(p, TSizingMode::smSimple)) << "a negative divisor";
+  p.PerLot = 0;
+  EXPECT_FALSE(canPlay(p, TSizingMode::smAutomatic)) << "a zero divisor faults";
+  // Without AVX2 the lanes play nothing.
+  const TIntegerTrades integerTrades(TSimulationParams{});
+  EXPECT_FALSE(TRunLanes(integerTrades, TSimulationParams{}, TInstructionSet::kSse2).CanPlay(TSizingMode::smSimple));
+}
+
+}  // namespace
+}  // namespace quorvan

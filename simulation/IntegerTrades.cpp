@@ -607,23 +607,13 @@ TIntegerTrades::TIntegerTrades(const TSimulationParams& params, const TRunRules&
 }
 
 bool TIntegerTrades::PairsFit(std::initializer_list<const TLotPhase*> phases) const {
-  if (trades_ < 1 || trades_ > kMaxPairedTrades) return false;
-  // The run may trade in any of the phases at any trade, so the range must
-  // hold for the largest amount with each divisor.
-  std::uint64_t largestAmount = 0;
+  if (trades_ > kMaxPairedTrades) return false;
   for (const TLotPhase* phase : phases) {
     if (!phase->Usable || phase->OneLot || phase->Division.Negative || phase->Division.Quotient == TQuotient::kItself) {
       return false;
     }
-    largestAmount = std::max(largestAmount, phase->MaxAmount);
   }
-  const TRunState start{static_cast<double>(deposit_), static_cast<double>(deposit_)};
-  for (const TLotPhase* phase : phases) {
-    TLotPhase check = *phase;
-    check.MaxAmount = largestAmount;
-    if (!InProvenRange(check, start, trades_)) return false;
-  }
-  return true;
+  return RunsInRange(phases);
 }
 
 bool TIntegerTrades::InProvenRange(const TLotPhase& phase, const TRunState& run, std::int32_t count) const {
@@ -748,6 +738,8 @@ void TIntegerTrades::PlayInTurn(TSizingMode mode, TOutcomeBits wins, std::int32_
 
 bool TIntegerTrades::RunsInRange(std::initializer_list<const TLotPhase*> phases) const {
   if (trades_ < 1 || trades_ > kMaxInTurnTrades) return false;
+  // The run may trade in any of the phases at any trade, so the range must
+  // hold for the largest amount with each divisor.
   std::uint64_t largestAmount = 0;
   for (const TLotPhase* phase : phases) largestAmount = std::max(largestAmount, phase->MaxAmount);
   const TRunState start{static_cast<double>(deposit_), static_cast<double>(deposit_)};

@@ -1,14 +1,17 @@
 #pragma once
 // The outcomes of consecutive trades, one bit each (1 = the trade wins):
 // trade t at bit t % 64 of word t / 64, so that byte t / 8 holds trades t to
-// t + 7 for t a multiple of 8 (x86-64 is little-endian). Whoever hands one
+// t + 7 for t a multiple of 8 on a little-endian target. Whoever hands one
 // out keeps a word readable beyond the last trade, so that Window may read
 // past it.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace quorvan {
+
+static_assert(std::endian::native == std::endian::little, "the outcome bits are read a byte at a time");
 
 class TOutcomeBits {
 public:
@@ -23,13 +26,6 @@ public:
     std::uint8_t byte = 0;
     std::memcpy(&byte, Bytes() + static_cast<std::uint32_t>(t) / 8U, 1);
     return byte;
-  }
-
-  // Trades t to t + 15 as bits 0 to 15, for t a multiple of 8.
-  [[nodiscard]] unsigned Sixteen(std::int32_t t) const {
-    std::uint16_t bits = 0;
-    std::memcpy(&bits, Bytes() + static_cast<std::uint32_t>(t) / 8U, sizeof bits);
-    return bits;
   }
 
   // Trades t to t + 31 as bits 0 to 31, for t a multiple of 8.

@@ -313,7 +313,7 @@ __attribute__((noinline)) TTested PlayOneLotTested(const TTradeStretches& stretc
   };
   std::int32_t t = 0;
   for (; t + 8 <= count; t += 8) {
-    const unsigned m = wins.Eight(first + t);
+    const auto m = static_cast<unsigned>(wins.Window(first + t) & 0xFFU);
     const std::int64_t fall = peak - balance + stretches.Fall[m];
     if (fall > allowance) {
       allowance = FloorDiv100(maxDrawdown * peak);
@@ -328,7 +328,7 @@ __attribute__((noinline)) TTested PlayOneLotTested(const TTradeStretches& stretc
   }
   const auto last = static_cast<unsigned>(count - t);
   if (last > 0) {
-    const unsigned at = TTradeStretches::ShortIndex(last, wins.Eight(first + t));
+    const unsigned at = TTradeStretches::ShortIndex(last, static_cast<unsigned>(wins.Window(first + t) & 0xFFU));
     if (peak - balance + stretches.ShortFall[at] > allowance) allowance = FloorDiv100(maxDrawdown * peak);
     if (peak - balance + stretches.ShortFall[at] > allowance) {
       const std::int32_t ruinedAfter = oneByOne(first + t, static_cast<std::int32_t>(last));
@@ -341,10 +341,13 @@ __attribute__((noinline)) TTested PlayOneLotTested(const TTradeStretches& stretc
   return {balance, peak, allowance, count, false};
 }
 
+// Trades first to first + count − 1 of `wins`, at any bit offset: each
+// stretch is read through a window, so no run's outcomes need moving first.
 __attribute__((always_inline)) inline std::int32_t PlayOneLotInStretches(const TTradeStretches& stretches,
                                                                           const TLotPhase& phase,
                                                                           std::int64_t maxDrawdown, TLoopState& state,
-                                                                          TOutcomeBits wins, std::int32_t count) {
+                                                                          TOutcomeBits wins, std::int32_t first,
+                                                                          std::int32_t count) {
   std::int64_t balance = state.Balance;
   std::int64_t peak = state.Peak;
   std::int64_t allowance = FloorDiv100(maxDrawdown * peak);
@@ -355,7 +358,7 @@ __attribute__((always_inline)) inline std::int32_t PlayOneLotInStretches(const T
       allowance = FloorDiv100(maxDrawdown * peak);
       if (peak - balance + fallOf32 > allowance) {
         const TTested tested =
-            PlayOneLotTested(stretches, phase, maxDrawdown, balance, peak, allowance, wins, t, 32);
+            PlayOneLotTested(stretches, phase, maxDrawdown, balance, peak, allowance, wins, first + t, 32);
         balance = tested.Balance;
         peak = tested.Peak;
         allowance = tested.Allowance;
@@ -368,7 +371,7 @@ __attribute__((always_inline)) inline std::int32_t PlayOneLotInStretches(const T
         continue;
       }
     }
-    std::uint32_t bits = wins.ThirtyTwo(t);
+    auto bits = static_cast<std::uint32_t>(wins.Window(first + t));
 #pragma GCC unroll 4
     for (unsigned i = 0; i < 4; ++i) {
       const unsigned m = bits & 0xFFU;
@@ -382,19 +385,21 @@ __attribute__((always_inline)) inline std::int32_t PlayOneLotInStretches(const T
   const std::int32_t rest = count - t;
   if (rest > 0 && peak - balance + rest * stretches.MaxFall <= allowance) {
     for (; t + 8 <= count; t += 8) {
-      const unsigned m = wins.Eight(t);
+      const auto m = static_cast<unsigned>(wins.Window(first + t) & 0xFFU);
       peak = std::max(peak, balance + stretches.High[m]);
       balance += stretches.Sum[m];
     }
     if (t < count) {
-      const unsigned at = TTradeStretches::ShortIndex(static_cast<unsigned>(count - t), wins.Eight(t));
+      const unsigned at = TTradeStretches::ShortIndex(static_cast<unsigned>(count - t),
+                                                      static_cast<unsigned>(wins.Window(first + t) & 0xFFU));
       peak = std::max(peak, balance + stretches.ShortHigh[at]);
       balance += stretches.ShortSum[at];
       t = count;
     }
   }
   if (t < count) {
-    const TTested tested = PlayOneLotTested(stretches, phase, maxDrawdown, balance, peak, allowance, wins, t, count - t);
+    const TTested tested =
+        PlayOneLotTested(stretches, phase, maxDrawdown, balance, peak, allowance, wins, first + t, count - t);
     balance = tested.Balance;
     peak = tested.Peak;
     state.Ruined = tested.Ruined;
@@ -645,7 +650,7 @@ std::int32_t TIntegerTrades::PlayTracked(TSizingMode mode, TRunState& run, TOutc
   if constexpr (std::is_same_v<TOutcomes, TTwoOutcomes> && kTrack == TTrack::kNothing) {
     if (StretchesPlay(phase, run, beforeSwitch)) {
       const std::int32_t played =
-          PlayOneLotInStretches(oneLotStretches_, phase, maxDrawdown_, state, outcomes.Wins, count);
+          PlayOneLotInStretches(oneLotStretches_, phase, maxDrawdown_, state, outcomes.Wins, outcomes.First, count);
       run.Balance = static_cast<double>(state.Balance);
       run.Peak = static_cast<double>(state.Peak);
       run.Ruined = state.Ruined;
@@ -707,10 +712,9 @@ void TIntegerTrades::PlayInTurn(TSizingMode mode, TOutcomeBits wins, std::int32_
   if (!phases.Switches && tracking == TDrawdownTracking::kOff && StretchesPlay(phases.Lots, start, false)) {
     // The common case straight to its loop, each run's state in registers.
     while (group.Count < TRunGroup::kMaxRuns && first + trades_ <= count) {
-      wins.CopyTo(first, trades_, aligned.data());
       TLoopState state{deposit_, deposit_};
-      const std::int32_t played = PlayOneLotInStretches(oneLotStretches_, phases.Lots, maxDrawdown_, state,
-                                                        TOutcomeBits(aligned.data()), trades_);
+      const std::int32_t played =
+          PlayOneLotInStretches(oneLotStretches_, phases.Lots, maxDrawdown_, state, wins, first, trades_);
       TRunState& run = group.Runs[static_cast<std::size_t>(group.Count++)];
       run = start;
       run.Balance = static_cast<double>(state.Balance);

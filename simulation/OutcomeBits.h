@@ -21,20 +21,6 @@ public:
     return ((words_[static_cast<std::uint32_t>(t) / 64U] >> (static_cast<std::uint32_t>(t) % 64U)) & 1U) != 0;
   }
 
-  // Trades t to t + 7 as bits 0 to 7, for t a multiple of 8.
-  [[nodiscard]] unsigned Eight(std::int32_t t) const {
-    std::uint8_t byte = 0;
-    std::memcpy(&byte, Bytes() + static_cast<std::uint32_t>(t) / 8U, 1);
-    return byte;
-  }
-
-  // Trades t to t + 31 as bits 0 to 31, for t a multiple of 8.
-  [[nodiscard]] std::uint32_t ThirtyTwo(std::int32_t t) const {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, Bytes() + static_cast<std::uint32_t>(t) / 8U, sizeof bits);
-    return bits;
-  }
-
   // Trades t to t + 56 as bits 0 to 56, for any t; the bits above hold later
   // trades or anything.
   [[nodiscard]] std::uint64_t Window(std::int32_t t) const {

@@ -1,9 +1,9 @@
 #pragma once
 // Up to eight trades of one lot taken at once, from tables over the ways
 // they can win or lose. Bit i of m is set when trade i of the stretch wins
-// (TOutcomeBits::Eight). With amounts a_i (the win or the loss amount) and
-// the partial sums S_0 = 0, S_j = a_1 + ... + a_j, the tables hold for a
-// stretch of k trades
+// (the low byte of TOutcomeBits::Window). With amounts a_i (the win or the
+// loss amount) and the partial sums S_0 = 0, S_j = a_1 + ... + a_j, the
+// tables hold for a stretch of k trades
 //   Sum  = S_k,
 //   High = max(S_0, ..., S_k), the highest prefix,
 //   Fall = max over j <= k of (max(S_0, ..., S_j) − S_j), the deepest fall

@@ -56,10 +56,7 @@ TEST_P(TradeOutcomesKernel, EqualTheDrawsOfTradeRandomOneByOne) {
           const bool expected = random.Below(100) < percWins;
           ASSERT_EQ(wins.Win(t), expected) << "seed " << seed << " wins " << percWins << " round " << round
                                            << " trade " << t;
-          // The same bit seen eight at a time and through a window.
-          if (t % 8 == 0) {
-            ASSERT_EQ((wins.Eight(t) & 1U) != 0, expected);
-          }
+          // The same bit seen through a window.
           ASSERT_EQ((wins.Window(t) & 1U) != 0, expected);
         }
         outcomes.Take(used);

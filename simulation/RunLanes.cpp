@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <limits>
 
 namespace quorvan {
 namespace {
@@ -88,9 +87,6 @@ TLaneLots LaneLotsOf(const TLotPhase& phase) {
 struct alignas(32) TLanes {
   std::array<double, kLanes> Balance{};
   std::array<double, kLanes> Peak{};
-  std::array<double, kLanes> Inverse{};
-  std::array<double, kLanes> Win{};
-  std::array<double, kLanes> Loss{};
   std::array<double, kLanes> FirstLots{};
   std::array<std::array<std::uint64_t, kLanes>, kChunks> Outcomes{};
 };
@@ -99,9 +95,7 @@ struct TBlockRules {
   double LotBound;  // max(1, MaxLots)
   double MaxDrawdown;
   double SwitchAt;
-  // A lane in its first lots that starts a chunk below this does not reach
-  // the switch in it; +infinity where no lane can switch.
-  double ChunkNearSwitch;
+  TLaneLots First;
   TLaneLots Switched;
 };
 
@@ -112,48 +106,50 @@ struct TLaneRegister {
   __m256d Drop;  // the largest drop below the peak in the block
 };
 
-// The per-lot constants of four lanes.
+// The per-lot constants of one kind of lots in four lanes.
 struct TLaneConstants {
   __m256d Inverse;
   __m256d Win;
   __m256d Loss;
 };
 
-// One trade of four lanes: the outcome's bit moved to the sign picks the
-// amount.
-__attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegister& lane, const TLaneConstants& lots,
-                                                                      __m256i shifted, __m256d one,
-                                                                      __m256d lotBound) {
-  const __m256d amount = _mm256_blendv_pd(lots.Loss, lots.Win, _mm256_castsi256_pd(shifted));
-  const __m256d quotient = _mm256_floor_pd(_mm256_mul_pd(lane.Balance, lots.Inverse));
+__attribute__((target("avx2,fma"), always_inline)) inline TLaneConstants Broadcast(const TLaneLots& lots) {
+  return TLaneConstants{_mm256_set1_pd(lots.Inverse), _mm256_set1_pd(lots.Win), _mm256_set1_pd(lots.Loss)};
+}
+
+// A trade of four lanes from the lot count's quotient and the amount per lot.
+__attribute__((target("avx2,fma"), always_inline)) inline void Take(TLaneRegister& lane, __m256d inverse,
+                                                                     __m256d amount, __m256d one, __m256d lotBound) {
+  const __m256d quotient = _mm256_floor_pd(_mm256_mul_pd(lane.Balance, inverse));
   const __m256d count = _mm256_min_pd(_mm256_max_pd(quotient, one), lotBound);
   lane.Balance = _mm256_fmadd_pd(count, amount, lane.Balance);
   lane.Peak = _mm256_max_pd(lane.Peak, lane.Balance);
   lane.Drop = _mm256_max_pd(lane.Drop, _mm256_sub_pd(lane.Peak, lane.Balance));
 }
 
-__attribute__((target("avx2,fma"), always_inline)) inline TLaneConstants LotsOf(const TLanes& lanes, std::size_t r) {
-  return TLaneConstants{_mm256_load_pd(&lanes.Inverse[4 * r]), _mm256_load_pd(&lanes.Win[4 * r]),
-                        _mm256_load_pd(&lanes.Loss[4 * r])};
+// One trade of four lanes in the same lots: the outcome's bit moved to the
+// sign picks the amount.
+__attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegister& lane, const TLaneConstants& lots,
+                                                                      __m256i shifted, __m256d one,
+                                                                      __m256d lotBound) {
+  const __m256d amount = _mm256_blendv_pd(lots.Loss, lots.Win, _mm256_castsi256_pd(shifted));
+  Take(lane, lots.Inverse, amount, one, lotBound);
 }
 
-__attribute__((target("avx2,fma"), always_inline)) inline TLaneConstants Broadcast(const TLaneLots& lots) {
-  return TLaneConstants{_mm256_set1_pd(lots.Inverse), _mm256_set1_pd(lots.Win), _mm256_set1_pd(lots.Loss)};
-}
-
-// The switch rule before a trade of the four lanes of register r: those in
-// their first lots whose balance is at or above the switch balance take the
-// switched lots.
-__attribute__((target("avx2,fma"), always_inline)) inline void Switch(TLanes& lanes, std::size_t r, __m256d balance,
-                                                                       const TLaneConstants& switched,
-                                                                       __m256d switchAt) {
-  const __m256d firstLots = _mm256_load_pd(&lanes.FirstLots[4 * r]);
-  const __m256d now = _mm256_and_pd(firstLots, _mm256_cmp_pd(balance, switchAt, _CMP_GE_OQ));
-  const TLaneConstants lots = LotsOf(lanes, r);
-  _mm256_store_pd(&lanes.Inverse[4 * r], _mm256_blendv_pd(lots.Inverse, switched.Inverse, now));
-  _mm256_store_pd(&lanes.Win[4 * r], _mm256_blendv_pd(lots.Win, switched.Win, now));
-  _mm256_store_pd(&lanes.Loss[4 * r], _mm256_blendv_pd(lots.Loss, switched.Loss, now));
-  _mm256_store_pd(&lanes.FirstLots[4 * r], _mm256_andnot_pd(now, firstLots));
+// One trade of four lanes, each in the lots its peak gives: the switched
+// lots from the switch balance on. Returns where they traded the switched
+// lots (the sign is the mask).
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d Trade(TLaneRegister& lane, const TLaneConstants& first,
+                                                                         const TLaneConstants& switched,
+                                                                         __m256d switchAt, __m256i shifted,
+                                                                         __m256d one, __m256d lotBound) {
+  const __m256d win = _mm256_castsi256_pd(shifted);
+  const __m256d switchedLots = _mm256_cmp_pd(lane.Peak, switchAt, _CMP_GE_OQ);
+  const __m256d inverse = _mm256_blendv_pd(first.Inverse, switched.Inverse, switchedLots);
+  const __m256d amount = _mm256_blendv_pd(_mm256_blendv_pd(first.Loss, first.Win, win),
+                                          _mm256_blendv_pd(switched.Loss, switched.Win, win), switchedLots);
+  Take(lane, inverse, amount, one, lotBound);
+  return switchedLots;
 }
 
 __attribute__((target("avx2,fma"), always_inline)) inline __m256i OutcomesOf(const TLanes& lanes, std::size_t chunk,
@@ -161,43 +157,29 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i OutcomesOf(con
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes.Outcomes[chunk][4 * r]));
 }
 
-// The registers with a lane in its first lots that starts the chunk at or
-// above `near`.
-template <std::size_t kRegisters>
-__attribute__((target("avx2,fma"), always_inline)) inline unsigned NearTheSwitch(const TLanes& lanes,
-                                                                                 const TLaneRegister* lane,
-                                                                                 __m256d near) {
-  unsigned registers = 0;
-  for (std::size_t r = 0; r < kRegisters; ++r) {
-    const __m256d reached = _mm256_and_pd(_mm256_load_pd(&lanes.FirstLots[4 * r]),
-                                          _mm256_cmp_pd(lane[r].Balance, near, _CMP_GE_OQ));
-    if (_mm256_movemask_pd(reached) != 0) registers |= 1U << r;
-  }
-  return registers;
-}
-
 // Plays `count` trades (up to kBlockTrades) of the first kRegisters × 4
 // lanes: with kSameLots every lane trades `same` and none can switch, else
-// each trades its own lots, switching as the rule says. Returns the lanes the
-// block may have ruined.
+// each trades the lots its peak gives. Returns the lanes the block may have
+// ruined.
 template <std::size_t kRegisters, bool kSameLots>
 __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlockRules& rules, const TLaneLots& same,
                                                         int count) {
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d lotBound = _mm256_set1_pd(rules.LotBound);
   const __m256d switchAt = _mm256_set1_pd(rules.SwitchAt);
-  const __m256d near = _mm256_set1_pd(rules.ChunkNearSwitch);
   const TLaneConstants sameLots = Broadcast(same);
+  const TLaneConstants first = Broadcast(rules.First);
   const TLaneConstants switched = Broadcast(rules.Switched);
   TLaneRegister lane[kRegisters];
   __m256d firstPeak[kRegisters];
+  __m256d switchedLots[kRegisters];
   for (std::size_t r = 0; r < kRegisters; ++r) {
     lane[r] = {_mm256_load_pd(&lanes.Balance[4 * r]), _mm256_load_pd(&lanes.Peak[4 * r]), _mm256_setzero_pd()};
     firstPeak[r] = lane[r].Peak;
+    switchedLots[r] = _mm256_setzero_pd();
   }
   const auto chunks = static_cast<std::size_t>((count + kChunk - 1) / kChunk);
   for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-    const unsigned switching = kSameLots ? 0U : NearTheSwitch<kRegisters>(lanes, lane, near);
     const int trades = std::min(kChunk, count - static_cast<int>(kChunk * chunk));
     if (trades == kChunk) {
 #pragma GCC unroll 8
@@ -208,8 +190,7 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
           if constexpr (kSameLots) {
             Trade(lane[r], sameLots, shifted, one, lotBound);
           } else {
-            if ((switching >> r & 1U) != 0) Switch(lanes, r, lane[r].Balance, switched, switchAt);
-            Trade(lane[r], LotsOf(lanes, r), shifted, one, lotBound);
+            switchedLots[r] = Trade(lane[r], first, switched, switchAt, shifted, one, lotBound);
           }
         }
       }
@@ -224,8 +205,7 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
           if constexpr (kSameLots) {
             Trade(lane[r], sameLots, shifted, one, lotBound);
           } else {
-            if ((switching >> r & 1U) != 0) Switch(lanes, r, lane[r].Balance, switched, switchAt);
-            Trade(lane[r], LotsOf(lanes, r), shifted, one, lotBound);
+            switchedLots[r] = Trade(lane[r], first, switched, switchAt, shifted, one, lotBound);
           }
           bits[r] = _mm256_srli_epi64(bits[r], 1);
         }
@@ -241,6 +221,11 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
   for (std::size_t r = 0; r < kRegisters; ++r) {
     _mm256_store_pd(&lanes.Balance[4 * r], lane[r].Balance);
     _mm256_store_pd(&lanes.Peak[4 * r], lane[r].Peak);
+    if constexpr (!kSameLots) {
+      // −1 where the last trade was in the first lots, +1 where in the
+      // switched ones.
+      _mm256_store_pd(&lanes.FirstLots[4 * r], _mm256_or_pd(one, _mm256_andnot_pd(switchedLots[r], _mm256_set1_pd(-0.0))));
+    }
     const __m256d bound = _mm256_sub_pd(atFirstPeak ? firstPeak[r] : lane[r].Peak, half);
     const __m256d test = _mm256_fmadd_pd(maxDrawdown, bound, _mm256_mul_pd(lane[r].Drop, minusHundred));
     mayRuin |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(test, _mm256_setzero_pd(), _CMP_LT_OQ)))
@@ -265,12 +250,6 @@ unsigned PlayBlockOf(std::size_t registers, TLanes& lanes, const TBlockRules& ru
   return PlayBlock<4, kSameLots>(lanes, rules, same, count);
 }
 
-void SetLots(TLanes& lanes, std::size_t k, const TLaneLots& lots) {
-  lanes.Inverse[k] = lots.Inverse;
-  lanes.Win[k] = lots.Win;
-  lanes.Loss[k] = lots.Loss;
-}
-
 #endif  // QUORVAN_USE_AVX2
 
 }  // namespace
@@ -284,7 +263,6 @@ TRunLanes::TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParam
     fits_[index] = Fits(mode);
     if (fits_[index] && integerTrades_.Phases(mode).Switches) {
       blockNearSwitch_[index] = NearSwitch(mode, kBlockTrades);
-      chunkNearSwitch_[index] = NearSwitch(mode, kChunk);
     }
   }
 }
@@ -338,8 +316,7 @@ void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& g
   const TLaneLots firstLots = LaneLotsOf(phases.Lots);
   const TLaneLots switchedLots = LaneLotsOf(switches ? phases.SwitchedLots : phases.Lots);
   const TBlockRules rules{static_cast<double>(std::max(params_.MaxLots, 1)),
-                          static_cast<double>(params_.MaxDrawdown), static_cast<double>(params_.Switch),
-                          switches ? chunkNearSwitch_[index] : std::numeric_limits<double>::infinity(),
+                          static_cast<double>(params_.MaxDrawdown), static_cast<double>(params_.Switch), firstLots,
                           switchedLots};
 
   TLanes lanes;
@@ -347,7 +324,6 @@ void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& g
   for (std::size_t k = 0; k < kLanes; ++k) {
     lanes.Balance[k] = deposit;
     lanes.Peak[k] = deposit;
-    SetLots(lanes, k, firstLots);
     lanes.FirstLots[k] = switches ? -1.0 : 1.0;
   }
   const unsigned all = (1U << static_cast<unsigned>(runs)) - 1U;
@@ -393,7 +369,6 @@ void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& g
       lanes.Balance[k] = run.Balance + 0.5;
       lanes.Peak[k] = run.Peak + 0.5;
       lanes.FirstLots[k] = switches && run.MiniLots ? -1.0 : 1.0;
-      SetLots(lanes, k, inFirstLots(k) || !switches ? firstLots : switchedLots);
       if (run.Ruined) {
         // The runs after this one started in the wrong place; its lane
         // plays on with the others, for nothing.

@@ -47,9 +47,8 @@ private:
   TSimulationParams params_;
   std::array<bool, kSizingModes.size()> fits_{};
   // Where a run of a mode that switches may reach the switch within a block
-  // of trades, and within a chunk of one (see RunLanes.cpp).
+  // of trades (see RunLanes.cpp).
   std::array<double, kSizingModes.size()> blockNearSwitch_{};
-  std::array<double, kSizingModes.size()> chunkNearSwitch_{};
 };
 
 }  // namespace quorvan

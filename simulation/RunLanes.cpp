@@ -136,20 +136,51 @@ __attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegist
   Take(lane, lots.Inverse, amount, one, lotBound);
 }
 
+// The constants of a trade in either lots, in memory: the trade below reads
+// them as operands, leaving the registers to the lanes.
+struct alignas(32) TPhaseConstants {
+  __m256d SwitchAt;
+  __m256d FirstInverse;
+  __m256d SwitchedInverse;
+  __m256d FirstLoss;
+  __m256d FirstWin;
+  __m256d SwitchedLoss;
+  __m256d SwitchedWin;
+  __m256d One;
+  __m256d LotBound;
+};
+
 // One trade of four lanes, each in the lots its peak gives: the switched
-// lots from the switch balance on. Returns where they traded the switched
-// lots (the sign is the mask).
-__attribute__((target("avx2,fma"), always_inline)) inline __m256d Trade(TLaneRegister& lane, const TLaneConstants& first,
-                                                                         const TLaneConstants& switched,
-                                                                         __m256d switchAt, __m256i shifted,
-                                                                         __m256d one, __m256d lotBound) {
-  const __m256d win = _mm256_castsi256_pd(shifted);
-  const __m256d switchedLots = _mm256_cmp_pd(lane.Peak, switchAt, _CMP_GE_OQ);
-  const __m256d inverse = _mm256_blendv_pd(first.Inverse, switched.Inverse, switchedLots);
-  const __m256d amount = _mm256_blendv_pd(_mm256_blendv_pd(first.Loss, first.Win, win),
-                                          _mm256_blendv_pd(switched.Loss, switched.Win, win), switchedLots);
-  Take(lane, inverse, amount, one, lotBound);
-  return switchedLots;
+// lots from the switch balance on. `outcome` holds the outcomes' bits at the
+// sign and is used up; `switchedLots` is left with where the lanes traded
+// the switched lots. Written out, since the compiler otherwise keeps the
+// constants in registers and moves the lanes' peaks to memory and back, on
+// the chain from one trade to the next.
+__attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegister& lane, const TPhaseConstants& c,
+                                                                      __m256i outcome, __m256d& switchedLots) {
+  __m256d count;
+  __m256d amount;
+  asm("vmovapd %[firstLoss], %[amount]\n\t"
+      "vblendvpd %[outcome], %[firstWin], %[amount], %[amount]\n\t"
+      "vmovapd %[switchedLoss], %[count]\n\t"
+      "vblendvpd %[outcome], %[switchedWin], %[count], %[outcome]\n\t"
+      "vcmppd $0x1d, %[switchAt], %[peak], %[switched]\n\t"
+      "vblendvpd %[switched], %[outcome], %[amount], %[amount]\n\t"
+      "vmovapd %[firstInverse], %[count]\n\t"
+      "vblendvpd %[switched], %[switchedInverse], %[count], %[count]\n\t"
+      "vmulpd %[count], %[balance], %[count]\n\t"
+      "vroundpd $0x1, %[count], %[count]\n\t"
+      "vmaxpd %[one], %[count], %[count]\n\t"
+      "vminpd %[lotBound], %[count], %[count]\n\t"
+      "vfmadd231pd %[amount], %[count], %[balance]\n\t"
+      "vmaxpd %[balance], %[peak], %[peak]\n\t"
+      "vsubpd %[balance], %[peak], %[count]\n\t"
+      "vmaxpd %[count], %[drop], %[drop]"
+      : [balance] "+x"(lane.Balance), [peak] "+x"(lane.Peak), [drop] "+x"(lane.Drop), [outcome] "+x"(outcome),
+        [switched] "=&x"(switchedLots), [count] "=&x"(count), [amount] "=&x"(amount)
+      : [switchAt] "m"(c.SwitchAt), [firstInverse] "m"(c.FirstInverse), [switchedInverse] "m"(c.SwitchedInverse),
+        [firstLoss] "m"(c.FirstLoss), [firstWin] "m"(c.FirstWin), [switchedLoss] "m"(c.SwitchedLoss),
+        [switchedWin] "m"(c.SwitchedWin), [one] "m"(c.One), [lotBound] "m"(c.LotBound));
 }
 
 __attribute__((target("avx2,fma"), always_inline)) inline __m256i OutcomesOf(const TLanes& lanes, std::size_t chunk,
@@ -168,8 +199,15 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
   const __m256d lotBound = _mm256_set1_pd(rules.LotBound);
   const __m256d switchAt = _mm256_set1_pd(rules.SwitchAt);
   const TLaneConstants sameLots = Broadcast(same);
-  const TLaneConstants first = Broadcast(rules.First);
-  const TLaneConstants switched = Broadcast(rules.Switched);
+  const TPhaseConstants phases{switchAt,
+                               _mm256_set1_pd(rules.First.Inverse),
+                               _mm256_set1_pd(rules.Switched.Inverse),
+                               _mm256_set1_pd(rules.First.Loss),
+                               _mm256_set1_pd(rules.First.Win),
+                               _mm256_set1_pd(rules.Switched.Loss),
+                               _mm256_set1_pd(rules.Switched.Win),
+                               one,
+                               lotBound};
   TLaneRegister lane[kRegisters];
   __m256d firstPeak[kRegisters];
   __m256d switchedLots[kRegisters];
@@ -190,7 +228,7 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
           if constexpr (kSameLots) {
             Trade(lane[r], sameLots, shifted, one, lotBound);
           } else {
-            switchedLots[r] = Trade(lane[r], first, switched, switchAt, shifted, one, lotBound);
+            Trade(lane[r], phases, shifted, switchedLots[r]);
           }
         }
       }
@@ -205,7 +243,7 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
           if constexpr (kSameLots) {
             Trade(lane[r], sameLots, shifted, one, lotBound);
           } else {
-            switchedLots[r] = Trade(lane[r], first, switched, switchAt, shifted, one, lotBound);
+            Trade(lane[r], phases, shifted, switchedLots[r]);
           }
           bits[r] = _mm256_srli_epi64(bits[r], 1);
         }

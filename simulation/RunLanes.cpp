@@ -56,7 +56,7 @@ namespace {
 constexpr double kTwoPow45 = 35184372088832.0;
 
 // Trades of a block, in chunks; a window of TOutcomeBits holds at least 57.
-constexpr int kBlockTrades = 32;
+constexpr int kBlockTrades = TRunLanes::kBlockTrades;
 constexpr int kChunk = 8;
 
 #if QUORVAN_USE_AVX2
@@ -106,38 +106,16 @@ struct TLaneRegister {
   __m256d Drop;  // the largest drop below the peak in the block
 };
 
-// The per-lot constants of one kind of lots in four lanes.
-struct TLaneConstants {
-  __m256d Inverse;
-  __m256d Win;
-  __m256d Loss;
-};
-
-__attribute__((target("avx2,fma"), always_inline)) inline TLaneConstants Broadcast(const TLaneLots& lots) {
-  return TLaneConstants{_mm256_set1_pd(lots.Inverse), _mm256_set1_pd(lots.Win), _mm256_set1_pd(lots.Loss)};
-}
-
-// A trade of four lanes from the lot count's quotient and the amount per lot.
-__attribute__((target("avx2,fma"), always_inline)) inline void Take(TLaneRegister& lane, __m256d inverse,
-                                                                     __m256d amount, __m256d one, __m256d lotBound) {
-  const __m256d quotient = _mm256_floor_pd(_mm256_mul_pd(lane.Balance, inverse));
-  const __m256d count = _mm256_min_pd(_mm256_max_pd(quotient, one), lotBound);
-  lane.Balance = _mm256_fmadd_pd(count, amount, lane.Balance);
-  lane.Peak = _mm256_max_pd(lane.Peak, lane.Balance);
-  lane.Drop = _mm256_max_pd(lane.Drop, _mm256_sub_pd(lane.Peak, lane.Balance));
-}
-
-// One trade of four lanes in the same lots: the outcome's bit moved to the
-// sign picks the amount.
-__attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegister& lane, const TLaneConstants& lots,
-                                                                      __m256i shifted, __m256d one,
-                                                                      __m256d lotBound) {
-  const __m256d amount = _mm256_blendv_pd(lots.Loss, lots.Win, _mm256_castsi256_pd(shifted));
-  Take(lane, lots.Inverse, amount, one, lotBound);
-}
-
 // The constants of a trade in either lots, in memory: the trade below reads
 // them as operands, leaving the registers to the lanes.
+struct alignas(32) TSameConstants {
+  __m256d Inverse;
+  __m256d Loss;
+  __m256d Win;
+  __m256d One;
+  __m256d LotBound;
+};
+
 struct alignas(32) TPhaseConstants {
   __m256d SwitchAt;
   __m256d FirstInverse;
@@ -183,6 +161,28 @@ __attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegist
         [switchedWin] "m"(c.SwitchedWin), [one] "m"(c.One), [lotBound] "m"(c.LotBound));
 }
 
+// One trade of four lanes in the same lots: the outcome's bit at the sign
+// picks the amount. Written out as the trade above.
+__attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegister& lane, const TSameConstants& c,
+                                                                      __m256i outcome) {
+  __m256d count;
+  __m256d amount;
+  asm("vmovapd %[loss], %[amount]\n\t"
+      "vblendvpd %[outcome], %[win], %[amount], %[amount]\n\t"
+      "vmulpd %[inverse], %[balance], %[count]\n\t"
+      "vroundpd $0x1, %[count], %[count]\n\t"
+      "vmaxpd %[one], %[count], %[count]\n\t"
+      "vminpd %[lotBound], %[count], %[count]\n\t"
+      "vfmadd231pd %[amount], %[count], %[balance]\n\t"
+      "vmaxpd %[balance], %[peak], %[peak]\n\t"
+      "vsubpd %[balance], %[peak], %[count]\n\t"
+      "vmaxpd %[count], %[drop], %[drop]"
+      : [balance] "+x"(lane.Balance), [peak] "+x"(lane.Peak), [drop] "+x"(lane.Drop), [count] "=&x"(count),
+        [amount] "=&x"(amount)
+      : [outcome] "x"(outcome), [inverse] "m"(c.Inverse), [loss] "m"(c.Loss), [win] "m"(c.Win), [one] "m"(c.One),
+        [lotBound] "m"(c.LotBound));
+}
+
 __attribute__((target("avx2,fma"), always_inline)) inline __m256i OutcomesOf(const TLanes& lanes, std::size_t chunk,
                                                                              std::size_t r) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes.Outcomes[chunk][4 * r]));
@@ -198,7 +198,8 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d lotBound = _mm256_set1_pd(rules.LotBound);
   const __m256d switchAt = _mm256_set1_pd(rules.SwitchAt);
-  const TLaneConstants sameLots = Broadcast(same);
+  const TSameConstants sameLots{_mm256_set1_pd(same.Inverse), _mm256_set1_pd(same.Loss), _mm256_set1_pd(same.Win), one,
+                                lotBound};
   const TPhaseConstants phases{switchAt,
                                _mm256_set1_pd(rules.First.Inverse),
                                _mm256_set1_pd(rules.Switched.Inverse),
@@ -226,7 +227,7 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
         for (std::size_t r = 0; r < kRegisters; ++r) {
           const __m256i shifted = _mm256_slli_epi64(OutcomesOf(lanes, chunk, r), 63 - j);
           if constexpr (kSameLots) {
-            Trade(lane[r], sameLots, shifted, one, lotBound);
+            Trade(lane[r], sameLots, shifted);
           } else {
             Trade(lane[r], phases, shifted, switchedLots[r]);
           }
@@ -241,7 +242,7 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
         for (std::size_t r = 0; r < kRegisters; ++r) {
           const __m256i shifted = _mm256_slli_epi64(bits[r], 63);
           if constexpr (kSameLots) {
-            Trade(lane[r], sameLots, shifted, one, lotBound);
+            Trade(lane[r], sameLots, shifted);
           } else {
             Trade(lane[r], phases, shifted, switchedLots[r]);
           }
@@ -300,7 +301,9 @@ TRunLanes::TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParam
     const std::size_t index = SizingIndex(mode);
     fits_[index] = Fits(mode);
     if (fits_[index] && integerTrades_.Phases(mode).Switches) {
-      blockNearSwitch_[index] = NearSwitch(mode, kBlockTrades);
+      for (int rises = 0; rises < kBlockTrades; ++rises) {
+        reachSwitch_[index][static_cast<std::size_t>(rises)] = ReachSwitch(mode, rises);
+      }
     }
   }
 }
@@ -318,16 +321,16 @@ bool TRunLanes::Fits(TSizingMode mode) const {
   return reach <= kTwoPow45;
 }
 
-double TRunLanes::NearSwitch(TSizingMode mode, int trades) const {
+double TRunLanes::ReachSwitch(TSizingMode mode, int rises) const {
   const TLotPhase& lots = integerTrades_.Phases(mode).Lots;
   const std::int64_t up = std::max<std::int64_t>({0, lots.WinAmount, lots.LossAmount});
   const std::int64_t divisor = lots.Division.Low;
   const std::int64_t lotBound = lots.Division.High / divisor;
   const std::int64_t switchAt = params_.Switch;
-  // f^(trades − 1)(b) >= Switch; balances stay within 2^45 (Fits), amounts
-  // below 2^31: no overflow.
+  // f^rises(b) >= Switch; balances stay within 2^45 (Fits), amounts below
+  // 2^31: no overflow.
   const auto reaches = [&](std::int64_t balance) {
-    for (int j = 0; j < trades - 1 && balance < switchAt; ++j) {
+    for (int j = 0; j < rises && balance < switchAt; ++j) {
       balance += std::clamp<std::int64_t>(balance / divisor, 1, lotBound) * up;
     }
     return balance >= switchAt;
@@ -351,6 +354,9 @@ void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& g
   const std::int32_t trades = params_.NumTrades;
   const TModePhases& phases = integerTrades_.Phases(mode);
   const bool switches = phases.Switches;
+  const bool winsRise = phases.Lots.WinAmount > 0;
+  const bool lossesRise = phases.Lots.LossAmount > 0;
+  const std::array<double, kBlockTrades>& reach = reachSwitch_[index];
   const TLaneLots firstLots = LaneLotsOf(phases.Lots);
   const TLaneLots switchedLots = LaneLotsOf(switches ? phases.SwitchedLots : phases.Lots);
   const TBlockRules rules{static_cast<double>(std::max(params_.MaxLots, 1)),
@@ -374,12 +380,15 @@ void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& g
     const auto lanesPlayed = static_cast<std::size_t>(std::bit_width(live));
     unsigned firstLotsLanes = 0;
     bool mayReachSwitch = false;
+    // The trades before the block's last that may raise the balance.
+    const std::uint64_t beforeLast = (std::uint64_t{1} << static_cast<unsigned>(count - 1)) - 1U;
     for (std::size_t k = 0; k < lanesPlayed; ++k) {
       const std::uint64_t window = wins.Window(static_cast<std::int32_t>(k) * trades + start);
       for (std::size_t c = 0; c < kChunks; ++c) lanes.Outcomes[c][k] = window >> (kChunk * c);
       if (inFirstLots(k) && (live >> k & 1U) != 0) {
         firstLotsLanes |= 1U << k;
-        mayReachSwitch = mayReachSwitch || lanes.Balance[k] >= blockNearSwitch_[index];
+        const std::uint64_t rising = ((winsRise ? window : 0U) | (lossesRise ? ~window : 0U)) & beforeLast;
+        mayReachSwitch = mayReachSwitch || lanes.Balance[k] >= reach[static_cast<std::size_t>(std::popcount(rising))];
       }
     }
     const std::array<double, kLanes> startBalance = lanes.Balance;

@@ -23,6 +23,8 @@ namespace quorvan {
 class TRunLanes {
 public:
   static constexpr std::int32_t kMaxTrades = 512;
+  // Trades played at once, between two tests for the ruin.
+  static constexpr int kBlockTrades = 32;
 
   // `integerTrades` must outlive the lanes.
   TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParams& params, TInstructionSet instructions);
@@ -41,14 +43,14 @@ public:
 
 private:
   [[nodiscard]] bool Fits(TSizingMode mode) const;
-  [[nodiscard]] double NearSwitch(TSizingMode mode, int trades) const;
+  [[nodiscard]] double ReachSwitch(TSizingMode mode, int rises) const;
 
   const TIntegerTrades& integerTrades_;
   TSimulationParams params_;
   std::array<bool, kSizingModes.size()> fits_{};
   // Where a run of a mode that switches may reach the switch within a block
-  // of trades (see RunLanes.cpp).
-  std::array<double, kSizingModes.size()> blockNearSwitch_{};
+  // of trades that raise its balance so many times (see RunLanes.cpp).
+  std::array<std::array<double, kBlockTrades>, kSizingModes.size()> reachSwitch_{};
 };
 
 }  // namespace quorvan

@@ -43,16 +43,24 @@ namespace {
 //   again by the integer trades.
 // - Switch. A run of a mode that switches changes its lots at the first
 //   trade that starts with the balance at or above Switch, and keeps the new
-//   lots. With U = max(0, win, loss) per lot of the first lots, f(b) = b +
-//   lots(b) × U bounds the balance after a trade from b, and f rises with b
-//   (the lot count does), so after j trades from b the balance is at most
-//   f^j(b), which rises with j. So a lane that starts n trades below the
-//   least b with f^(n − 1)(b) >= Switch starts none of them at Switch or
-//   above. Where a lane in its first lots starts a block at or above that
-//   bound for the block, the lanes keep their own lots; where one of them
-//   starts a chunk of kChunk trades at or above the bound for a chunk, the
-//   four lanes of its register test every trade's starting balance and take
-//   the switched lots there, as the rule says.
+//   lots. Every balance a run has had but its last started a trade, and its
+//   peak is the largest of them all, so before trade t the run is in the
+//   switched lots exactly when p_t >= Switch, p_t the peak with b_t in it:
+//   some b_i >= Switch with i < t switched it at trade i, and b_t >= Switch
+//   switches it now. A lane in either lots compares P (already max(P, B))
+//   with Switch before each trade and takes that phase's inverse and
+//   amount; nothing is stored and loaded again between two trades.
+// - No switch within a block. With U = max(0, win, loss) per lot of the
+//   first lots, f(b) = b + lots(b) × U rises with b (the lot count does) and
+//   f(b) >= b. A trade whose amount per lot is at most 0 leaves b' <= b, any
+//   other leaves b' <= f(b); so after j trades of which r_j have a positive
+//   amount, b_j <= f^(r_j)(b_0), by induction (f rises), and f^r(b_0) rises
+//   with r. The block's trades start at b_0 .. b_(n − 1), so a lane in its
+//   first lots with b_0 below the least b with f^r(b) >= Switch, r the
+//   trades with a positive amount among the block's first n − 1, starts
+//   none of them at Switch or above. Where every lane in its first lots is
+//   below that bound and all lanes are in one kind of lots, the block is
+//   played in those lots alone.
 constexpr double kTwoPow45 = 35184372088832.0;
 
 // Trades of a block, in chunks; a window of TOutcomeBits holds at least 57.
@@ -289,6 +297,11 @@ unsigned PlayBlockOf(std::size_t registers, TLanes& lanes, const TBlockRules& ru
   return PlayBlock<4, kSameLots>(lanes, rules, same, count);
 }
 
+// The popcnt instruction comes with AVX2.
+__attribute__((target("popcnt"))) std::size_t RisingTrades(std::uint64_t rising) {
+  return static_cast<std::size_t>(std::popcount(rising));
+}
+
 #endif  // QUORVAN_USE_AVX2
 
 }  // namespace
@@ -388,7 +401,7 @@ void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& g
       if (inFirstLots(k) && (live >> k & 1U) != 0) {
         firstLotsLanes |= 1U << k;
         const std::uint64_t rising = ((winsRise ? window : 0U) | (lossesRise ? ~window : 0U)) & beforeLast;
-        mayReachSwitch = mayReachSwitch || lanes.Balance[k] >= reach[static_cast<std::size_t>(std::popcount(rising))];
+        mayReachSwitch = mayReachSwitch || lanes.Balance[k] >= reach[RisingTrades(rising)];
       }
     }
     const std::array<double, kLanes> startBalance = lanes.Balance;

@@ -68,6 +68,12 @@ TEST(RunLanes, EveryRunThatCountsEndsWhereTheIntegerTradesEndIt) {
       {automatic, 3000, -55, -25, 30, 1000, 10000, 100, 300, 50},  // losses raise the balance
       {simple, 2000000000, 1000, 1000, 60, 1000000, 0, 1000, 512, 50},  // large balances and amounts
       {automatic, 1000, 10, 10, 30, 100, 1320, 1, 350, 100},    // one lot at most, the switch at trade 32
+      {automatic, 10000, 55, 25, 30, 1000, 10000, 100, 64, 50},  // the first trade starts at the switch
+      {automatic, 9505, 55, 25, 30, 1000, 10000, 100, 64, 50},   // a first win lands on the switch exactly
+      {automatic, 9950, 55, 25, 30, 1000, 10000, 100, 35, 20},   // the switch in the last trades of a run
+      {automatic, 7000, 55, 25, 30, 1000, 10000, 100, 40, 70},   // the switch late in a block's rising trades
+      {automatic, 3000, 55, 25, 30, 1000, 10000, 10, 350, 55},   // the first lots' bound at the switch
+      {automatic, 3000, 25, 55, 30, 1000, 10000, 100, 350, 70},  // wins smaller than losses
   };
   for (const Case& c : cases) {
     TSimulationParams p;

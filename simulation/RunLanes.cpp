@@ -28,6 +28,17 @@ namespace {
 //   floor(u) = q. min(max(q, 1), Lmax) is then clamp(floor(b/D), 1, Lmax),
 //   the count TLotDivision proves equal to the general rule's (its item 4,
 //   D > 0; the integer trades' range keeps the quotient below 2^31).
+//   Where no lane of a block can hold a balance below D before a trade
+//   unless it is already ruined, max(q, 1) = q for every trade that counts
+//   and the lower bound is left out (a lane's trades after its first ruin
+//   in a block count for nothing: the ruin test below sees that ruin, and
+//   the block is played again). That holds for the peak rule with
+//   0 <= MaxDrawdown <= 100 and (100 − MaxDrawdown) × p_0 >= 100 × D, p_0
+//   the least peak a lane in those lots can have (the deposit, or the
+//   switch balance for the switched lots, see Switch): a run not ruined has
+//   100 × (p − b) <= MaxDrawdown × p, so 100 × b >= (100 − MaxDrawdown) × p
+//   >= (100 − MaxDrawdown) × p_0 >= 100 × D, the peak never being below
+//   p_0.
 // - Balance. lots × a is the trade's amount, a whole number below 2^31, and
 //   B + amount is a half-integer of magnitude below 2^46: fma(lots, a, B)
 //   rounds that exact value once, to itself. The peak is the larger of two
@@ -171,24 +182,43 @@ __attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegist
 
 // One trade of four lanes in the same lots: the outcome's bit at the sign
 // picks the amount. Written out as the trade above.
+// The same in one kind of lots; with kAtLeastOneLot the lot count is not
+// raised to one (see the lot count above).
+template <bool kAtLeastOneLot>
 __attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegister& lane, const TSameConstants& c,
                                                                       __m256i outcome) {
   __m256d count;
   __m256d amount;
-  asm("vmovapd %[loss], %[amount]\n\t"
-      "vblendvpd %[outcome], %[win], %[amount], %[amount]\n\t"
-      "vmulpd %[inverse], %[balance], %[count]\n\t"
-      "vroundpd $0x1, %[count], %[count]\n\t"
-      "vmaxpd %[one], %[count], %[count]\n\t"
-      "vminpd %[lotBound], %[count], %[count]\n\t"
-      "vfmadd231pd %[amount], %[count], %[balance]\n\t"
-      "vmaxpd %[balance], %[peak], %[peak]\n\t"
-      "vsubpd %[balance], %[peak], %[count]\n\t"
-      "vmaxpd %[count], %[drop], %[drop]"
-      : [balance] "+x"(lane.Balance), [peak] "+x"(lane.Peak), [drop] "+x"(lane.Drop), [count] "=&x"(count),
-        [amount] "=&x"(amount)
-      : [outcome] "x"(outcome), [inverse] "m"(c.Inverse), [loss] "m"(c.Loss), [win] "m"(c.Win), [one] "m"(c.One),
-        [lotBound] "m"(c.LotBound));
+  if constexpr (kAtLeastOneLot) {
+    asm("vmovapd %[loss], %[amount]\n\t"
+        "vblendvpd %[outcome], %[win], %[amount], %[amount]\n\t"
+        "vmulpd %[inverse], %[balance], %[count]\n\t"
+        "vroundpd $0x1, %[count], %[count]\n\t"
+        "vminpd %[lotBound], %[count], %[count]\n\t"
+        "vfmadd231pd %[amount], %[count], %[balance]\n\t"
+        "vmaxpd %[balance], %[peak], %[peak]\n\t"
+        "vsubpd %[balance], %[peak], %[count]\n\t"
+        "vmaxpd %[count], %[drop], %[drop]"
+        : [balance] "+x"(lane.Balance), [peak] "+x"(lane.Peak), [drop] "+x"(lane.Drop), [count] "=&x"(count),
+          [amount] "=&x"(amount)
+        : [outcome] "x"(outcome), [inverse] "m"(c.Inverse), [loss] "m"(c.Loss), [win] "m"(c.Win),
+          [lotBound] "m"(c.LotBound));
+  } else {
+    asm("vmovapd %[loss], %[amount]\n\t"
+        "vblendvpd %[outcome], %[win], %[amount], %[amount]\n\t"
+        "vmulpd %[inverse], %[balance], %[count]\n\t"
+        "vroundpd $0x1, %[count], %[count]\n\t"
+        "vmaxpd %[one], %[count], %[count]\n\t"
+        "vminpd %[lotBound], %[count], %[count]\n\t"
+        "vfmadd231pd %[amount], %[count], %[balance]\n\t"
+        "vmaxpd %[balance], %[peak], %[peak]\n\t"
+        "vsubpd %[balance], %[peak], %[count]\n\t"
+        "vmaxpd %[count], %[drop], %[drop]"
+        : [balance] "+x"(lane.Balance), [peak] "+x"(lane.Peak), [drop] "+x"(lane.Drop), [count] "=&x"(count),
+          [amount] "=&x"(amount)
+        : [outcome] "x"(outcome), [inverse] "m"(c.Inverse), [loss] "m"(c.Loss), [win] "m"(c.Win), [one] "m"(c.One),
+          [lotBound] "m"(c.LotBound));
+  }
 }
 
 __attribute__((target("avx2,fma"), always_inline)) inline __m256i OutcomesOf(const TLanes& lanes, std::size_t chunk,
@@ -200,7 +230,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i OutcomesOf(con
 // lanes: with kSameLots every lane trades `same` and none can switch, else
 // each trades the lots its peak gives. Returns the lanes the block may have
 // ruined.
-template <std::size_t kRegisters, bool kSameLots>
+template <std::size_t kRegisters, bool kSameLots, bool kAtLeastOneLot = false>
 __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlockRules& rules, const TLaneLots& same,
                                                         int count) {
   const __m256d one = _mm256_set1_pd(1.0);
@@ -235,7 +265,7 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
         for (std::size_t r = 0; r < kRegisters; ++r) {
           const __m256i shifted = _mm256_slli_epi64(OutcomesOf(lanes, chunk, r), 63 - j);
           if constexpr (kSameLots) {
-            Trade(lane[r], sameLots, shifted);
+            Trade<kAtLeastOneLot>(lane[r], sameLots, shifted);
           } else {
             Trade(lane[r], phases, shifted, switchedLots[r]);
           }
@@ -250,7 +280,7 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
         for (std::size_t r = 0; r < kRegisters; ++r) {
           const __m256i shifted = _mm256_slli_epi64(bits[r], 63);
           if constexpr (kSameLots) {
-            Trade(lane[r], sameLots, shifted);
+            Trade<kAtLeastOneLot>(lane[r], sameLots, shifted);
           } else {
             Trade(lane[r], phases, shifted, switchedLots[r]);
           }
@@ -281,20 +311,20 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
   return mayRuin;
 }
 
-template <bool kSameLots>
+template <bool kSameLots, bool kAtLeastOneLot = false>
 unsigned PlayBlockOf(std::size_t registers, TLanes& lanes, const TBlockRules& rules, const TLaneLots& same,
                      int count) {
   switch (registers) {
     case 1:
-      return PlayBlock<1, kSameLots>(lanes, rules, same, count);
+      return PlayBlock<1, kSameLots, kAtLeastOneLot>(lanes, rules, same, count);
     case 2:
-      return PlayBlock<2, kSameLots>(lanes, rules, same, count);
+      return PlayBlock<2, kSameLots, kAtLeastOneLot>(lanes, rules, same, count);
     case 3:
-      return PlayBlock<3, kSameLots>(lanes, rules, same, count);
+      return PlayBlock<3, kSameLots, kAtLeastOneLot>(lanes, rules, same, count);
     default:
       break;
   }
-  return PlayBlock<4, kSameLots>(lanes, rules, same, count);
+  return PlayBlock<4, kSameLots, kAtLeastOneLot>(lanes, rules, same, count);
 }
 
 // The popcnt instruction comes with AVX2.
@@ -376,6 +406,16 @@ void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& g
                           static_cast<double>(params_.MaxDrawdown), static_cast<double>(params_.Switch), firstLots,
                           switchedLots};
 
+  // Whether a lane in the first lots, or in the switched ones, holds a lot
+  // or more before every trade it counts (see the lot count above).
+  const auto holdsALot = [this](const TLotPhase& lots, std::int64_t leastPeak) {
+    const std::int64_t maxDrawdown = params_.MaxDrawdown;
+    return maxDrawdown >= 0 && maxDrawdown <= 100 && (100 - maxDrawdown) * leastPeak >= 100 * lots.Division.Low;
+  };
+  const bool firstAtLeastOneLot = holdsALot(phases.Lots, params_.Deposit);
+  const bool switchedAtLeastOneLot =
+      switches ? holdsALot(phases.SwitchedLots, std::max(params_.Deposit, params_.Switch)) : firstAtLeastOneLot;
+
   TLanes lanes;
   const double deposit = static_cast<double>(params_.Deposit) + 0.5;
   for (std::size_t k = 0; k < kLanes; ++k) {
@@ -411,8 +451,10 @@ void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& g
     const bool sameLots = !mayReachSwitch && (firstLotsLanes == live || firstLotsLanes == 0U);
     const TLaneLots& same = firstLotsLanes != 0U ? firstLots : switchedLots;
     const std::size_t registers = (lanesPlayed + 3) / 4;
-    unsigned again = (sameLots ? PlayBlockOf<true>(registers, lanes, rules, same, count)
-                               : PlayBlockOf<false>(registers, lanes, rules, same, count)) &
+    const bool atLeastOneLot = firstLotsLanes != 0U ? firstAtLeastOneLot : switchedAtLeastOneLot;
+    unsigned again = (!sameLots      ? PlayBlockOf<false>(registers, lanes, rules, same, count)
+                      : atLeastOneLot ? PlayBlockOf<true, true>(registers, lanes, rules, same, count)
+                                      : PlayBlockOf<true>(registers, lanes, rules, same, count)) &
                      live;
     while (again != 0) {
       const auto k = static_cast<std::size_t>(std::countr_zero(again));

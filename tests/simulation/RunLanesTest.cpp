@@ -74,6 +74,15 @@ TEST(RunLanes, EveryRunThatCountsEndsWhereTheIntegerTradesEndIt) {
       {automatic, 7000, 55, 25, 30, 1000, 10000, 100, 40, 70},   // the switch late in a block's rising trades
       {automatic, 3000, 55, 25, 30, 1000, 10000, 10, 350, 55},   // the first lots' bound at the switch
       {automatic, 3000, 25, 55, 30, 1000, 10000, 100, 350, 70},  // wins smaller than losses
+      // Where a run not ruined always holds a lot, the lot count is not raised
+      // to one: exactly at that edge (0.7 × 1000 = 700), just past it (the
+      // balance may fall to 690, below one lot of 700, without a ruin), and
+      // for the switched lots from the switch balance on (0.7 × 5000 >= 1000).
+      {simple, 1000, 55, 25, 30, 700, 10000, 100, 350, 45},
+      {simple, 1000, 55, 25, 31, 700, 10000, 100, 350, 45},
+      {automatic, 1000, 55, 25, 31, 700, 10000, 100, 350, 45},
+      {automatic, 3000, 55, 25, 30, 100, 5000, 100, 350, 50},
+      {automatic, 3000, 55, 25, 70, 1000, 3500, 100, 350, 50},  // switched lots may fall below one lot
   };
   for (const Case& c : cases) {
     TSimulationParams p;

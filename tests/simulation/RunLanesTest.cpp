@@ -115,6 +115,32 @@ TEST(RunLanes, EveryRunThatCountsEndsWhereTheIntegerTradesEndIt) {
   }
 }
 
+// A ruin by the smallest drop past the limit, at the block's first peak:
+// 30% of 3009 is 902.7, so 21 losses of 43 (a drop of 903) ruin the run,
+// and the wins after them take the balance back up before the block ends.
+TEST(RunLanes, SeeARuinJustPastTheLimit) {
+  if (!MachineHasAvx2()) GTEST_SKIP() << "this machine has no AVX2 with FMA";
+  TSimulationParams p;
+  p = {3009, 43, 50, 30, 43, 32, 16, 10000, 10000, 100};
+  const TIntegerTrades integerTrades(p);
+  const TRunLanes lanes(integerTrades, p, TInstructionSet::kAvx2);
+  ASSERT_TRUE(lanes.CanPlay(TSizingMode::smSimple));
+  // Every run: 21 losses, then 11 wins.
+  std::vector<std::uint64_t> words(4, 0);
+  for (std::int32_t t = 0; t < 4 * 32; ++t) {
+    if (t % 32 >= 21) words[static_cast<std::size_t>(t / 64)] |= std::uint64_t{1} << (t % 64);
+  }
+  TRunGroup group;
+  lanes.Play(TSizingMode::smSimple, TOutcomeBits(words.data()), 4, group);
+  const TAlone alone = PlayAlone(integerTrades, TSizingMode::smSimple, p, words, 0);
+  ASSERT_TRUE(alone.Run.Ruined);
+  ASSERT_EQ(alone.Trades, 21);
+  ASSERT_EQ(group.Count, 1) << "the runs after a ruined one start elsewhere";
+  EXPECT_TRUE(group.Runs[0].Ruined);
+  EXPECT_EQ(group.Runs[0].Trades, 21);
+  EXPECT_EQ(group.Runs[0].Balance, 2106.0);
+}
+
 TEST(RunLanes, TakeOnlyModesTheyCanPlayExactly) {
   TSimulationParams p;
   const auto canPlay = [](const TSimulationParams& params, TSizingMode mode) {

@@ -181,9 +181,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegist
 }
 
 // One trade of four lanes in the same lots: the outcome's bit at the sign
-// picks the amount. Written out as the trade above.
-// The same in one kind of lots; with kAtLeastOneLot the lot count is not
-// raised to one (see the lot count above).
+// picks the amount. Written out as the trade above; with kAtLeastOneLot the
+// lot count is not raised to one (see the lot count at the top).
 template <bool kAtLeastOneLot>
 __attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegister& lane, const TSameConstants& c,
                                                                       __m256i outcome) {

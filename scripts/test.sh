@@ -34,7 +34,10 @@ stage test
 platform_log="$root/build/platforms.log"
 setsid "$root/scripts/test-platforms.sh" "$root/build/test/cli/quorvan-sim" >"$platform_log" 2>&1 &
 platforms=$!
+# Stopped or failed, the script takes the stage with it.
 trap 'kill -- -"$platforms" 2>/dev/null || true' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 stage sanitize
 stage fuzz
@@ -47,7 +50,7 @@ stage fuzz
 
 platform_status=0
 wait "$platforms" || platform_status=$?
-trap - EXIT
+trap - EXIT INT TERM
 cat "$platform_log"
 if [ "$platform_status" -ne 0 ]; then
   echo "the other platforms' builds failed or gave different results (above)" >&2

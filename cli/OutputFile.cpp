@@ -1,12 +1,35 @@
 #include "cli/OutputFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <utility>
+
+#include "cli/SameFile.h"
 
 namespace quorvan {
 namespace {
 // Large enough that a million lines take a few hundred writes.
 constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 }  // namespace
+
+void RequireWritable(const std::filesystem::path& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode) || ::access(file.c_str(), W_OK) != 0) throw ECannotWrite(file);
+    return;
+  }
+  // Anything but a missing file (a file where a folder should be, a loop of
+  // links, no search permission) fails the same way when opened.
+  if (errno != ENOENT) throw ECannotWrite(file);
+  std::filesystem::path folder = LinkedPath(file).parent_path();
+  if (folder.empty()) folder = ".";
+  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+      ::access(folder.c_str(), W_OK | X_OK) != 0) {
+    throw ECannotWrite(file);
+  }
+}
 
 TOutputFile::TOutputFile(std::filesystem::path file) : file_(std::move(file)) {
   stream_ = std::fopen(file_.c_str(), "w");

@@ -19,6 +19,12 @@ public:
   explicit ECannotWrite(const std::filesystem::path& file) : Exception("cannot write '" + file.string() + "'") {}
 };
 
+// Raises ECannotWrite unless `file` can be written now: an existing file
+// that is no folder and may be written, or a new one in a folder that
+// exists and may take it. Nothing is created or emptied, so an existing file
+// keeps its contents when the call then fails or is stopped.
+void RequireWritable(const std::filesystem::path& file);
+
 class TOutputFile {
 public:
   // Creates the file, or empties it. Raises ECannotWrite.

@@ -139,8 +139,17 @@ std::optional<TOutputFileMember> OutputFileMember(std::string_view name) {
   return std::nullopt;
 }
 
+// The options that name a file the call reads. A new option that reads a
+// file is added here, which keeps every output from writing over it.
+using TInputFileMember = std::optional<std::filesystem::path> TSimOptions::*;
+constexpr std::array<std::pair<std::string_view, TInputFileMember>, 2> kInputFileOptions = {{
+    {"settings", &TSimOptions::SettingsFile},
+    {"trade-list", &TSimOptions::TradeListFile},
+}};
+
 // Two options that lead to one file would keep only the file written last,
-// losing the other without a word.
+// losing the other without a word; an output over a file being read would
+// destroy the user's strategy or trades with output.
 void RequireDistinctOutputFiles(const TSimOptions& options) {
   const std::vector<TOutputFileOption> files = OutputFiles(options);
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -150,10 +159,11 @@ void RequireDistinctOutputFiles(const TSimOptions& options) {
                           " name the same file");
       }
     }
-    // Writing over the settings file being read would destroy the user's
-    // strategy with output.
-    if (options.SettingsFile && NameTheSameFile(files[i].File, *options.SettingsFile)) {
-      throw EUsageError("--" + std::string(files[i].Option) + " and --settings name the same file");
+    for (const auto& [option, member] : kInputFileOptions) {
+      if (options.*member && NameTheSameFile(files[i].File, *(options.*member))) {
+        throw EUsageError("--" + std::string(files[i].Option) + " and --" + std::string(option) +
+                          " name the same file");
+      }
     }
   }
 }

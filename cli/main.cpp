@@ -252,6 +252,8 @@ int Main(const std::vector<std::string>& arguments) {
     }
     const TTextFieldStore fields = InputTexts(options);
     if (options.DryRun) return PrintDryRun(options, fields);
+    // Before the runs, so that a mistyped folder costs no simulation.
+    for (const TOutputFileOption& output : OutputFiles(options)) RequireWritable(output.File);
     std::shared_ptr<const TTradeList> tradeList = TradeListOf(options);
     return options.IsSweep() ? Sweep(options, fields, std::move(tradeList))
                              : Simulate(options, fields, std::move(tradeList));
@@ -260,6 +262,9 @@ int Main(const std::vector<std::string>& arguments) {
     std::fputs(SimUsageLine().c_str(), stderr);
     return kExitUsage;
   } catch (const ETradeListError& error) {
+    std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
+    return kExitFailure;
+  } catch (const ECannotWrite& error) {
     std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
     return kExitFailure;
   } catch (const std::exception& error) {

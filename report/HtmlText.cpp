@@ -4,8 +4,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "simulation/Utf8Text.h"
+
 namespace quorvan {
 namespace {
+
+// Shown for each byte of a text that is no part of a UTF-8 character.
+constexpr unsigned kReplacementCharacter = 0xFFFD;
 
 void AppendCodePoint(std::string& out, unsigned codePoint) {
   if (codePoint < 0x80) {
@@ -35,8 +40,21 @@ std::string GroupDigits(std::string_view digits) {
 std::string HtmlEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      const std::size_t length = Utf8SequenceLength(text.substr(i));
+      if (length > 0) {
+        out += text.substr(i, length);
+        i += length;
+      } else {
+        AppendCodePoint(out, kReplacementCharacter);
+        ++i;
+      }
+      continue;
+    }
+    ++i;
     switch (c) {
       case '&': out += "&amp;"; continue;
       case '<': out += "&lt;"; continue;
@@ -50,7 +68,7 @@ std::string HtmlEscaped(std::string_view text) {
     } else if (byte == 0x7F) {
       AppendCodePoint(out, 0x2421U);
     } else {
-      AppendCodePoint(out, byte);
+      out += c;
     }
   }
   return out;

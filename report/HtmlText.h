@@ -9,10 +9,10 @@
 namespace quorvan {
 
 // Text for an HTML element or a quoted attribute: & < > " ' as character
-// references, so markup in the text shows as text. Bytes of 0x80 or more
-// (the texts are 8-bit) are the code points of the same number, control
-// characters their visible pictures (U+2400 on), so the page is valid UTF-8
-// whatever the text holds.
+// references, so markup in the text shows as text. Well-formed UTF-8
+// characters pass as they are, each byte that belongs to none shows as
+// U+FFFD, control characters as their visible pictures (U+2400 on), so the
+// page is valid UTF-8 whatever the text holds.
 [[nodiscard]] std::string HtmlEscaped(std::string_view text);
 
 // A JSON text made safe inside a <script> element: < > & written as \u003c,

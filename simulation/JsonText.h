@@ -7,9 +7,11 @@
 
 namespace quorvan {
 
-// A JSON string literal. Quotes, backslashes and control characters are
-// escaped; a byte of 0x80 or more (the texts are 8-bit) is written as the
-// code point of the same number, so the output is always valid UTF-8.
+// A JSON string literal, always valid UTF-8. Quotes, backslashes and
+// control characters (DEL too) are escaped; well-formed UTF-8 characters are
+// written as they are, and each byte that belongs to none is written as
+// \u0080..\u00FF, the code point of its own value, the only way such an
+// escape appears.
 [[nodiscard]] std::string JsonString(std::string_view text);
 
 // The shortest decimal text that reads back as exactly the same double.

@@ -83,7 +83,8 @@ struct TOutputFileOption {
 [[nodiscard]] std::vector<TOutputFileOption> OutputFiles(const TSimOptions& options);
 
 // Raises EUsageError for an unknown option, a missing or malformed value, a
-// stray argument, two output options that lead to one file, a sweep that
+// stray argument, two output options that lead to one file or an output
+// that leads to a file the call reads (--settings, --trade-list), a sweep that
 // cannot be set up or asks for the files of one call, an input of the two
 // outcomes given or swept beside --trade-list, or --column or --block
 // without it. --help and --version end the parsing where they stand.

@@ -3,9 +3,9 @@
 // either a usage error, whose line on standard error stays one printable
 // line, or an option set that quorvan-sim can act on: texts only for the ten
 // input fields, each taken unchanged from the command line, a known sizing
-// mode, named output files that differ from each other and from the settings
-// file, a sweep that can run, a trade list without the inputs it replaces,
-// and the same set on a second parse.
+// mode, named output files that differ from each other and from the files
+// the call reads, a sweep that can run, a trade list without the inputs it
+// replaces, and the same set on a second parse.
 
 #include <algorithm>
 #include <cstdint>
@@ -124,9 +124,12 @@ void CheckRunOptions(const TSimOptions& options, const std::vector<std::string>&
   Require(differ(options.RunsCsvFile, options.RuinCurveFile) && differ(options.RunsCsvFile, options.CsvFile) &&
               differ(options.RuinCurveFile, options.CsvFile),
           "the output files differ");
-  Require(differ(options.RunsCsvFile, options.SettingsFile) && differ(options.RuinCurveFile, options.SettingsFile) &&
-              differ(options.CsvFile, options.SettingsFile),
-          "no output file over the settings file");
+  for (const std::optional<std::filesystem::path>& read : {options.SettingsFile, options.TradeListFile}) {
+    for (const std::optional<std::filesystem::path>& written :
+         {options.RunsCsvFile, options.RuinCurveFile, options.CsvFile, options.ReportFile, options.BandsCsvFile}) {
+      Require(differ(written, read), "no output file over a file the call reads");
+    }
+  }
   CheckSweeps(options);
 }
 

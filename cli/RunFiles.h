@@ -20,9 +20,10 @@ namespace quorvan {
 // the goal (0 for none). Raises ECannotWrite.
 void WriteRunsCsv(const std::filesystem::path& file, std::span<const TRunRecord> records, bool withGoal = false);
 
-// trade,ruined_percent: for each trade from 1 to the run length, the percent
-// of all runs carried out that were ruined at or before it. Raises
-// ECannotWrite.
+// trade,ruined_percent: for each trade from 1 to the last ruin (trade 1 when
+// no run was ruined), the percent of all runs carried out that were ruined
+// at or before it, then the same share at the run length (see
+// TRuinCurve::ForEachPoint). Raises ECannotWrite.
 void WriteRuinCurveCsv(const std::filesystem::path& file, const TRuinCurve& curve);
 
 // trade,p5,p25,p50,p75,p95: the equity fan's percentiles of the balance

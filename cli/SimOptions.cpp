@@ -435,8 +435,9 @@ Your own trades, the ruin rule and a goal:
   --runs-csv FILE    write one CSV line per run carried out to FILE: run,
                      ending_balance, ruined, trades, max_drawdown_percent
                      (and goal_trade with --goal)
-  --ruin-curve FILE  write to FILE, per trade, the percent of the runs that
-                     were ruined at or before it (trade,ruined_percent)
+  --ruin-curve FILE  write to FILE, per trade up to the last ruin and for the
+                     last trade, the percent of the runs that were ruined at
+                     or before it (trade,ruined_percent)
   --report FILE      write to FILE one HTML page that opens offline in a
                      browser: the inputs, the results with their interval and
                      the exact risk, and charts of the balance by trade (the

@@ -17,6 +17,28 @@ std::string_view ReportScript() {
     if (v === 0 || Math.abs(v) >= 0.1) return twoDecimals.format(v) + '%';
     return new Intl.NumberFormat('en-US', { maximumSignificantDigits: 2 }).format(v) + '%';
   }
+  // The decimals that tell an axis's ticks apart (at most four): a flat line
+  // of balances near 8,330 gets ticks 8,329.8, 8,330.0, ..., not "8,330" five
+  // times over.
+  function tickDecimals(ticks) {
+    var decimals = 0;
+    ticks.forEach(function (tick) {
+      while (decimals < 4 && Math.abs(tick.value * Math.pow(10, decimals) - Math.round(tick.value * Math.pow(10, decimals))) > 1e-6) decimals++;
+    });
+    return decimals;
+  }
+  function fixed(v, decimals) {
+    return new Intl.NumberFormat('en-US', { minimumFractionDigits: decimals, maximumFractionDigits: decimals }).format(v);
+  }
+  function amountTick(v, i, ticks) { var d = tickDecimals(ticks); return d === 0 ? whole.format(v) : fixed(v, d); }
+  function percentTick(v, i, ticks) { var d = tickDecimals(ticks); return d > 2 ? fixed(v, d) + '%' : percent(v); }
+  // Trade numbers and run counts: whole ticks only, so that a run of five
+  // trades is not labelled 0 0 1 1 2.
+  function countedWith(extra) {
+    var a = Object.assign({}, extra);
+    a.ticks = Object.assign({ precision: 0 }, extra.ticks);
+    return a;
+  }
   var colors = {
     outer: 'rgba(31, 95, 168, 0.16)', inner: 'rgba(31, 95, 168, 0.32)', median: '#1f5fa8',
     deposit: '#3a3f47', path: 'rgba(90, 98, 110, 0.35)', ruined: 'rgba(180, 35, 24, 0.45)',
@@ -99,8 +121,8 @@ std::string_view ReportScript() {
         parsing: false, normalized: true,
         interaction: { mode: 'index', intersect: false },
         scales: {
-          x: axis('Trade number', function (v) { return whole.format(v); }, { type: 'linear', min: 0, max: last }),
-          y: axis('Balance (account currency)', function (v) { return amount(v); })
+          x: axis('Trade number', function (v) { return whole.format(v); }, countedWith({ type: 'linear', min: 0, max: last })),
+          y: axis('Balance (account currency)', amountTick)
         },
         plugins: {
           legend: legend(),
@@ -116,7 +138,7 @@ std::string_view ReportScript() {
 
   // Bars of the runs per bin, the ruined runs stacked on top in their own
   // colour, and upright lines at the marked values.
-  function drawHistogram(id, h, xTitle, xFormat, marks) {
+  function drawHistogram(id, h, xTitle, xFormat, xTick, marks) {
     function bars(counts) { return counts.map(function (count, i) { return { x: h.start + (i + 0.5) * h.width, y: count }; }); }
     var kept = h.counts.map(function (count, i) { return count - h.ruined[i]; });
     function any(counts) { return counts.some(function (count) { return count > 0; }); }
@@ -149,9 +171,9 @@ std::string_view ReportScript() {
       data: { datasets: sets },
       options: {
         scales: {
-          x: axis(xTitle, xFormat, { type: 'linear', min: low, max: high, offset: false, ticks: { includeBounds: false } }),
+          x: axis(xTitle, xTick, { type: 'linear', min: low, max: high, offset: false, ticks: { includeBounds: false } }),
           y: axis('Runs', function (v) { return whole.format(v); },
-                  { min: 0, max: top, stacked: true, ticks: { includeBounds: false } })
+                  countedWith({ min: 0, max: top, stacked: true, ticks: { includeBounds: false } }))
         },
         plugins: {
           legend: legend(),
@@ -186,8 +208,8 @@ std::string_view ReportScript() {
         parsing: false,
         interaction: { mode: 'nearest', axis: 'x', intersect: false },
         scales: {
-          x: axis('Trade number', function (v) { return whole.format(v); }, { type: 'linear', min: 0, max: last }),
-          y: axis('Runs ruined (% of all runs)', function (v) { return percent(v); }, { min: 0, suggestedMax: Math.max(1, ruin.high * 1.1) })
+          x: axis('Trade number', function (v) { return whole.format(v); }, countedWith({ type: 'linear', min: 0, max: last })),
+          y: axis('Runs ruined (% of all runs)', percentTick, { min: 0, suggestedMax: Math.max(1, ruin.high * 1.1) })
         },
         plugins: {
           legend: legend(),
@@ -203,9 +225,11 @@ std::string_view ReportScript() {
 
   // The swept values on a number line when they are plain whole numbers
   // (so that 250, 500, 1000, 4000 keep their distances), in their order
-  // otherwise (hexadecimal texts, sizing names).
+  // otherwise (hexadecimal texts, sizing names) and when there is one value,
+  // which a number line would surround with made-up neighbours.
   function drawSweep(sweep) {
-    var numeric = sweep.columns.every(function (text) { return /^ *[+-]?[0-9]+$/.test(text); });
+    var numeric = sweep.columns.length > 1 &&
+                  sweep.columns.every(function (text) { return /^ *[+-]?[0-9]+$/.test(text); });
     var xs = sweep.columns.map(function (text, i) { return numeric ? Number(text) : i; });
     var grid = sweep.series.length > 1;
     var risk = [];
@@ -225,14 +249,14 @@ std::string_view ReportScript() {
     });
     var xTitle = sweep.parameters[sweep.parameters.length - 1];
     var xAxis = numeric
-      ? axis(xTitle, function (v) { return whole.format(v); }, { type: 'linear' })
+      ? axis(xTitle, function (v) { return whole.format(v); }, countedWith({ type: 'linear' }))
       : axis(xTitle, function (v) { return sweep.columns[v]; }, { type: 'linear', min: -0.25, max: xs.length - 0.75,
                                                                    ticks: { stepSize: 1, includeBounds: false } });
-    function options(yTitle, format, yExtra) {
+    function options(yTitle, format, yExtra, yTick) {
       return {
         parsing: false,
         interaction: { mode: 'nearest', axis: 'x', intersect: false },
-        scales: { x: xAxis, y: axis(yTitle, format, yExtra) },
+        scales: { x: xAxis, y: axis(yTitle, yTick, yExtra) },
         plugins: {
           legend: legend(),
           tooltip: {
@@ -246,19 +270,19 @@ std::string_view ReportScript() {
       };
     }
     draw('chart-sweep-risk', { type: 'line', data: { datasets: risk },
-      options: options('Risk of ruin (% of runs)', function (v) { return percent(v); }, { min: 0 }) });
+      options: options('Risk of ruin (% of runs)', percent, { min: 0 }, percentTick) });
     draw('chart-sweep-balance', { type: 'line', data: { datasets: median },
-      options: options('Median ending balance (account currency)', function (v) { return amount(v); }) });
+      options: options('Median ending balance (account currency)', amount, {}, amountTick) });
   }
 
   if (data.kind === 'run') {
     drawFan(data.fan);
-    drawHistogram('chart-ending', data.ending, 'Ending balance (account currency)', amount, [
+    drawHistogram('chart-ending', data.ending, 'Ending balance (account currency)', amount, amountTick, [
       { label: 'Deposit', value: data.deposit, color: colors.deposit, dash: [6, 4] },
       { label: 'Mean', value: data.ending.mean, color: colors.mean },
       { label: 'Median', value: data.ending.median, color: colors.medianMark, dash: [2, 3] }
     ]);
-    drawHistogram('chart-drawdown', data.drawdown, 'Largest drawdown below the running peak (%)', percent, [
+    drawHistogram('chart-drawdown', data.drawdown, 'Largest drawdown below the running peak (%)', percent, percentTick, [
       { label: 'Ruin limit', value: data.ruinLimit, color: colors.limit, dash: [6, 4] }
     ]);
     drawRuinCurve(data.ruin);

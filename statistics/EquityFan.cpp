@@ -72,14 +72,27 @@ std::int32_t TEquityFanRecorder::FanRunsCompleted() const {
 std::vector<TEquityBand> TEquityFanRecorder::Bands() const {
   const auto runs = static_cast<std::size_t>(FanRunsCompleted());
   if (runs == 0) throw std::invalid_argument("an equity fan needs at least one run");
-  std::vector<TEquityBand> bands;
-  bands.reserve(tradeNumbers_.size());
-  bands.push_back({0, deposit_, deposit_, deposit_, deposit_, deposit_});
+  const std::span<const TRunRecord> records = records_.Records().first(runs);
+  const std::int32_t lastPlayed = std::ranges::max(records, {}, &TRunRecord::Trades).Trades;
 
-  for (std::size_t column = 0; column < rowSize_; ++column) {
-    const std::span<const double> balances(&balances_[column * static_cast<std::size_t>(fanRuns_)], runs);
+  std::vector<TEquityBand> bands;
+  bands.reserve(tradeNumbers_.size() + 1);
+  bands.push_back({0, deposit_, deposit_, deposit_, deposit_, deposit_});
+  const auto bandOf = [](std::int32_t trade, std::span<const double> balances) {
     const std::vector<double> p = NearestRankValues(balances, std::span<const int>(kBandPercents));
-    bands.push_back({tradeNumbers_[column + 1], p[0], p[1], p[2], p[3], p[4]});
+    return TEquityBand{trade, p[0], p[1], p[2], p[3], p[4]};
+  };
+  for (std::size_t column = 0; column < rowSize_; ++column) {
+    const std::int32_t trade = tradeNumbers_[column + 1];
+    if (bands.back().Trade < lastPlayed && lastPlayed < trade) {
+      // Every run has ended by the last trade any of them made.
+      std::vector<double> ending;
+      ending.reserve(runs);
+      for (const TRunRecord& record : records) ending.push_back(record.EndingBalance);
+      bands.push_back(bandOf(lastPlayed, ending));
+    }
+    bands.push_back(
+        bandOf(trade, std::span<const double>(&balances_[column * static_cast<std::size_t>(fanRuns_)], runs)));
   }
   return bands;
 }

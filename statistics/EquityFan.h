@@ -46,7 +46,7 @@ struct TEquityPath {
 // Keeps every run's record, as TRunRecorder does, and the balances of the
 // fan's runs: the first FanRuns() runs, at most `maxRuns` and as many as fit
 // `balanceBudget` balances (all runs when they do). Each run is kept at the
-// trade numbers 0, Stride(), 2 × Stride(), ... and at its last trade; the
+// trade numbers 0, Stride(), 2 × Stride(), ... and at the run length; the
 // stride is 1 up to kMaxTradeNumbers trades per run.
 class TEquityFanRecorder final : public TRunObserver {
 public:
@@ -77,7 +77,10 @@ public:
   [[nodiscard]] std::span<const std::int32_t> TradeNumbers() const { return tradeNumbers_; }
 
   // One band per trade number, over FanRunsCompleted() runs (at least one,
-  // std::invalid_argument otherwise).
+  // std::invalid_argument otherwise), and one at the last trade those runs
+  // made when it falls between two trade numbers: where every run of the
+  // fan was ruined early, the bands then end where the runs did instead of
+  // leaving a chart to draw a straight line to the next trade number.
   [[nodiscard]] std::vector<TEquityBand> Bands() const;
   // The first `count` runs carried out (fewer when fewer are kept).
   [[nodiscard]] std::vector<TEquityPath> Paths(std::int32_t count) const;

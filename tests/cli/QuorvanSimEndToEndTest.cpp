@@ -855,14 +855,19 @@ TEST(QuorvanSim, RuinCurveEndsOnTheRiskOfRuinOverTheRunsCarriedOut) {
   const TCoreDetails core = CoreDetails(params, TSizingMode::smNone, 3);
   ASSERT_GT(core.Run.Result.RuinedRuns, 0);
 
+  // Every trade up to the last ruin, then the last trade.
+  std::int32_t lastRuin = 0;
+  for (const TRunRecord& record : core.Records) lastRuin = std::max(lastRuin, record.Ruined ? record.Trades : 0);
+  ASSERT_LT(lastRuin, 299) << "the case needs a share that stops changing before the end";
   const std::vector<std::string> lines = FileLines(curveFile);
-  ASSERT_EQ(lines.size(), 301U);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(lastRuin) + 2);
   EXPECT_EQ(lines[0], "trade,ruined_percent");
-  for (std::int32_t trade = 1; trade <= 300; ++trade) {
-    const std::string& line = lines[static_cast<std::size_t>(trade)];
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
     const std::vector<std::string> fields = Split(line, ',');
     ASSERT_EQ(fields.size(), 2U);
-    EXPECT_EQ(ReadInteger(fields[0]), trade);
+    const std::int64_t trade = ReadInteger(fields[0]);
+    EXPECT_EQ(trade, i + 1 < lines.size() ? static_cast<std::int64_t>(i) : 300) << line;
     std::int32_t ruinedSoFar = 0;
     for (const TRunRecord& record : core.Records) ruinedSoFar += record.Ruined && record.Trades <= trade ? 1 : 0;
     EXPECT_EQ(ReadDouble(fields[1]), RiskOfRuin(TSimulationResult{ruinedSoFar, 0.0, 1000})) << line;

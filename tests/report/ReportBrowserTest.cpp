@@ -27,6 +27,7 @@ namespace quorvan {
 namespace {
 
 using testing::FieldsWith;
+using testing::ReadBytes;
 using testing::RenderInChromium;
 using testing::RootAttribute;
 using testing::RunProcess;
@@ -188,6 +189,142 @@ TEST(ReportInBrowser, AStoppedRunShowsWhatWasCarriedOut) {
   const TRenderedPage rendered = RenderInChromium(page);
   ExpectEveryChartDrawn(rendered);
   ExpectPageShowsTheJson(rendered.Dom, json);
+}
+
+// The page with a script of the test's own after the report's, which
+// writes on <html> the tick labels of every axis as drawn
+// (data-ticks-CANVAS-AXIS, joined by "|") and where the fan's median line
+// ends (data-median-end: trade, balance and the axis's last trade).
+TRenderedPage RenderWithAxesRead(const std::filesystem::path& page) {
+  static constexpr std::string_view kReader = R"(<script>
+(function () {
+  var root = document.documentElement;
+  document.querySelectorAll('canvas').forEach(function (canvas) {
+    var chart = Chart.getChart(canvas);
+    if (!chart) return;
+    Object.keys(chart.scales).forEach(function (key) {
+      var labels = chart.scales[key].ticks.map(function (tick) { return tick.label; });
+      root.setAttribute('data-ticks-' + canvas.id + '-' + key, labels.join('|'));
+    });
+    chart.data.datasets.forEach(function (set) {
+      if (set.label !== 'Median' || set.data.length === 0) return;
+      var end = set.data[set.data.length - 1];
+      root.setAttribute('data-median-end', end.x + ',' + end.y + ',' + chart.scales.x.max);
+    });
+  });
+})();
+</script>
+</body>)";
+  std::string html = ReadBytes(page);
+  const std::size_t body = html.rfind("</body>");
+  EXPECT_NE(body, std::string::npos);
+  html.replace(body, std::string_view("</body>").size(), kReader);
+  const auto read = page.parent_path() / ("read-" + page.filename().string());
+  WriteBytes(read, html);
+  return RenderInChromium(read);
+}
+
+std::vector<std::string> TickLabels(const TRenderedPage& page, const std::string& canvas, const std::string& axis) {
+  const std::optional<std::string> joined = RootAttribute(page.Dom, "data-ticks-" + canvas + "-" + axis);
+  EXPECT_TRUE(joined.has_value()) << canvas << " " << axis;
+  std::vector<std::string> labels;
+  std::istringstream stream(joined.value_or(""));
+  for (std::string label; std::getline(stream, label, '|');) labels.push_back(label);
+  return labels;
+}
+
+struct TAxesCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  // Axes of whole numbers (trade numbers, runs), as canvas and axis.
+  std::vector<std::pair<std::string, std::string>> Whole;
+  // Labels an axis must show exactly, when the case is about them.
+  std::vector<std::pair<std::string, std::string>> ExactAxis;
+  std::vector<std::string> Exact;
+};
+
+void PrintTo(const TAxesCase& c, std::ostream* out) { *out << c.Name; }
+
+const std::vector<std::pair<std::string, std::string>> kRunAxes = {
+    {"chart-fan", "x"},      {"chart-fan", "y"},      {"chart-ending", "x"}, {"chart-ending", "y"},
+    {"chart-drawdown", "x"}, {"chart-drawdown", "y"}, {"chart-ruin", "x"},   {"chart-ruin", "y"}};
+const std::vector<std::pair<std::string, std::string>> kRunWholeAxes = {
+    {"chart-fan", "x"}, {"chart-ending", "y"}, {"chart-drawdown", "y"}, {"chart-ruin", "x"}};
+const std::vector<std::pair<std::string, std::string>> kSweepAxes = {
+    {"chart-sweep-risk", "x"}, {"chart-sweep-risk", "y"}, {"chart-sweep-balance", "x"}, {"chart-sweep-balance", "y"}};
+
+const TAxesCase kAxesCases[] = {
+    // Five trades on an axis a tick every half trade would fill.
+    {"FiveTrades",
+     {"--trades", "5", "--runs", "100", "--seed", "3"},
+     kRunWholeAxes,
+     {{"chart-fan", "x"}},
+     {"0", "1", "2", "3", "4", "5"}},
+    {"OneTrade", {"--trades", "1", "--runs", "100", "--seed", "3"}, kRunWholeAxes, {{"chart-ruin", "x"}}, {"0", "1"}},
+    // One value: shown once, not among made-up neighbours; the median's
+    // flat line gets labels with the decimals that tell them apart.
+    {"OneValueSweep",
+     {"--runs", "100", "--seed", "4", "--sweep", "runs=500"},
+     {},
+     {{"chart-sweep-risk", "x"}, {"chart-sweep-balance", "x"}},
+     {"500"}},
+    {"ThreeValueSweepOfTrades",
+     {"--runs", "100", "--seed", "4", "--sweep", "trades=1:3:1"},
+     {{"chart-sweep-risk", "x"}, {"chart-sweep-balance", "x"}},
+     {},
+     {}},
+};
+
+class AxesInBrowser : public ::testing::TestWithParam<TAxesCase> {};
+
+TEST_P(AxesInBrowser, TickLabelsNeverRepeatAndWholeNumberAxesHaveWholeTicks) {
+  const TAxesCase& c = GetParam();
+  const TTemporaryDirectory directory;
+  const auto page = directory / "report.html";
+  std::vector<std::string> arguments = c.Arguments;
+  arguments.insert(arguments.end(), {"--no-progress", "--report", page.string()});
+  const TProcessOutcome outcome = RunProcess(QUORVAN_SIM_PATH, TProcessSetup{arguments, kPlainLocale, std::nullopt});
+  ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+
+  const TRenderedPage rendered = RenderWithAxesRead(page);
+  ExpectEveryChartDrawn(rendered);
+  const bool sweep = std::ranges::find(c.Arguments, "--sweep") != c.Arguments.end();
+  for (const auto& [canvas, axis] : sweep ? kSweepAxes : kRunAxes) {
+    const std::vector<std::string> labels = TickLabels(rendered, canvas, axis);
+    EXPECT_FALSE(labels.empty()) << canvas << " " << axis;
+    const std::set<std::string> distinct(labels.begin(), labels.end());
+    EXPECT_EQ(distinct.size(), labels.size()) << canvas << " " << axis << ": " << ::testing::PrintToString(labels);
+  }
+  for (const auto& [canvas, axis] : c.Whole) {
+    for (const std::string& label : TickLabels(rendered, canvas, axis)) {
+      EXPECT_EQ(label.find_first_not_of("-0123456789,"), std::string::npos) << canvas << " " << axis << ": " << label;
+    }
+  }
+  for (const auto& [canvas, axis] : c.ExactAxis) {
+    EXPECT_EQ(TickLabels(rendered, canvas, axis), c.Exact) << canvas << " " << axis;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, AxesInBrowser, ::testing::ValuesIn(kAxesCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST(ReportInBrowser, EveryRunRuinedBeforeTheFansFirstTradeNumberEndsTheMedianWhereTheRunsEnded) {
+  // A stride of 100 trades; every run loses 25 a trade and is ruined at
+  // trade 37 with 2,075.
+  const TTemporaryDirectory directory;
+  const auto page = directory / "report.html";
+  const TProcessOutcome outcome =
+      RunProcess(QUORVAN_SIM_PATH, TProcessSetup{{"--trades", "1000000", "--perc-wins", "0", "--runs", "100", "--seed",
+                                                  "1", "--json", "--report", page.string()},
+                                                 kPlainLocale,
+                                                 std::nullopt});
+  ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+  ASSERT_EQ(nlohmann::json::parse(outcome.Out)["balance"], "2075");
+
+  const TRenderedPage rendered = RenderWithAxesRead(page);
+  ExpectEveryChartDrawn(rendered);
+  EXPECT_EQ(RootAttribute(rendered.Dom, "data-median-end"), "37,2075,37");
+  EXPECT_EQ(TickLabels(rendered, "chart-fan", "x").back(), "37");
 }
 
 // A text a script would run, and what it would do to the page.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "simulation/RuinSimulator.h"
@@ -90,7 +91,8 @@ TEST(EquityFan, BandsAreThePercentilesOfTheKeptRunsAtEachTradeNumber) {
     const std::int32_t expectedRuns = static_cast<std::int32_t>(std::min<std::int64_t>(
         {c.Budget / static_cast<std::int64_t>(fan.TradeNumbers().size() - 1), c.Runs, c.MaxRuns}));
     EXPECT_EQ(fan.FanRuns(), expectedRuns);
-    EXPECT_EQ(fan.FanRunsCompleted(), std::min<std::int32_t>(expectedRuns, static_cast<std::int32_t>(all.runs_.size())));
+    EXPECT_EQ(fan.FanRunsCompleted(),
+              std::min<std::int32_t>(expectedRuns, static_cast<std::int32_t>(all.runs_.size())));
     EXPECT_EQ(fan.Records().size(), all.runs_.size());
     EXPECT_EQ(fan.TradeNumbers().back(), c.Trades);
     EXPECT_EQ(fan.Stride(), c.Trades > TEquityFanRecorder::kMaxTradeNumbers ? 3 : 1);
@@ -104,8 +106,12 @@ TEST(EquityFan, BandsAreThePercentilesOfTheKeptRunsAtEachTradeNumber) {
       for (std::int32_t run = 0; run < fan.FanRunsCompleted(); ++run) {
         atTrade.push_back(all.runs_[static_cast<std::size_t>(run)][static_cast<std::size_t>(trade - 1)]);
       }
-      const TEquityBand expected{trade, SortedRank(atTrade, 5), SortedRank(atTrade, 25), SortedRank(atTrade, 50),
-                                 SortedRank(atTrade, 75), SortedRank(atTrade, 95)};
+      const TEquityBand expected{trade,
+                                 SortedRank(atTrade, 5),
+                                 SortedRank(atTrade, 25),
+                                 SortedRank(atTrade, 50),
+                                 SortedRank(atTrade, 75),
+                                 SortedRank(atTrade, 95)};
       ASSERT_EQ(bands[i], expected) << "trade " << trade;
     }
   }
@@ -135,6 +141,88 @@ TEST(EquityFan, PathsStartAtTheDepositAndEndAtTheRunsLastTrade) {
   }
   EXPECT_TRUE(sawRuin);
   EXPECT_EQ(fan.Paths(1000).size(), 100U);
+}
+
+struct TEarlyEndCase {
+  std::int32_t Trades;
+  // The trades each run made: the run length for one not ruined.
+  std::vector<std::int32_t> RunTrades;
+  std::int32_t MaxRuns;
+  // The trade numbers of the bands up to the first at or past 300.
+  std::vector<std::int32_t> FirstBandTrades;
+  const char* Why;
+};
+
+// Runs fed straight to the recorder, each losing at its own pace until it
+// ends, so that the balance at every trade is known without the engine.
+TEST(EquityFan, BandsHoldTheLastTradeTheRunsMadeWhenItFallsBetweenTradeNumbers) {
+  const TEarlyEndCase cases[] = {
+      {1'000'000, {37, 37, 37, 37}, TEquityFanRecorder::kMaxRuns, {0, 37, 100}, "all ruined at one trade, stride 100"},
+      {1'000'000,
+       {37, 150, 250, 90, 12},
+       TEquityFanRecorder::kMaxRuns,
+       {0, 100, 200, 250, 300},
+       "ruined at several trades, the last between 200 and 300"},
+      {1'000'000,
+       {37, 200, 150},
+       TEquityFanRecorder::kMaxRuns,
+       {0, 100, 200, 300},
+       "the last ruin on a trade number needs no band of its own"},
+      {1'000'000,
+       {37, 1'000'000, 150},
+       TEquityFanRecorder::kMaxRuns,
+       {0, 100, 200, 300},
+       "a run that played every trade"},
+      {1'000'000, {37, 37, 290}, 2, {0, 37, 100}, "a later run outside the fan does not move the fan's end"},
+      {500, {37, 37, 37}, TEquityFanRecorder::kMaxRuns, {}, "stride 1: every trade is a trade number already"},
+  };
+  const auto balanceAt = [](std::size_t run, std::int64_t trade) {
+    return 3000.0 - 0.5 * static_cast<double>(run + 1) * static_cast<double>(trade);
+  };
+  for (const TEarlyEndCase& c : cases) {
+    SCOPED_TRACE(c.Why);
+    TSimulationParams params;
+    params.NumTrades = c.Trades;
+    params.NumRuns = static_cast<std::int32_t>(c.RunTrades.size());
+    TEquityFanRecorder fan(params, TEquityFanRecorder::kBalanceBudget, c.MaxRuns);
+    for (std::size_t run = 0; run < c.RunTrades.size(); ++run) {
+      const auto index = static_cast<std::int32_t>(run);
+      const std::int32_t trades = c.RunTrades[run];
+      if (fan.WantsTradeBalances(index)) {
+        std::vector<double> balances;
+        for (std::int32_t trade = 1; trade <= trades; ++trade) balances.push_back(balanceAt(run, trade));
+        fan.TradeBalances(index, 0, balances);
+      }
+      fan.RunEnded(index, {balanceAt(run, trades), 0.1, trades, trades < c.Trades});
+    }
+
+    const std::vector<TEquityBand> bands = fan.Bands();
+    std::vector<std::int32_t> bandTrades;
+    for (const TEquityBand& band : bands) bandTrades.push_back(band.Trade);
+    if (c.FirstBandTrades.empty()) {
+      EXPECT_TRUE(std::ranges::equal(bandTrades, fan.TradeNumbers()));
+      continue;
+    }
+    ASSERT_GE(bandTrades.size(), c.FirstBandTrades.size());
+    EXPECT_EQ(std::vector<std::int32_t>(bandTrades.begin(), bandTrades.begin() + std::ssize(c.FirstBandTrades)),
+              c.FirstBandTrades);
+    // Past those, the trade numbers as they are.
+    std::vector<std::int32_t> expectedTrades;
+    std::ranges::set_union(fan.TradeNumbers(), c.FirstBandTrades, std::back_inserter(expectedTrades));
+    EXPECT_EQ(bandTrades, expectedTrades);
+    EXPECT_EQ(bandTrades.back(), c.Trades);
+    // Each band is the percentiles of the fan's runs at that trade, a run
+    // that ended counting at its ending balance.
+    for (std::size_t i = 1; i < c.FirstBandTrades.size(); ++i) {
+      std::vector<double> atTrade;
+      for (std::size_t run = 0; run < static_cast<std::size_t>(fan.FanRunsCompleted()); ++run) {
+        atTrade.push_back(balanceAt(run, std::min(bands[i].Trade, c.RunTrades[run])));
+      }
+      const TEquityBand expected{bands[i].Trade,          SortedRank(atTrade, 5),  SortedRank(atTrade, 25),
+                                 SortedRank(atTrade, 50), SortedRank(atTrade, 75), SortedRank(atTrade, 95)};
+      EXPECT_EQ(bands[i], expected) << "trade " << bands[i].Trade;
+    }
+  }
 }
 
 TEST(EquityFan, NoTradesGiveTheDepositAlone) {

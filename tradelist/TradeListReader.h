@@ -26,17 +26,10 @@
 #include <string>
 #include <string_view>
 
-#include "simulation/Exception.h"
 #include "simulation/TradeList.h"
+#include "tradelist/TradeListError.h"
 
 namespace quorvan {
-
-// A list that cannot be read; the message names the file and, for a line
-// that does not read, the line and its text.
-class ETradeListError : public Exception {
-public:
-  using Exception::Exception;
-};
 
 // The list held in `text`, `fileName` naming it in messages; `column` is the
 // --column value, if one was given. Raises ETradeListError, also for a list

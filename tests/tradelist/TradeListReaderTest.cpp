@@ -63,7 +63,7 @@ TEST(TradeListReader, NamesTheFileLineAndTextOfWhatItCannotRead) {
       {"thousands outside quotes split the line", "Profit\n1,234\n", {}, "t.csv:2: more fields than the header's 1 in '1,234'"},
       {"badly grouped thousands", "Profit\n\"12,34\"\n", {}, "t.csv:2: '12,34' is not an amount"},
       {"two signs", "(-5)\n", {}, "t.csv:1: '(-5)' is not an amount"},
-      {"a short line", "a,Profit\n1,2\n3\n", {}, "t.csv:3: no column 2 in '3'"},
+      {"a short line", "a,Profit\n1,2\n3\n", {}, "t.csv:3: fewer fields than the header's 2 in '3'"},
       {"an open quote", "Profit\n\"5\n", {}, "t.csv:2: a quote that does not close in '\"5'"},
       {"nothing at all", "\n \r\n", {}, "t.csv: holds no trades"},
       {"a header alone", "Profit\n", {}, "t.csv: holds no trades"},

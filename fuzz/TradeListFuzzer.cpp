@@ -143,7 +143,8 @@ std::optional<TKnownList> WriteKnownList(TBytes& bytes) {
   if (!anyNonZero) return std::nullopt;
   known.Amounts.Decimals = decimals;
   const auto allTens = [&] {
-    return std::all_of(known.Amounts.Ticks.begin(), known.Amounts.Ticks.end(), [](std::int64_t t) { return t % 10 == 0; });
+    return std::all_of(known.Amounts.Ticks.begin(), known.Amounts.Ticks.end(),
+                       [](std::int64_t t) { return t % 10 == 0; });
   };
   while (known.Amounts.Decimals > 0 && allTens()) {
     for (std::int64_t& t : known.Amounts.Ticks) t /= 10;

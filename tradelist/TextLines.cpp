@@ -6,8 +6,7 @@
 
 namespace quorvan {
 
-TTextLines::TTextLines(std::string_view fileName, TLineHandler onLine)
-    : file_(fileName), onLine_(std::move(onLine)) {}
+TTextLines::TTextLines(std::string_view fileName, TLineHandler onLine) : file_(fileName), onLine_(std::move(onLine)) {}
 
 void TTextLines::Feed(std::string_view bytes) {
   while (!bytes.empty()) {

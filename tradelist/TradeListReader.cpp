@@ -257,7 +257,9 @@ public:
   void Line(std::string_view line, std::size_t number) {
     if (Trimmed(line).empty()) return;
     if (!delimiter_) delimiter_ = DelimiterOf(line);
-    if (!SplitLine(line, *delimiter_, fields_)) throw LineError(number, "a quote that does not close in " + Shown(line));
+    if (!SplitLine(line, *delimiter_, fields_)) {
+      throw LineError(number, "a quote that does not close in " + Shown(line));
+    }
     if (!sawFirstLine_) {
       sawFirstLine_ = true;
       widest_ = fields_.size();
@@ -330,7 +332,8 @@ private:
     if (*delimiter_ != ',' || column + 1 >= widest_) return;
     static const TField kMissing;
     const TField& next = column + 1 < fields_.size() ? fields_[column + 1] : kMissing;
-    const bool cut = !fields_[column].Quoted && !next.Quoted && IsGroupHead(fields_[column].Text) && IsGroupTail(next.Text);
+    const bool cut =
+        !fields_[column].Quoted && !next.Quoted && IsGroupHead(fields_[column].Text) && IsGroupTail(next.Text);
     if (cut) {
       if (!cutLine_) {
         const std::string amount = std::string(Trimmed(fields_[column].Text)) + "," + next.Text;

@@ -16,6 +16,8 @@ namespace {
 
 using TLines = std::vector<std::pair<std::size_t, std::string>>;
 
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
 // The non-blank lines of `text` cut into pieces at `cuts`.
 TLines LinesOf(std::string_view text, const std::vector<std::size_t>& cuts = {}) {
   TLines lines;
@@ -43,7 +45,9 @@ TEST(TextLines, EndsLinesAsEverySystemWritesThem) {
       {"carriage returns alone, two for a blank line", "a\rb\r\rc\r", {{1, "a"}, {2, "b"}, {4, "c"}}},
       {"CRCRLF is one line end", "a\r\r\nb\r\r\n", {{1, "a"}, {2, "b"}}},
       {"a carriage return before CRLF, then one alone", "a\r\r\r\nb\rc", {{1, "a"}, {2, "b"}, {3, "c"}}},
-      {"a byte order mark before the first line only", "\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b\n", {{1, "a"}, {2, "\xEF\xBB\xBF" "b"}}},
+      {"a byte order mark before the first line only",
+       kByteOrderMark + "a\n" + kByteOrderMark + "b\n",
+       {{1, "a"}, {2, kByteOrderMark + "b"}}},
       {"a NUL is a byte of its line", std::string("a\0b\n", 4), {{1, std::string("a\0b", 3)}}},
   };
   for (const auto& c : cases) {
@@ -53,7 +57,7 @@ TEST(TextLines, EndsLinesAsEverySystemWritesThem) {
 }
 
 TEST(TextLines, GivesTheSameLinesWhereverThePiecesAreCut) {
-  const std::string text = "\xEF\xBB\xBF" "ab\r\r\ncd\r\ref\n\r\ngh\r\r\r\nij\rk";
+  const std::string text = kByteOrderMark + "ab\r\r\ncd\r\ref\n\r\ngh\r\r\r\nij\rk";
   const TLines whole = LinesOf(text);
   EXPECT_EQ(whole, (TLines{{1, "ab"}, {2, "cd"}, {4, "ef"}, {6, "gh"}, {7, "ij"}, {8, "k"}}));
   for (std::size_t first = 0; first <= text.size(); ++first) {

@@ -3,11 +3,20 @@
 // file and stays one printable line, or a list the engine can draw from,
 // kept to the fewest decimals that hold it, which reads back the same when
 // written out as plain numbers.
+//
+// The same bytes also choose a list and a form to write it in: with or
+// without a header, a date, a symbol and a comment around the amounts, any
+// delimiter and line end, quotes, thousands, parentheses, blanks and blank
+// lines, the column named or not. Such a list reads back as the amounts
+// written, so that a row taken for a header or an amount read in part shows.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/ErrorLine.h"
 #include "fuzz/FuzzCheck.h"
@@ -38,12 +47,133 @@ std::string Written(std::int64_t ticks, std::int32_t decimals) {
   return (negative ? "-" : "") + digits;
 }
 
+// The input's bytes one at a time, zeros once they run out.
+class TBytes {
+public:
+  TBytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
+  [[nodiscard]] bool Empty() const { return at_ >= size_; }
+
+private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+struct TKnownList {
+  std::string Text;
+  std::optional<std::string> Column;
+  TTradeList Amounts;
+};
+
+// "1234567.5" as "1,234,567.5".
+std::string Grouped(const std::string& amount) {
+  const std::size_t point = std::min(amount.find('.'), amount.size());
+  std::string grouped = amount.substr(point);
+  for (std::size_t i = point, digits = 0; i > 0; --i, ++digits) {
+    if (digits > 0 && digits % 3 == 0) grouped.insert(0, 1, ',');
+    grouped.insert(0, 1, amount[i - 1]);
+  }
+  return grouped;
+}
+
+// A list of up to 200 amounts of up to 2^48 ticks and the text of it in the
+// form the bytes choose; empty when its amounts are all zero.
+std::optional<TKnownList> WriteKnownList(TBytes& bytes) {
+  const std::uint8_t form = bytes.Next();
+  const std::uint8_t more = bytes.Next();
+  const bool header = (form & 1) != 0;
+  const char delimiter = std::array<char, 4>{',', ';', '\t', ','}[(form >> 1) & 3];
+  const std::string_view lineEnd = std::array<std::string_view, 4>{"\n", "\r\n", "\r", "\r\r\n"}[(form >> 3) & 3];
+  const bool bom = (form & 0x20) != 0;
+  const bool date = (form & 0x40) != 0;
+  const bool symbol = (form & 0x80) != 0;
+  const bool comment = (more & 1) != 0;
+  const bool quoted = (more & 2) != 0;
+  const bool grouped = quoted && (more & 4) != 0;
+  const bool parentheses = (more & 8) != 0;
+  const bool blanks = (more & 0x10) != 0;
+  const int naming = (more >> 5) & 3;  // 1 by number, 2 by name with a header
+  const std::string amountName = (more & 0x80) != 0 ? "Net Profit (USD)" : "Amount";
+  const std::int32_t decimals = bytes.Next() % (kMaxTradeListDecimals + 1);
+
+  TKnownList known;
+  const std::size_t amountColumn = (date ? 1 : 0) + (symbol ? 1 : 0);
+  if (naming == 1) known.Column = std::to_string(amountColumn + 1);
+  if (naming == 2 && header) known.Column = amountName;
+
+  const auto line = [&](const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) known.Text += (i > 0 ? std::string(1, delimiter) : "") + fields[i];
+    known.Text += lineEnd;
+  };
+  if (bom) known.Text += "\xEF\xBB\xBF";
+  if (header) {
+    std::vector<std::string> names;
+    if (date) names.emplace_back("Date");
+    if (symbol) names.emplace_back("Symbol");
+    names.push_back(amountName);
+    if (comment) names.emplace_back("Comment");
+    line(names);
+  }
+  static constexpr std::array<std::string_view, 4> kSymbols = {"US500", "EURUSD", "XAUUSD", "DE40"};
+  static constexpr std::array<std::string_view, 4> kComments = {"", "stop hit", "\"a, b\"", "x"};
+  bool anyNonZero = false;
+  while (!bytes.Empty() && known.Amounts.Ticks.size() < 200) {
+    const std::uint8_t shape = bytes.Next();
+    std::int64_t ticks = 0;
+    for (int i = 0; i < shape % 7; ++i) ticks = ticks * 256 + bytes.Next();
+    if ((shape & 0x80) != 0) ticks = -ticks;
+    anyNonZero = anyNonZero || ticks != 0;
+    known.Amounts.Ticks.push_back(ticks);
+
+    std::string amount = Written(ticks < 0 ? -ticks : ticks, decimals);
+    if (grouped) amount = Grouped(amount);
+    if (ticks < 0) amount = parentheses ? "(" + amount + ")" : "-" + amount;
+    if (quoted) amount = "\"" + amount + "\"";
+    if (blanks) amount = " " + amount + " ";
+    std::vector<std::string> fields;
+    const std::size_t row = known.Amounts.Ticks.size();
+    if (date) fields.push_back("2025-01-" + std::to_string(10 + row % 19));
+    if (symbol) fields.emplace_back(kSymbols[shape % kSymbols.size()]);
+    fields.push_back(amount);
+    if (comment) fields.emplace_back(kComments[(shape >> 3) % kComments.size()]);
+    line(fields);
+    if (blanks && (shape & 0x40) != 0) known.Text += lineEnd;
+  }
+  if (!anyNonZero) return std::nullopt;
+  known.Amounts.Decimals = decimals;
+  const auto allTens = [&] {
+    return std::all_of(known.Amounts.Ticks.begin(), known.Amounts.Ticks.end(),
+                       [](std::int64_t t) { return t % 10 == 0; });
+  };
+  while (known.Amounts.Decimals > 0 && allTens()) {
+    for (std::int64_t& t : known.Amounts.Ticks) t /= 10;
+    --known.Amounts.Decimals;
+  }
+  return known;
+}
+
+// Reads a list of a known form back and compares it with what was written.
+void RequireKnownListReadsBack(const std::uint8_t* data, std::size_t size) {
+  TBytes bytes(data, size);
+  const std::optional<TKnownList> known = WriteKnownList(bytes);
+  if (!known) return;
+  try {
+    const TTradeList read = ReadTradeList(known->Text, "known.csv", known->Column);
+    Require(read == known->Amounts, "a list written in a known form reads back as the amounts written",
+            known->Text.substr(0, 200));
+  } catch (const ETradeListError& error) {
+    Require(false, "a list written in a known form reads", error.Message() + "\n  " + known->Text.substr(0, 200));
+  }
+}
+
 }  // namespace
 }  // namespace quorvan::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quorvan;
   using namespace quorvan::fuzz;
+  RequireKnownListReadsBack(data, size);
   std::string_view text(reinterpret_cast<const char*>(data), size);
   // A first byte of 1 to 9 names that column by number; of 10, the column
   // whose name is the rest of the first line.

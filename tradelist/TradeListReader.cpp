@@ -5,9 +5,13 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <memory>
 #include <limits>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "tradelist/TextLines.h"
 
 namespace quorvan {
 namespace {
@@ -48,10 +52,10 @@ struct TField {
   bool Quoted = false;
 };
 
-// One line split at `delimiter`, CSV quotes honoured ("" inside quotes is one
-// quote). Empty when the line's quotes do not close.
-std::optional<std::vector<TField>> SplitLine(std::string_view line, char delimiter) {
-  std::vector<TField> fields(1);
+// One line split at `delimiter` into `fields`, CSV quotes honoured ("" inside
+// quotes is one quote). False when the line's quotes do not close.
+bool SplitLine(std::string_view line, char delimiter, std::vector<TField>& fields) {
+  fields.assign(1, TField());
   bool inQuotes = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
@@ -74,8 +78,7 @@ std::optional<std::vector<TField>> SplitLine(std::string_view line, char delimit
       fields.back().Text += c;
     }
   }
-  if (inQuotes) return std::nullopt;
-  return fields;
+  return !inQuotes;
 }
 
 // The amount of a field in millionths, rounded half to even, or empty when
@@ -154,48 +157,132 @@ bool ReadsAsProfit(std::string_view header) {
   return std::find(kNames.begin(), kNames.end(), key) != kNames.end();
 }
 
-struct TLine {
-  std::size_t Number = 0;  // 1-based, as an editor counts them
-  std::vector<TField> Fields;
+// Begins as an amount would, so that a first line such as "1e5", "NaN" or
+// "12.50 USD" is data that does not read rather than a header: an opening
+// parenthesis or sign, then a digit or a point and a digit; or a word of the
+// floating-point texts for what is not a number.
+bool BeginsLikeAmount(std::string_view text) {
+  text = Trimmed(text);
+  if (!text.empty() && text.front() == '(') text = Trimmed(text.substr(1));
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  if (!text.empty() && IsDigit(text.front())) return true;
+  if (text.size() >= 2 && text[0] == '.' && IsDigit(text[1])) return true;
+  std::string word;
+  for (const char c : text) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return word == "nan" || word == "inf" || word == "infinity";
+}
+
+// The head of an amount that a comma outside quotes cut at its thousands
+// separator: one to three digits, then a field of three digits and any
+// decimals ("1,234.50" split as "1" and "234.50").
+bool IsGroupHead(std::string_view text) {
+  text = Trimmed(text);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  return !text.empty() && text.size() <= 3 && std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+bool IsGroupTail(std::string_view text) {
+  if (text.size() < 3 || !std::all_of(text.begin(), text.begin() + 3, IsDigit)) return false;
+  const std::string_view rest = text.substr(3);
+  return rest.empty() || (rest.front() == '.' && std::all_of(rest.begin() + 1, rest.end(), IsDigit));
+}
+
+bool IsEmpty(const TField& field) { return Trimmed(field.Text).empty(); }
+
+// The amounts read so far as ticks of the fewest decimals that hold them all,
+// so that a list takes 8 bytes an amount while it is read; the ticks read
+// before an amount with more decimals are scaled up to its decimals.
+class TTicks {
+public:
+  void Add(TInt128 millionths) {
+    ++count_;
+    anyNonZero_ = anyNonZero_ || millionths != 0;
+    std::int32_t needed = kReadDecimals;
+    for (TInt128 rest = millionths; needed > 0 && rest % 10 == 0; rest /= 10) --needed;
+    if (needed > decimals_) ScaleTo(needed);
+    if (tooFarApart_) return;
+    const TInt128 ticks = millionths / Power10(kReadDecimals - decimals_);
+    if (ticks > kMaxTradeTicks || ticks < -kMaxTradeTicks) return GiveUp();
+    ticks_.push_back(static_cast<std::int64_t>(ticks));
+  }
+
+  [[nodiscard]] std::size_t Count() const { return count_; }
+  [[nodiscard]] bool AnyNonZero() const { return anyNonZero_; }
+  // Some amount needs more than kMaxTradeTicks ticks at the decimals of the
+  // finest; the ticks are dropped then, the reading goes on for its errors.
+  [[nodiscard]] bool TooFarApart() const { return tooFarApart_; }
+
+  [[nodiscard]] TTradeList Take() {
+    ticks_.shrink_to_fit();
+    return TTradeList{std::move(ticks_), decimals_};
+  }
+
+private:
+  static std::int64_t Power10(std::int32_t exponent) {
+    std::int64_t power = 1;
+    for (std::int32_t i = 0; i < exponent; ++i) power *= 10;
+    return power;
+  }
+
+  void ScaleTo(std::int32_t decimals) {
+    const std::int64_t factor = Power10(decimals - decimals_);
+    decimals_ = decimals;
+    if (tooFarApart_) return;
+    const std::int64_t largest = kMaxTradeTicks / factor;
+    for (std::int64_t& ticks : ticks_) {
+      if (ticks > largest || ticks < -largest) return GiveUp();
+      ticks *= factor;
+    }
+  }
+
+  void GiveUp() {
+    tooFarApart_ = true;
+    ticks_ = {};
+  }
+
+  std::vector<std::int64_t> ticks_;
+  std::int32_t decimals_ = 0;
+  std::size_t count_ = 0;
+  bool anyNonZero_ = false;
+  bool tooFarApart_ = false;
 };
 
+// Reads a list line by line, keeping only the amounts: the first non-blank
+// line decides the delimiter and whether it is a header, the first data line
+// the column when neither --column nor a header's name does.
 class TReader {
 public:
   TReader(std::string_view fileName, const std::optional<std::string>& column) : file_(fileName), column_(column) {}
 
-  TTradeList Read(std::string_view text) {
-    SplitLines(text);
-    if (lines_.empty()) throw Error("holds no trades");
-    const bool header = IsHeader(lines_.front());
-    const std::size_t column = ChooseColumn(header);
-    const std::size_t width = lines_.front().Fields.size();
-    std::vector<TInt128> amounts;
-    for (std::size_t i = header ? 1 : 0; i < lines_.size(); ++i) {
-      const TLine& line = lines_[i];
-      if (column >= line.Fields.size()) {
-        throw LineError(line.Number, "no column " + std::to_string(column + 1) + " in " + Shown(raw_[i]));
-      }
-      // Thousands separators outside quotes split an amount in two; a line
-      // with more than the header's fields says so rather than read half.
-      if (header && std::any_of(line.Fields.begin() + static_cast<std::ptrdiff_t>(std::min(line.Fields.size(), width)),
-                                line.Fields.end(), [](const TField& f) { return !Trimmed(f.Text).empty(); })) {
-        throw LineError(line.Number, "more fields than the header's " + std::to_string(width) + " in " + Shown(raw_[i]));
-      }
-      const std::optional<TInt128> amount = ParseAmount(line.Fields[column]);
-      if (!amount) {
-        throw LineError(line.Number, Shown(Trimmed(line.Fields[column].Text)) + " is not an amount");
-      }
-      constexpr TInt128 kLargest = static_cast<TInt128>(kMaxTradeTicks) * kReadScale;
-      if (*amount > kLargest || *amount < -kLargest) {
-        throw LineError(line.Number, Shown(Trimmed(line.Fields[column].Text)) + " is too large for a trade");
-      }
-      amounts.push_back(*amount);
+  void Line(std::string_view line, std::size_t number) {
+    if (Trimmed(line).empty()) return;
+    if (!delimiter_) delimiter_ = DelimiterOf(line);
+    if (!SplitLine(line, *delimiter_, fields_)) {
+      throw LineError(number, "a quote that does not close in " + Shown(line));
     }
-    if (amounts.empty()) throw Error("holds no trades");
-    if (std::all_of(amounts.begin(), amounts.end(), [](TInt128 a) { return a == 0; })) {
-      throw Error("holds only trades of zero");
+    if (!sawFirstLine_) {
+      sawFirstLine_ = true;
+      widest_ = fields_.size();
+      fewest_ = widest_;
+      while (fewest_ > 0 && IsEmpty(fields_[fewest_ - 1])) --fewest_;
+      if (IsHeader(fields_)) {
+        names_ = fields_;
+        chosen_ = NamedColumn();
+        return;
+      }
+      chosen_ = NamedColumn();
     }
-    return InTicks(amounts);
+    if (!chosen_) chosen_ = ColumnOfFirstDataLine(number);
+    Data(line, number);
+  }
+
+  TTradeList Finish() {
+    if (ticks_.Count() == 0) throw Error("holds no trades");
+    if (!ticks_.AnyNonZero()) throw Error("holds only trades of zero");
+    if (ticks_.TooFarApart()) {
+      throw Error("holds amounts too far apart: the largest with all the decimals of the finest is beyond 2^53");
+    }
+    return ticks_.Take();
   }
 
 private:
@@ -205,27 +292,62 @@ private:
     return ETradeListError(std::string(file_) + ":" + std::to_string(line) + ": " + what);
   }
 
-  void SplitLines(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    std::size_t number = 0;
-    std::optional<char> delimiter;
-    while (!text.empty()) {
-      const std::size_t end = std::min(text.find('\n'), text.size());
-      std::string_view line = text.substr(0, end);
-      text.remove_prefix(std::min(end + 1, text.size()));
-      ++number;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (Trimmed(line).empty()) continue;
-      if (!delimiter) delimiter = DelimiterOf(line);
-      std::optional<std::vector<TField>> fields = SplitLine(line, *delimiter);
-      if (!fields) throw LineError(number, "a quote that does not close in " + Shown(line));
-      lines_.push_back({number, std::move(*fields)});
-      raw_.emplace_back(line);
+  void Data(std::string_view line, std::size_t number) {
+    const std::size_t column = *chosen_;
+    // Every line has the first line's fields: a comma outside quotes in an
+    // amount, or a field left out, shows as a line of another width. Empty
+    // fields past the first line's, an exporter's trailing delimiters, are
+    // no fields.
+    const std::string whose = names_ ? "the header's " : "the first line's ";
+    if (fields_.size() < fewest_) {
+      throw LineError(number, "fewer fields than " + whose + std::to_string(fewest_) + " in " + Shown(line));
     }
+    if (std::any_of(fields_.begin() + static_cast<std::ptrdiff_t>(std::min(fields_.size(), widest_)), fields_.end(),
+                    [](const TField& f) { return !IsEmpty(f); })) {
+      throw LineError(number, "more fields than " + whose + std::to_string(widest_) + " in " + Shown(line));
+    }
+    if (column >= fields_.size()) {
+      throw LineError(number, "no column " + std::to_string(column + 1) + " in " + Shown(line));
+    }
+    const std::optional<TInt128> amount = ParseAmount(fields_[column]);
+    if (!amount) throw LineError(number, Shown(Trimmed(fields_[column].Text)) + " is not an amount");
+    constexpr TInt128 kLargest = static_cast<TInt128>(kMaxTradeTicks) * kReadScale;
+    if (*amount > kLargest || *amount < -kLargest) {
+      throw LineError(number, Shown(Trimmed(fields_[column].Text)) + " is too large for a trade");
+    }
+    CheckThousands(line, number);
+    if (ticks_.Count() == static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+      throw Error("holds more than 2147483647 trades");
+    }
+    ticks_.Add(*amount);
   }
 
-  // The first of ",", ";" and a tab that the line holds outside quotes; a
-  // plain list has none, and then "," splits nothing.
+  // A comma outside quotes may cut "1,234.50" into an amount of 1 and a
+  // next field of 234.50 without changing the line's width when that line
+  // left a field out. Such a line is refused once another line shows that
+  // the next column holds no amounts (a word or nothing), the first such
+  // line being named; a column of amounts after the trades' stays readable.
+  void CheckThousands(std::string_view line, std::size_t number) {
+    const std::size_t column = *chosen_;
+    if (*delimiter_ != ',' || column + 1 >= widest_) return;
+    static const TField kMissing;
+    const TField& next = column + 1 < fields_.size() ? fields_[column + 1] : kMissing;
+    const bool cut =
+        !fields_[column].Quoted && !next.Quoted && IsGroupHead(fields_[column].Text) && IsGroupTail(next.Text);
+    if (cut) {
+      if (!cutLine_) {
+        const std::string amount = std::string(Trimmed(fields_[column].Text)) + "," + next.Text;
+        cutLine_ = {number, Shown(amount) + " is cut at a thousands separator outside quotes in " + Shown(line)};
+      }
+    } else if (!ParseAmount(next)) {
+      nextHoldsNoAmounts_ = true;
+    }
+    if (cutLine_ && nextHoldsNoAmounts_) throw LineError(cutLine_->first, cutLine_->second);
+  }
+
+  // The delimiter of the first line that holds one outside quotes, of ",",
+  // ";" and a tab in that order; a plain list has none, and then "," splits
+  // nothing.
   static char DelimiterOf(std::string_view line) {
     for (const char candidate : {',', ';', '\t'}) {
       bool inQuotes = false;
@@ -237,17 +359,21 @@ private:
     return ',';
   }
 
-  // A first line with a field that is no number but holds a letter names
-  // the columns; one of numbers, or of a mistyped number, is data.
-  static bool IsHeader(const TLine& line) {
-    return std::any_of(line.Fields.begin(), line.Fields.end(), [](const TField& field) {
-      return !ParseAmount(field) &&
-             std::any_of(field.Text.begin(), field.Text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
-    });
+  // A first line names the columns when no field of it reads or begins as an
+  // amount and one holds a letter; else it is data, and an error if it does
+  // not read.
+  static bool IsHeader(const std::vector<TField>& fields) {
+    const auto amountLike = [](const TField& field) { return ParseAmount(field) || BeginsLikeAmount(field.Text); };
+    const auto worded = [](const TField& field) {
+      return std::any_of(field.Text.begin(), field.Text.end(),
+                         [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+    };
+    return std::none_of(fields.begin(), fields.end(), amountLike) && std::any_of(fields.begin(), fields.end(), worded);
   }
 
-  std::size_t ChooseColumn(bool header) const {
-    const std::vector<TField>* names = header ? &lines_.front().Fields : nullptr;
+  // The column of --column, else of the first profit-like header; empty when
+  // the first data line must tell.
+  std::optional<std::size_t> NamedColumn() const {
     if (column_) {
       const std::string_view wanted = Trimmed(*column_);
       if (!wanted.empty() && std::all_of(wanted.begin(), wanted.end(), IsDigit)) {
@@ -258,29 +384,37 @@ private:
         }
         return number - 1;
       }
-      if (names == nullptr) throw Error("has no header line to find the column " + Shown(wanted) + " in");
-      for (std::size_t i = 0; i < names->size(); ++i) {
-        if (HeaderKey((*names)[i].Text) == HeaderKey(wanted)) return i;
+      if (!names_) throw Error("has no header line to find the column " + Shown(wanted) + " in");
+      for (std::size_t i = 0; i < names_->size(); ++i) {
+        if (HeaderKey((*names_)[i].Text) == HeaderKey(wanted)) return i;
       }
-      throw Error("has no column " + Shown(wanted) + " (its columns: " + ColumnList(*names) + ")");
+      throw Error("has no column " + Shown(wanted) + " (its columns: " + ColumnList(*names_) + ")");
     }
-    if (names != nullptr) {
-      for (std::size_t i = 0; i < names->size(); ++i) {
-        if (ReadsAsProfit((*names)[i].Text)) return i;
+    if (names_) {
+      for (std::size_t i = 0; i < names_->size(); ++i) {
+        if (ReadsAsProfit((*names_)[i].Text)) return i;
       }
     }
-    // The only column, or the only numeric one: judged by the first data
-    // line, so that a later line that does not read is named as such.
-    const std::size_t first = header ? 1 : 0;
-    if (first >= lines_.size()) throw Error("holds no trades");
-    const std::vector<TField>& data = lines_[first].Fields;
-    if (data.size() == 1) return 0;
+    return std::nullopt;
+  }
+
+  // The only column, or the only numeric one of the first data line, so
+  // that a later line that does not read is named as such.
+  std::size_t ColumnOfFirstDataLine(std::size_t number) const {
+    if (fields_.size() == 1) return 0;
     std::vector<std::size_t> numeric;
-    for (std::size_t c = 0; c < data.size(); ++c) {
-      if (ParseAmount(data[c])) numeric.push_back(c);
+    for (std::size_t c = 0; c < fields_.size(); ++c) {
+      if (ParseAmount(fields_[c])) numeric.push_back(c);
     }
     if (numeric.size() == 1) return numeric.front();
-    const std::string columns = names != nullptr ? " (its columns: " + ColumnList(*names) + ")" : "";
+    if (numeric.empty() && !names_) {
+      // A first line of data where nothing reads: name what was meant as an
+      // amount ("1e5", "12.50 USD").
+      for (const TField& field : fields_) {
+        if (BeginsLikeAmount(field.Text)) throw LineError(number, Shown(Trimmed(field.Text)) + " is not an amount");
+      }
+    }
+    const std::string columns = names_ ? " (its columns: " + ColumnList(*names_) + ")" : "";
     if (numeric.empty()) throw Error("has no column of amounts" + columns + "; name it with --column");
     throw Error("has more than one column of amounts" + columns + "; name the trades' with --column");
   }
@@ -297,55 +431,63 @@ private:
     return list;
   }
 
-  // Millionths brought to the fewest decimals that keep every amount.
-  TTradeList InTicks(const std::vector<TInt128>& amounts) const {
-    TTradeList list;
-    list.Decimals = kReadDecimals;
-    std::int64_t divisor = 1;
-    while (list.Decimals > 0 &&
-           std::all_of(amounts.begin(), amounts.end(), [&](TInt128 a) { return a % (divisor * 10) == 0; })) {
-      divisor *= 10;
-      --list.Decimals;
-    }
-    list.Ticks.reserve(amounts.size());
-    for (const TInt128 amount : amounts) list.Ticks.push_back(static_cast<std::int64_t>(amount / divisor));
-    if (std::any_of(list.Ticks.begin(), list.Ticks.end(),
-                    [](std::int64_t t) { return t > kMaxTradeTicks || t < -kMaxTradeTicks; })) {
-      throw Error("holds amounts too far apart: the largest with all the decimals of the finest is beyond 2^53");
-    }
-    if (list.Ticks.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-      throw Error("holds more than 2147483647 trades");
-    }
-    return list;
-  }
-
   std::string_view file_;
   const std::optional<std::string>& column_;
-  std::vector<TLine> lines_;
-  std::vector<std::string> raw_;
+  std::optional<char> delimiter_;
+  std::vector<TField> fields_;  // of the line being read
+  bool sawFirstLine_ = false;
+  std::size_t widest_ = 0;  // the first line's fields
+  std::size_t fewest_ = 0;  // the same without its empty fields at the end
+  std::optional<std::vector<TField>> names_;
+  std::optional<std::size_t> chosen_;
+  std::optional<std::pair<std::size_t, std::string>> cutLine_;  // its number and its message
+  bool nextHoldsNoAmounts_ = false;
+  TTicks ticks_;
+};
+
+// Feeds the reader one line at a time from pieces of the text.
+class TFeed {
+public:
+  TFeed(std::string_view fileName, const std::optional<std::string>& column)
+      : reader_(fileName, column),
+        lines_(fileName, [this](std::string_view line, std::size_t number) { reader_.Line(line, number); }) {}
+  TFeed(const TFeed&) = delete;
+  TFeed& operator=(const TFeed&) = delete;
+
+  void Feed(std::string_view bytes) { lines_.Feed(bytes); }
+  TTradeList Finish() {
+    lines_.Finish();
+    return reader_.Finish();
+  }
+
+private:
+  TReader reader_;
+  TTextLines lines_;
 };
 
 }  // namespace
 
 TTradeList ReadTradeList(std::string_view text, std::string_view fileName, const std::optional<std::string>& column) {
-  return TReader(fileName, column).Read(text);
+  TFeed feed(fileName, column);
+  feed.Feed(text);
+  return feed.Finish();
 }
 
 TTradeList LoadTradeList(const std::filesystem::path& file, const std::optional<std::string>& column) {
   // Read to its end whatever it is, so that a pipe such as /dev/stdin serves
-  // too; a folder or an unreadable file fails here.
+  // too, a piece at a time, so that only the amounts stay; a folder or an
+  // unreadable file fails here.
   const auto closer = [](std::FILE* f) { std::fclose(f); };
   const std::unique_ptr<std::FILE, decltype(closer)> in(std::fopen(file.c_str(), "rb"), closer);
-  std::string text;
-  bool failed = in == nullptr;
-  if (!failed) {
-    std::array<char, 65536> buffer{};
-    std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0) text.append(buffer.data(), got);
-    failed = std::ferror(in.get()) != 0;
-  }
-  if (failed) throw ETradeListError("cannot read the trade list '" + file.string() + "'");
-  return ReadTradeList(text, file.string(), column);
+  const auto unreadable = [&] { return ETradeListError("cannot read the trade list '" + file.string() + "'"); };
+  if (in == nullptr) throw unreadable();
+  const std::string name = file.string();
+  TFeed feed(name, column);
+  std::vector<char> buffer(65536);
+  std::size_t got = 0;
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0) feed.Feed({buffer.data(), got});
+  if (std::ferror(in.get()) != 0) throw unreadable();
+  return feed.Finish();
 }
 
 }  // namespace quorvan

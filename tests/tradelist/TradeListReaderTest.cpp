@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/TemporaryDirectory.h"
+#include "tradelist/TextLines.h"
 #include "tradelist/TradeListReader.h"
 
 namespace quorvan {
@@ -40,6 +42,16 @@ TEST(TradeListReader, ReadsListsAndExports) {
       {"--column by number", "1,2,3\n4,5,6\n", "3", {3, 6}, 0},
       {"a quoted field with the delimiter and quotes in it", "Note,Profit\n\"a, \"\"b\"\"\",7\n", {}, {7}, 0},
       {"empty fields after the header's", "Profit,\n7,,\n", {}, {7}, 0},
+      {"an empty last field", "Date,Profit,Comment\n2025-01-06,5,\n2025-01-07,-2,stop\n", {}, {5, -2}, 0},
+      {"decimals first met late scale the earlier amounts", "3\n-7\n0.125\n", {}, {3000, -7000, 125}, 3},
+      {"a headerless export: a symbol makes no header", "2025-01-06,US500,90.35\n2025-01-07,US500,-64.21\n", {},
+       {9035, -6421}, 2},
+      {"the same by column number", "2025-01-06,US500,90.35\n2025-01-07,US500,-64.21\n", "3", {9035, -6421}, 2},
+      {"a header over a headerless export's rows", "Date,Symbol,Profit\n2025-01-06,US500,90.35\n", {}, {9035}, 2},
+      {"carriage returns alone end lines, one blank between", "5\r-3\r\r7\r", {}, {5, -3, 7}, 0},
+      {"CRCRLF, a file converted twice", "Profit\r\r\n5\r\r\n-3\r\r\n", {}, {5, -3}, 0},
+      {"a column of amounts after the trades' cuts nothing", "Profit,Volume\n15,100\n-20,100\n", {}, {15, -20}, 0},
+      {"quoted thousands beside a column of words", "Profit,Symbol\n\"1,234.50\",A\n5,B\n", {}, {12345, 50}, 1},
   };
   for (const TReadCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -63,13 +75,26 @@ TEST(TradeListReader, NamesTheFileLineAndTextOfWhatItCannotRead) {
       {"thousands outside quotes split the line", "Profit\n1,234\n", {}, "t.csv:2: more fields than the header's 1 in '1,234'"},
       {"badly grouped thousands", "Profit\n\"12,34\"\n", {}, "t.csv:2: '12,34' is not an amount"},
       {"two signs", "(-5)\n", {}, "t.csv:1: '(-5)' is not an amount"},
-      {"a short line", "a,Profit\n1,2\n3\n", {}, "t.csv:3: no column 2 in '3'"},
+      {"a short line", "a,Profit\n1,2\n3\n", {}, "t.csv:3: fewer fields than the header's 2 in '3'"},
+      {"thousands outside quotes in a plain list", "100\n-50\n1,234.50\n", {}, "t.csv:3: more fields than the first line's 1 in '1,234.50'"},
+      {"decimal commas in a plain list", "100\n12,5\n-7,25\n", {}, "t.csv:2: more fields than the first line's 1 in '12,5'"},
+      {"a short line of a headerless export", "2025-01-06,US500,90.35\n2025-01-07,-64.21\n", {},
+       "t.csv:2: fewer fields than the first line's 3 in '2025-01-07,-64.21'"},
+      {"thousands cut on a line that left a field out", "Profit,Symbol,Comment\n100,A,x\n1,234.50,B\n-50,C,y\n", {},
+       "t.csv:3: '1,234.50' is cut at a thousands separator outside quotes in '1,234.50,B'"},
+      {"the cut line named when the words of the next column come after it", "Profit,Comment\n-1,234\n5,\n", {},
+       "t.csv:2: '-1,234' is cut at a thousands separator outside quotes in '-1,234'"},
+      {"an exponent on the first line is data", "1e5\n100\n", {}, "t.csv:1: '1e5' is not an amount"},
+      {"NaN on the first line is data", "NaN\n100\n", {}, "t.csv:1: 'NaN' is not an amount"},
+      {"a unit on the first line is data", "12.50 USD\n100\n", {}, "t.csv:1: '12.50 USD' is not an amount"},
+      {"the same beside a symbol", "12.50 USD,A\n5,B\n", {}, "t.csv:1: '12.50 USD' is not an amount"},
       {"an open quote", "Profit\n\"5\n", {}, "t.csv:2: a quote that does not close in '\"5'"},
       {"nothing at all", "\n \r\n", {}, "t.csv: holds no trades"},
       {"a header alone", "Profit\n", {}, "t.csv: holds no trades"},
       {"only zero trades", "0\n0.00\n", {}, "t.csv: holds only trades of zero"},
       {"beyond 2^53", "9007199254740993\n", {}, "t.csv:1: '9007199254740993' is too large for a trade"},
       {"too far apart in decimals", "9007199254741\n0.001\n", {}, "t.csv: holds amounts too far apart: the largest with all the decimals of the finest is beyond 2^53"},
+      {"the same, the finest first", "0.001\n9007199254741\n", {}, "t.csv: holds amounts too far apart: the largest with all the decimals of the finest is beyond 2^53"},
       {"no column to choose", "a,b\nx,y\n", {}, "t.csv: has no column of amounts (its columns: 'a', 'b'); name it with --column"},
       {"a later line of the only numeric column", "Date,Amount\n2024-01-02,5\n2024-01-03,n/a\n", {}, "t.csv:3: 'n/a' is not an amount"},
       {"two numeric columns", "a,b\n1,2\n", {}, "t.csv: has more than one column of amounts (its columns: 'a', 'b'); name the trades' with --column"},
@@ -97,6 +122,56 @@ TEST(TradeListReader, CutsALongTextShortInItsMessage) {
     ADD_FAILURE() << "no error";
   } catch (const ETradeListError& error) {
     EXPECT_EQ(error.Message(), "t.csv:2: '" + std::string(60, 'x') + "...' is not an amount");
+  }
+}
+
+TEST(TradeListReader, BoundsALinesLength) {
+  const std::string longest = std::string(kMaxLineBytes - 1, '0') + "1";
+  EXPECT_EQ(ReadTradeList("2\n" + longest + "\n", "t.csv").Ticks, (std::vector<std::int64_t>{2, 1}));
+  try {
+    (void)ReadTradeList("2\r\n0" + longest + "\n", "t.csv");
+    ADD_FAILURE() << "no error";
+  } catch (const ETradeListError& error) {
+    EXPECT_EQ(error.Message(), "t.csv:2: a line longer than 1048576 bytes");
+  }
+  // A file without line ends fails once it passes the bound, not at its end.
+  try {
+    (void)LoadTradeList("/dev/zero");
+    ADD_FAILURE() << "no error";
+  } catch (const ETradeListError& error) {
+    EXPECT_EQ(error.Message(), "/dev/zero:1: a line longer than 1048576 bytes");
+  }
+}
+
+// The file is read in pieces of 64 KiB: a line end and a line across the
+// seams read as in one piece, and the lines keep their numbers.
+TEST(TradeListReader, LoadsAFileInPiecesAsTheWholeText) {
+  const testing::TTemporaryDirectory directory;
+  const std::filesystem::path file = directory.Path() / "trades.csv";
+  std::string text = "Profit\r\n";
+  std::size_t lines = 1;
+  while (text.size() < 65535 - 8) {
+    text += std::to_string(static_cast<int>(lines % 97) - 48) + ".5\r\n";
+    ++lines;
+  }
+  // Blanks before the 7 put its CR last in the first piece, its LF first in
+  // the next.
+  text += std::string(65535 - 1 - text.size(), ' ') + "7\r\n";
+  text += std::string(70000, ' ') + "-3.25\r\r\n";
+  for (const char* end : {"\r", "\r\r\n", "\n"}) text += std::string("4") + end;
+  testing::WriteBytes(file, text);
+  const TTradeList whole = ReadTradeList(text, "t.csv");
+  EXPECT_EQ(LoadTradeList(file), whole);
+  ASSERT_GE(whole.Ticks.size(), 5U);
+  EXPECT_EQ(std::vector<std::int64_t>(whole.Ticks.end() - 5, whole.Ticks.end()),
+            (std::vector<std::int64_t>{700, -325, 400, 400, 400}));
+
+  testing::WriteBytes(file, text + "x\n");
+  try {
+    (void)LoadTradeList(file);
+    ADD_FAILURE() << "no error";
+  } catch (const ETradeListError& error) {
+    EXPECT_EQ(error.Message(), file.string() + ":" + std::to_string(lines + 6) + ": 'x' is not an amount");
   }
 }
 

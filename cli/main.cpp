@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "QuorvanVersion.h"
 #include "cli/ClockSeed.h"
 #include "cli/CommandLineHost.h"
 #include "cli/ErrorLine.h"
@@ -247,7 +248,7 @@ int Main(const std::vector<std::string>& arguments) {
       return FinishOutput();
     }
     if (options.Action == TSimAction::saVersion) {
-      WriteOut("quorvan-sim " QUORVAN_VERSION "\n");
+      WriteOut("quorvan-sim " QUORVAN_PACKAGE_VERSION "\n");
       return FinishOutput();
     }
     const TTextFieldStore fields = InputTexts(options);

@@ -548,7 +548,10 @@ TEST(QuorvanSim, FirstInterruptFinishesTheCurrentRunAndPrintsWhatWasDone) {
   TProcessOutcome withoutBar = outcome;
   withoutBar.Err.clear();
   ExpectJsonMatchesCore(withoutBar, Core(params, TSizingMode::smNone, 11, completed), 11, 1000);
-  EXPECT_TRUE(outcome.Err.ends_with(std::to_string(completed) + "/1000\n")) << outcome.Err;
+  // The bar's last state, then what the stop left out.
+  EXPECT_TRUE(outcome.Err.ends_with(std::to_string(completed) + "/1000\nquorvan-sim: stopped after " +
+                                    std::to_string(completed) + " of 1000 runs\n"))
+      << outcome.Err;
 }
 
 TEST(QuorvanSim, InterruptedRunWritesTheRunsCarriedOut) {

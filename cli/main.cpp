@@ -219,6 +219,15 @@ int Sweep(const TSimOptions& options, const TTextFieldStore& fields, std::shared
   const TSweepPlan plan{CallInputs(options, fields, std::move(tradeList)), options.Sweeps};
   TSweepSettings settings;
   settings.Jobs = options.Jobs ? *options.Jobs : DefaultSweepJobs();
+  if (SweepJobsAtOnce(settings.Jobs) < settings.Jobs) {
+    std::fputs(PrintableLine("quorvan-sim: --jobs " + std::to_string(settings.Jobs) + " is more than the " +
+                             std::to_string(DefaultSweepJobs()) + " " +
+                             std::string(CountNoun(DefaultSweepJobs(), "hardware thread", "hardware threads")) +
+                             "; the points run " +
+                             std::to_string(SweepJobsAtOnce(settings.Jobs)) + " at a time")
+                   .c_str(),
+               stderr);
+  }
   settings.Work = CallWork(options);
   // Every point carries the statistics; the exact risk only shows in the
   // JSON, so only the JSON pays for it.

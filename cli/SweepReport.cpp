@@ -83,10 +83,21 @@ std::string CsvField(std::string_view text) {
 std::string CsvNumber(const std::optional<double>& value) { return value ? JsonNumber(*value) : ""; }
 
 // The columns after the swept values, in this order.
-constexpr std::array<std::string_view, 15> kCsvFigureNames = {
-    "status",   "error",          "runs",          "runs_completed", "ruined_runs",
-    "risk_of_ruin", "risk_of_ruin_low", "risk_of_ruin_high", "mean_balance", "median_balance",
-    "below_deposit", "return",    "first_trade_risk", "kelly",       "kelly_multiple"};
+constexpr std::array<std::string_view, 15> kCsvFigureNames = {"status",
+                                                              "error",
+                                                              "runs",
+                                                              "runs_completed",
+                                                              "ruined_runs",
+                                                              "risk_of_ruin",
+                                                              "risk_of_ruin_low",
+                                                              "risk_of_ruin_high",
+                                                              "mean_balance",
+                                                              "median_balance",
+                                                              "below_deposit",
+                                                              "return",
+                                                              "first_trade_risk",
+                                                              "kelly",
+                                                              "kelly_multiple"};
 
 std::string CsvFigureHeader() {
   std::string header;

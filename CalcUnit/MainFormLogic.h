@@ -13,6 +13,7 @@
 
 #include "CalcUnit/EventPump.h"
 #include "CalcUnit/MonotonicClock.h"
+#include "QuorvanVersion.h"
 #include "inputs/MainWindowView.h"
 #include "settings/SettingsFile.h"
 #include "simulation/SeedClock.h"
@@ -27,8 +28,10 @@ inline bool StopRequested = false;
 // Advanced by two on every timer tick; drives the caption rotation.
 inline std::int32_t CaptionTicks = 0;
 
-inline constexpr std::string_view kShortCaption = "Quorvan 0.1";
-inline constexpr std::string_view kLongCaption = "Quorvan 0.1 - \xA9 2026 the Quorvan developers";
+// The caption shows the version's major and minor parts only.
+inline constexpr std::string_view kShortCaption = "Quorvan " QUORVAN_CAPTION_VERSION;
+inline constexpr std::string_view kLongCaption =
+    "Quorvan " QUORVAN_CAPTION_VERSION " - \xA9 2026 the Quorvan developers";
 // The button's caption is the only record of whether a simulation runs.
 inline constexpr std::string_view kStartCaption = "Start simulation";
 inline constexpr std::string_view kStopCaption = "Stop simulation";

@@ -7,7 +7,7 @@
 
 namespace quorvan {
 
-std::string PrintableLine(std::string_view text) {
+std::string PrintableText(std::string_view text) {
   std::string line;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -19,9 +19,10 @@ std::string PrintableLine(std::string_view text) {
       line += c;
     }
   }
-  line += '\n';
   return line;
 }
+
+std::string PrintableLine(std::string_view text) { return PrintableText(text) + '\n'; }
 
 std::string ErrorLine(std::string_view message) { return PrintableLine(ErrorReportText(std::string(message))); }
 

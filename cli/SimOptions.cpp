@@ -1,6 +1,7 @@
 #include "cli/SimOptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "cli/SameFile.h"
@@ -189,8 +190,19 @@ std::filesystem::path ParseOutputFile(std::string_view option, std::string_view 
   return std::filesystem::path(text);
 }
 
+// A mark that could be read as part of the number would change the figure
+// it stands in: a digit ("348452"), a sign, the exponent's E, the letters
+// of INF and NAN, a blank or a control byte. Any other byte is kept as it
+// is, one of 0x80 or more too, as the window's 8-bit texts keep it.
 char ParseSeparator(std::string_view text) {
-  if (text.size() != 1) throw EUsageError("--decimal-separator takes exactly one character, not " + Quoted(text));
+  const auto mark = [](unsigned char c) {
+    return c >= 0x80 || (c > ' ' && c < 0x7F && std::isalnum(c) == 0 && c != '+' && c != '-');
+  };
+  if (text.size() != 1 || !mark(static_cast<unsigned char>(text.front()))) {
+    throw EUsageError("--decimal-separator takes one character that is no digit, letter, sign, blank or control "
+                      "character, not " +
+                      Quoted(text));
+  }
   return text.front();
 }
 
@@ -414,7 +426,8 @@ Your own trades, the ruin rule and a goal:
                      and the sweep table print it, and --seed N repeats it
   --decimal-separator C
                      decimal mark of the profit per trade, of the balances
-                     of --details and of the sweep table (default: the
+                     of --details and of the sweep table: one character
+                     that is no digit, letter, sign or blank (default: the
                      locale's, "." unless it is exactly one character)
   --json             print one JSON object instead of four lines; it echoes
                      the ten input texts and their values, the sizing and
@@ -461,9 +474,13 @@ Studies:
                      point's error. Two --sweep options make a grid (the
                      first varies slowest); at most 10000 points
   --sizing all       short for --sweep sizing=none,simple,automatic
-  --jobs N           points run at once (default: the hardware threads)
-  --csv FILE         write one CSV line per point to FILE (also for a single
-                     call): the swept values, status, error and the figures
+  --jobs N           points run at once, 1 to 1024 (default: the hardware
+                     threads; more than those run as many as there are, and
+                     a line on standard error says so)
+  --csv FILE         write one CSV line per point to FILE: the swept values
+                     (a swept runs as sweep_runs), status, error and the
+                     figures; a single call writes the same line without
+                     swept values, its status done or stopped
 A sweep prints the seed and a table, one row per point: the swept values, the
 risk of ruin and its 95% interval, the mean (the Balance text) and median
 ending balance, the share of runs that ended below the deposit, the return,
@@ -478,7 +495,9 @@ The first Ctrl-C lets the current run finish, starts no further run and
 prints the results of the runs carried out (and writes their files); the
 exact risk is then not computed. In a sweep it stops the points in flight
 after their current run and prints the points finished, the others marked
-"not run". A second one ends at once.
+"not run". Then a last line on standard error says how many were carried
+out ("quorvan-sim: stopped after 37 of 10000 runs"); the exit status stays
+0. A second one ends at once.
 Exit status: 0 done, 1 an input that does not convert, a trade list that
 cannot be read, a floating-point fault or a file that cannot be written (the
 message is printed on standard error), or a sweep point that failed (the sweep still prints every point), 2 a usage

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/SimOptions.h"
+#include "simulation/CountNoun.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/JsonText.h"
 #include "simulation/NumberTexts.h"
@@ -38,6 +39,11 @@ std::string RuinedAtOrAboveDepositLine(const TRunStatistics& statistics, std::in
   std::string line = "Ruined runs that ended at or above the deposit: ";
   if (ruinedRuns == 0) return line + "no run was ruined\n";
   return line + FormatInteger(statistics.RuinedAtOrAboveDeposit) + " of " + FormatInteger(ruinedRuns) + "\n";
+}
+
+// "1 trade", "2 trades".
+std::string Counted(std::int64_t count, std::string_view singular, std::string_view plural) {
+  return std::to_string(count) + " " + std::string(CountNoun(count, singular, plural));
 }
 
 std::string Lots(std::int32_t lots) { return FormatInteger(lots) + (lots == 1 ? " lot" : " lots"); }
@@ -92,7 +98,7 @@ std::string TradeRiskJson(const TTradeRisk& risk) {
   json += ",\"kelly_percent\":" + JsonOptional(risk.KellyPercent);
   json += ",\"kelly_reason\":";
   json += risk.KellyPercent ? "null" : JsonString(risk.KellyReason);
-  json += ",\"has_edge\":" + JsonBool(risk.KellyPercent && *risk.KellyPercent > 0.0);
+  json += ",\"has_edge\":" + JsonBool(risk.HasEdge());
   json += ",\"lots_by_rule\":" + JsonInteger(risk.LotsByRule);
   json += ",\"first_trade_lots\":" + JsonInteger(risk.FirstTradeLots);
   json += ",\"lot_limits_bind\":" + JsonBool(risk.LotLimitsBind());
@@ -180,7 +186,7 @@ std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
     const auto optional = [&balance](const std::optional<double>& value) {
       return value ? balance(*value) : std::string("none");
     };
-    text += "Trade list: " + std::to_string(list->Trades) + " trades, " + FormatPercent2(list->WinRatePercent) +
+    text += "Trade list: " + Counted(list->Trades, "trade", "trades") + ", " + FormatPercent2(list->WinRatePercent) +
             " winners, mean " + Fixed(list->Mean, 2, decimalSeparator) + ", median " + balance(list->Median) +
             ", largest win " + optional(list->LargestWin) + ", largest loss " + optional(list->LargestLoss) +
             ", profit factor " +

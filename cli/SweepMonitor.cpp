@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cli/ProgressBar.h"
+#include "simulation/CountNoun.h"
 
 namespace quorvan {
 namespace {
@@ -22,7 +23,8 @@ std::string Duration(std::chrono::seconds duration) {
 }  // namespace
 
 std::string SweepProgressLine(std::size_t done, std::size_t total, std::chrono::milliseconds elapsed) {
-  std::string line = ProgressLine(static_cast<std::int32_t>(done), static_cast<std::int32_t>(total)) + " points";
+  std::string line = ProgressLine(static_cast<std::int32_t>(done), static_cast<std::int32_t>(total)) + " " +
+                     std::string(CountNoun(static_cast<std::int64_t>(total), "point", "points"));
   if (done == 0 || done >= total) return line;
   // The points left at the pace of the points done, rounded up to a second.
   const auto left = elapsed.count() * static_cast<std::int64_t>(total - done) / static_cast<std::int64_t>(done);

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "cli/ErrorLine.h"
 #include "cli/OutputFile.h"
 #include "cli/SimOptions.h"
 #include "cli/SimReport.h"
@@ -81,6 +82,60 @@ std::string CsvField(std::string_view text) {
 
 std::string CsvNumber(const std::optional<double>& value) { return value ? JsonNumber(*value) : ""; }
 
+// The columns after the swept values, in this order.
+constexpr std::array<std::string_view, 15> kCsvFigureNames = {"status",
+                                                              "error",
+                                                              "runs",
+                                                              "runs_completed",
+                                                              "ruined_runs",
+                                                              "risk_of_ruin",
+                                                              "risk_of_ruin_low",
+                                                              "risk_of_ruin_high",
+                                                              "mean_balance",
+                                                              "median_balance",
+                                                              "below_deposit",
+                                                              "return",
+                                                              "first_trade_risk",
+                                                              "kelly",
+                                                              "kelly_multiple"};
+
+std::string CsvFigureHeader() {
+  std::string header;
+  for (const std::string_view name : kCsvFigureNames) header += (header.empty() ? "" : ",") + std::string(name);
+  return header;
+}
+
+// A swept runs column beside the runs the point used would be two columns
+// of one name, and the swept text is not always the count used (a clamp).
+std::string CsvAxisColumn(const std::string& name) {
+  const bool taken = std::find(kCsvFigureNames.begin(), kCsvFigureNames.end(), name) != kCsvFigureNames.end();
+  return taken ? "sweep_" + name : name;
+}
+
+// The status, the error and the figures of one line; the figures empty
+// without an outcome.
+std::string CsvFigures(std::string_view status, const std::string& error, const TCallOutcome* call) {
+  std::string line = CsvField(status) + "," + CsvField(error);
+  if (call == nullptr) return line + std::string(kCsvFigureNames.size() - 2, ',');
+  const TCallDetails& details = *call->Details;
+  const TEndingBalanceStatistics& ending = details.Statistics.EndingBalance;
+  const std::vector<std::string> figures = {std::to_string(call->Params.NumRuns),
+                                            std::to_string(call->Result.RunsCompleted),
+                                            std::to_string(call->Result.RuinedRuns),
+                                            JsonNumber(RiskOfRuin(call->Result)),
+                                            JsonNumber(details.Statistics.RiskOfRuinInterval.Low),
+                                            JsonNumber(details.Statistics.RiskOfRuinInterval.High),
+                                            JsonNumber(ending.Mean),
+                                            JsonNumber(ending.Median),
+                                            JsonNumber(ending.BelowDepositPercent),
+                                            JsonNumber(ReturnPercent(call->Result, call->Params)),
+                                            CsvNumber(details.TradeRisk.FirstTradePercent),
+                                            CsvNumber(details.TradeRisk.KellyPercent),
+                                            CsvNumber(details.TradeRisk.KellyMultiple)};
+  for (const std::string& figure : figures) line += "," + figure;
+  return line;
+}
+
 }  // namespace
 
 std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>& points, char decimalSeparator) {
@@ -103,7 +158,11 @@ std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>&
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> notes;
   for (std::size_t point = 0; point < points.size(); ++point) {
-    std::vector<std::string> cells = plan.Values(point);
+    // A listed value is a field text as typed: its control bytes are
+    // written as \xHH, as on the error lines, so that none drives the
+    // terminal.
+    std::vector<std::string> cells;
+    for (const std::string& value : plan.Values(point)) cells.push_back(PrintableText(value));
     const TPointOutcome& outcome = points[point];
     switch (outcome.Status) {
       case TPointStatus::psDone: {
@@ -112,7 +171,7 @@ std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>&
         notes.emplace_back();
         break;
       }
-      case TPointStatus::psError: notes.push_back("error: " + outcome.Error); break;
+      case TPointStatus::psError: notes.push_back("error: " + PrintableText(outcome.Error)); break;
       case TPointStatus::psNotRun: notes.emplace_back("not run"); break;
     }
     rows.push_back(std::move(cells));
@@ -200,42 +259,23 @@ void WriteSweepCsv(const std::filesystem::path& file, const TSweepPlan& plan,
                    const std::vector<TPointOutcome>& points) {
   TOutputFile csv(file);
   std::string header;
-  for (const TSweepAxis& axis : plan.Axes) header += CsvField(axis.Name) + ",";
-  header +=
-      "status,error,runs,runs_completed,ruined_runs,risk_of_ruin,risk_of_ruin_low,risk_of_ruin_high,"
-      "mean_balance,median_balance,below_deposit,return,first_trade_risk,kelly,kelly_multiple\n";
-  csv.Write(header);
+  for (const TSweepAxis& axis : plan.Axes) header += CsvField(CsvAxisColumn(axis.Name)) + ",";
+  csv.Write(header + CsvFigureHeader() + "\n");
   for (std::size_t point = 0; point < points.size(); ++point) {
     std::string line;
     for (const std::string& value : plan.Values(point)) line += CsvField(value) + ",";
     const TPointOutcome& outcome = points[point];
-    line += CsvField(StatusName(outcome.Status)) + "," + CsvField(outcome.Error);
-    if (outcome.Status == TPointStatus::psDone) {
-      const TCallOutcome& call = *outcome.Outcome;
-      const TCallDetails& details = *call.Details;
-      const TEndingBalanceStatistics& ending = details.Statistics.EndingBalance;
-      const std::vector<std::string> figures = {std::to_string(call.Params.NumRuns),
-                                                std::to_string(call.Result.RunsCompleted),
-                                                std::to_string(call.Result.RuinedRuns),
-                                                JsonNumber(RiskOfRuin(call.Result)),
-                                                JsonNumber(details.Statistics.RiskOfRuinInterval.Low),
-                                                JsonNumber(details.Statistics.RiskOfRuinInterval.High),
-                                                JsonNumber(ending.Mean),
-                                                JsonNumber(ending.Median),
-                                                JsonNumber(ending.BelowDepositPercent),
-                                                JsonNumber(ReturnPercent(call.Result, call.Params)),
-                                                CsvNumber(details.TradeRisk.FirstTradePercent),
-                                                CsvNumber(details.TradeRisk.KellyPercent),
-                                                CsvNumber(details.TradeRisk.KellyMultiple)};
-      for (const std::string& figure : figures) {
-        line += ',';
-        line += figure;
-      }
-    } else {
-      line += ",,,,,,,,,,,,,";
-    }
-    csv.Write(line + "\n");
+    const bool done = outcome.Status == TPointStatus::psDone;
+    csv.Write(line + CsvFigures(StatusName(outcome.Status), outcome.Error, done ? &*outcome.Outcome : nullptr) + "\n");
   }
+  csv.Close();
+}
+
+void WriteCallCsv(const std::filesystem::path& file, const TCallOutcome& outcome) {
+  TOutputFile csv(file);
+  csv.Write(CsvFigureHeader() + "\n");
+  const bool stopped = outcome.Result.RunsCompleted < outcome.Params.NumRuns;
+  csv.Write(CsvFigures(stopped ? "stopped" : "done", {}, &outcome) + "\n");
   csv.Close();
 }
 

@@ -30,9 +30,17 @@ namespace quorvan {
 
 // The header, then one line per point: the swept values, the status and
 // error, and the figures as numbers in the "C" form that read back as the
-// same double. Raises ECannotWrite.
+// same double. A swept value's column is named after its option, "sweep_"
+// in front where a figure's column has that name (runs). Raises
+// ECannotWrite.
 void WriteSweepCsv(const std::filesystem::path& file, const TSweepPlan& plan,
                    const std::vector<TPointOutcome>& points);
+
+// A single call's CSV: the sweep's header and line without swept values,
+// for an outcome with details. Its status is "done", or "stopped" when a
+// stop cut the runs short, the figures then over the runs carried out.
+// Raises ECannotWrite.
+void WriteCallCsv(const std::filesystem::path& file, const TCallOutcome& outcome);
 
 // The points that ran and were clamped: one "given -> used" per distinct run
 // count, in point order; empty when none was.

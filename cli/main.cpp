@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "QuorvanVersion.h"
 #include "cli/ClockSeed.h"
 #include "cli/CommandLineHost.h"
 #include "cli/ErrorLine.h"
@@ -32,6 +33,7 @@
 #include "inputs/TextFieldStore.h"
 #include "report/HtmlReport.h"
 #include "settings/SettingsFile.h"
+#include "simulation/CountNoun.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/RuinSimulator.h"
@@ -115,7 +117,11 @@ TCallWork CallWork(const TSimOptions& options) {
   // The report of a single call shows the details and draws its runs; a
   // sweep's report needs only the figures every point has.
   const bool runReport = options.ReportFile && !options.IsSweep();
-  work.Details = options.Details || runReport;
+  // A single call's CSV line holds what a sweep's row holds; the exact risk
+  // is not in it.
+  const bool callCsv = options.CsvFile && !options.IsSweep();
+  work.Details = options.Details || runReport || callCsv;
+  work.ExactRisk = options.Details || runReport;
   work.KeepRecords = options.RunsCsvFile || options.RuinCurveFile || runReport;
   work.EquityFan = runReport || options.BandsCsvFile;
   work.DecimalSeparator = options.DecimalSeparator ? *options.DecimalSeparator : UserDecimalSeparator();
@@ -130,6 +136,16 @@ void NoteClampedRuns(const std::string& clamps) {
   if (clamps.empty()) return;
   std::fputs(PrintableLine("quorvan-sim: the run count is kept within " + FormatInteger(kMinRuns) + ".." +
                            FormatInteger(kMaxRuns) + ": " + clamps)
+                 .c_str(),
+             stderr);
+}
+
+// Said last, on standard error, so that results cut short by Ctrl-C are
+// never taken for complete ones; the exit status stays 0.
+void NoteStop(std::int64_t done, std::int64_t asked, std::string_view singular, std::string_view plural) {
+  if (done >= asked) return;
+  std::fputs(PrintableLine("quorvan-sim: stopped after " + std::to_string(done) + " of " + std::to_string(asked) + " " +
+                           std::string(CountNoun(asked, singular, plural)))
                  .c_str(),
              stderr);
 }
@@ -163,13 +179,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields,
     if (options.RuinCurveFile) {
       WriteRuinCurveCsv(*options.RuinCurveFile, TRuinCurve(outcome.Records, outcome.Params.NumTrades));
     }
-    if (options.CsvFile) {
-      // A single call is a study of one point.
-      const TSweepPlan single{inputs, {}};
-      TCallOutcome copy = outcome;
-      if (!copy.Details) copy.Details = TCallDetails{};
-      WriteSweepCsv(*options.CsvFile, single, {TPointOutcome{TPointStatus::psDone, std::move(copy), {}}});
-    }
+    if (options.CsvFile) WriteCallCsv(*options.CsvFile, outcome);
     TSimReport report = MakeSimReport(inputs, outcome);
     if (options.BandsCsvFile) WriteBandsCsv(*options.BandsCsvFile, outcome.Fan->Bands);
     if (options.ReportFile) WriteTextFile(*options.ReportFile, RunReportHtml(MakeRunReport(report, outcome)));
@@ -186,7 +196,9 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields,
       if (report.Details) printed += "\n" + DetailsReport(report, separator);
     }
     WriteOut(printed);
-    return FinishOutput();
+    const int status = FinishOutput();
+    NoteStop(outcome.Result.RunsCompleted, outcome.Params.NumRuns, "run", "runs");
+    return status;
   } catch (const ECannotWrite& error) {
     if (progress) progress->Abandon();
     std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
@@ -207,6 +219,15 @@ int Sweep(const TSimOptions& options, const TTextFieldStore& fields, std::shared
   const TSweepPlan plan{CallInputs(options, fields, std::move(tradeList)), options.Sweeps};
   TSweepSettings settings;
   settings.Jobs = options.Jobs ? *options.Jobs : DefaultSweepJobs();
+  if (SweepJobsAtOnce(settings.Jobs) < settings.Jobs) {
+    std::fputs(PrintableLine("quorvan-sim: --jobs " + std::to_string(settings.Jobs) + " is more than the " +
+                             std::to_string(DefaultSweepJobs()) + " " +
+                             std::string(CountNoun(DefaultSweepJobs(), "hardware thread", "hardware threads")) +
+                             "; the points run " +
+                             std::to_string(SweepJobsAtOnce(settings.Jobs)) + " at a time")
+                   .c_str(),
+               stderr);
+  }
   settings.Work = CallWork(options);
   // Every point carries the statistics; the exact risk only shows in the
   // JSON, so only the JSON pays for it.
@@ -233,6 +254,9 @@ int Sweep(const TSimOptions& options, const TTextFieldStore& fields, std::shared
     return kExitFailure;
   }
   const int status = FinishOutput();
+  NoteStop(std::count_if(points.begin(), points.end(),
+                         [](const TPointOutcome& point) { return point.Status != TPointStatus::psNotRun; }),
+           static_cast<std::int64_t>(points.size()), "point", "points");
   const bool anyError = std::any_of(points.begin(), points.end(),
                                     [](const TPointOutcome& point) { return point.Status == TPointStatus::psError; });
   return status != 0 || anyError ? kExitFailure : 0;
@@ -247,7 +271,7 @@ int Main(const std::vector<std::string>& arguments) {
       return FinishOutput();
     }
     if (options.Action == TSimAction::saVersion) {
-      WriteOut("quorvan-sim " QUORVAN_VERSION "\n");
+      WriteOut("quorvan-sim " QUORVAN_PACKAGE_VERSION "\n");
       return FinishOutput();
     }
     const TTextFieldStore fields = InputTexts(options);

@@ -53,6 +53,10 @@ struct TTradeRisk {
   std::optional<double> RulePercent;
 
   [[nodiscard]] bool LotLimitsBind() const { return LotsByRule != FirstTradeLots; }
+  // Whether a lot earns on average: by the Kelly fraction where it is
+  // defined, by the edge where it is not, so that a strategy that never
+  // loses but wins something has an edge though Kelly has no answer for it.
+  [[nodiscard]] bool HasEdge() const { return KellyPercent ? *KellyPercent > 0.0 : EdgePerLot > 0.0; }
 };
 
 // `tradeList` may be null: the two outcomes.

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 #include "report/HtmlText.h"
 #include "report/ReportPage.h"
+#include "simulation/CountNoun.h"
 #include "simulation/JsonText.h"
 #include "simulation/NumberTexts.h"
 #include "simulation/PercentText.h"
@@ -99,7 +101,12 @@ std::string InputsTable(const std::vector<TReportInput>& inputs) {
   return html + "</table>\n";
 }
 
-std::string Lots(std::int32_t lots) { return GroupedInteger(lots) + (lots == 1 ? " lot" : " lots"); }
+// "1 trade", "1,000 trades".
+std::string Counted(std::int64_t count, std::string_view singular, std::string_view plural) {
+  return GroupedInteger(count) + " " + std::string(CountNoun(count, singular, plural));
+}
+
+std::string Lots(std::int32_t lots) { return Counted(lots, "lot", "lots"); }
 
 // "2.50%, 0.24 × Kelly": the first trade's share of the deposit beside the
 // Kelly fraction, as short as a table cell wants it.
@@ -146,7 +153,7 @@ std::string TradeListFact(const TReportSetting& setting) {
   if (!setting.TradeList) return {};
   const TReportTradeList& list = *setting.TradeList;
   std::string text = "drawn from <span class=\"field-text\" id=\"trade-list-file\">" + Escaped(list.File) +
-                     "</span>, " + GroupedInteger(list.Trades) + " trades";
+                     "</span>, " + Counted(list.Trades, "trade", "trades");
   if (list.Block > 1) text += " taken " + GroupedInteger(list.Block) + " at a time";
   if (const std::optional<TTradeListSummary>& summary = list.Summary) {
     text += "; " + FormatPercent2(summary->WinRatePercent) + " of them win, a mean of " +
@@ -178,12 +185,12 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
   const TRunStatistics& statistics = r.Statistics;
   const bool stopped = r.Result.RunsCompleted < r.RunsRequested;
   std::string html = "<main>\n<header><h1>Quorvan risk of ruin report</h1><p class=\"muted\">" +
-                     GroupedInteger(r.Result.RunsCompleted) + " runs of " + GroupedInteger(r.Params.NumTrades) +
-                     " trades, sizing <span id=\"sizing\">" + Escaped(r.Setting.Sizing) + "</span>, seed " +
-                     GroupedInteger(r.Setting.Seed) + "</p></header>\n";
+                     Counted(r.Result.RunsCompleted, "run", "runs") + " of " +
+                     Counted(r.Params.NumTrades, "trade", "trades") + ", sizing <span id=\"sizing\">" +
+                     Escaped(r.Setting.Sizing) + "</span>, seed " + GroupedInteger(r.Setting.Seed) + "</p></header>\n";
   if (stopped) {
     html += "<p class=\"banner\" id=\"stopped\">Stopped after " + GroupedInteger(r.Result.RunsCompleted) + " of " +
-            GroupedInteger(r.RunsRequested) + " runs: every figure is over the runs carried out.</p>\n";
+            Counted(r.RunsRequested, "run", "runs") + ": every figure is over the runs carried out.</p>\n";
   }
   html += "<section class=\"cards\">\n";
   // Red only where some run was ruined: a risk of 0.0% is no warning.
@@ -204,8 +211,8 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
   html += Fact("Risk of ruin, 95% interval",
                "<span id=\"interval-low\">" + FormatPercent2(statistics.RiskOfRuinInterval.Low) +
                    "</span> to <span id=\"interval-high\">" + FormatPercent2(statistics.RiskOfRuinInterval.High) +
-                   "</span> (" + GroupedInteger(r.Result.RuinedRuns) + " of " + GroupedInteger(r.Result.RunsCompleted) +
-                   " runs ruined" + ruinedAbove + ")");
+                   "</span> (" + GroupedInteger(r.Result.RuinedRuns) + " of " +
+                   Counted(r.Result.RunsCompleted, "run", "runs") + " ruined" + ruinedAbove + ")");
   if (r.Exact.RiskPercent) {
     const TPercentInterval& interval = statistics.RiskOfRuinInterval;
     const bool inside = interval.Low <= *r.Exact.RiskPercent && *r.Exact.RiskPercent <= interval.High;
@@ -414,7 +421,7 @@ std::string SweepBody(const TSweepReport& r) {
   std::string swept;
   for (std::size_t i = 0; i < r.Parameters.size(); ++i) swept += (i > 0 ? " × " : "") + Escaped(r.Parameters[i]);
   std::string html = "<main>\n<header><h1>Quorvan sweep report</h1><p class=\"muted\">" +
-                     GroupedInteger(static_cast<std::int64_t>(r.Points.size())) + " points over " + swept +
+                     Counted(static_cast<std::int64_t>(r.Points.size()), "point", "points") + " over " + swept +
                      (r.Setting.Sizing.empty() ? "" : ", sizing " + Escaped(r.Setting.Sizing)) + ", seed " +
                      GroupedInteger(r.Setting.Seed) + " at every point</p></header>\n";
   if (r.Stopped) {
@@ -485,7 +492,7 @@ std::vector<std::size_t> ChartIndices(std::size_t count) {
 std::string RunReportHtml(const TRunReport& report) {
   if (report.Records.empty() || report.Bands.empty()) throw std::invalid_argument("a report needs at least one run");
   std::string fanRuns = report.FanRuns >= report.Result.RunsCompleted
-                            ? "The bands are over all " + GroupedInteger(report.Result.RunsCompleted) + " runs."
+                            ? "The bands are over all " + Counted(report.Result.RunsCompleted, "run", "runs") + "."
                             : "The bands are over the first " + GroupedInteger(report.FanRuns) + " of the " +
                                   GroupedInteger(report.Result.RunsCompleted) +
                                   " runs; the other charts are over all runs.";

@@ -6,6 +6,7 @@
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "simulation/ErrorText.h"
@@ -84,11 +85,15 @@ TPointOutcome RunPoint(const TCallInputs& inputs, const TCallWork& work, const T
 
 int DefaultSweepJobs() { return tbb::info::default_concurrency(); }
 
+int SweepJobsAtOnce(int jobs) { return std::min(jobs, DefaultSweepJobs()); }
+
 std::vector<TPointOutcome> RunSweep(const TSweepPlan& plan, const TSweepSettings& settings, TSweepMonitor& monitor) {
   if (settings.Jobs < 1) throw std::invalid_argument("a sweep needs at least one job");
   const std::size_t count = plan.PointCount();
   std::vector<TPointOutcome> points(count);
-  tbb::task_arena arena(settings.Jobs);
+  // Each point lands in its own slot, so fewer jobs than asked change no
+  // figure.
+  tbb::task_arena arena(SweepJobsAtOnce(settings.Jobs));
   arena.execute([&] {
     // One point per task: points are long, and a free job takes the next.
     tbb::parallel_for(

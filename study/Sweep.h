@@ -83,6 +83,11 @@ struct TSweepSettings {
 // use.
 [[nodiscard]] int DefaultSweepJobs();
 
+// The points a sweep asked for `jobs` runs at once: no more than
+// DefaultSweepJobs, beyond which oneTBB adds no worker (and warns on
+// standard error).
+[[nodiscard]] int SweepJobsAtOnce(int jobs);
+
 // One point as RunSweep runs it, on the calling thread.
 [[nodiscard]] TPointOutcome RunPoint(const TCallInputs& inputs, const TCallWork& work, const TSweepMonitor& monitor);
 

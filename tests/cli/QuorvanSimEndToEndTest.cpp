@@ -548,7 +548,10 @@ TEST(QuorvanSim, FirstInterruptFinishesTheCurrentRunAndPrintsWhatWasDone) {
   TProcessOutcome withoutBar = outcome;
   withoutBar.Err.clear();
   ExpectJsonMatchesCore(withoutBar, Core(params, TSizingMode::smNone, 11, completed), 11, 1000);
-  EXPECT_TRUE(outcome.Err.ends_with(std::to_string(completed) + "/1000\n")) << outcome.Err;
+  // The bar's last state, then what the stop left out.
+  EXPECT_TRUE(outcome.Err.ends_with(std::to_string(completed) + "/1000\nquorvan-sim: stopped after " +
+                                    std::to_string(completed) + " of 1000 runs\n"))
+      << outcome.Err;
 }
 
 TEST(QuorvanSim, InterruptedRunWritesTheRunsCarriedOut) {
@@ -932,6 +935,16 @@ TEST(QuorvanSim, FailedConversionOrFaultWritesNoFile) {
   }
 }
 
+// "0.1.0" from "project(Quorvan VERSION 0.1.0 ...)", read from the source.
+std::string ProjectVersion() {
+  const std::string lists = ReadBytes(std::filesystem::path(QUORVAN_SOURCE_DIR) / "CMakeLists.txt");
+  const std::string key = "project(Quorvan VERSION ";
+  const std::size_t at = lists.find(key);
+  if (at == std::string::npos) return "?";
+  const std::size_t begin = at + key.size();
+  return lists.substr(begin, lists.find(' ', begin) - begin);
+}
+
 TEST(QuorvanSim, HelpAndVersion) {
   const TProcessOutcome help = Sim({"--help"});
   EXPECT_EQ(help.ExitCode, 0);
@@ -943,7 +956,8 @@ TEST(QuorvanSim, HelpAndVersion) {
   }
   const TProcessOutcome version = Sim({"--version"});
   EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_EQ(version.Out, "quorvan-sim 0.1\n");
+  // The package's version in full, as the top CMakeLists.txt sets it.
+  EXPECT_EQ(version.Out, "quorvan-sim " + ProjectVersion() + "\n");
 }
 
 }  // namespace

@@ -204,6 +204,7 @@ TEST(QuorvanSimSweep, InterruptPrintsThePointsFinishedAndMarksTheRestNotRun) {
   const TProcessOutcome single =
       Sim({"--json", "--details", "--runs", "1000000", "--trades", "300", "--seed", "4", "--deposit", "3000"});
   EXPECT_EQ(json["points"][0]["result"].dump(), nlohmann::ordered_json::parse(single.Out).dump());
+  EXPECT_TRUE(outcome.Err.ends_with("\nquorvan-sim: stopped after 1 of 6 points\n")) << outcome.Err;
 }
 
 TEST(QuorvanSimSweep, ClockSeedsOfQuickCallsDiffer) {

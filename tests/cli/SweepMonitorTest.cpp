@@ -24,6 +24,8 @@ TEST(SweepProgressLine, PointsDoneAndTheTimeLeftAtTheirPace) {
       {1, 20, milliseconds(10000), "   5% 1/20 points, about 3 min 10 s left"},
       {1, 1000, milliseconds(10000), "   0% 1/1000 points, about 2 h 46 min left"},
       {20, 20, milliseconds(9000), " 100% 20/20 points"},
+      // A sweep of one point.
+      {1, 1, milliseconds(9000), " 100% 1/1 point"},
   };
   for (const auto& c : cases) {
     const std::string line = SweepProgressLine(c.Done, c.Total, c.Elapsed);

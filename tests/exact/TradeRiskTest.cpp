@@ -96,6 +96,43 @@ TEST(TradeRisk, NoEdgeOrNoLossHasNoKellyMultiple) {
   EXPECT_EQ(ComputeTradeRisk(noWin, TSizingMode::smNone).KellyReason, "a winning trade wins nothing");
 }
 
+TEST(TradeRisk, AnEdgeWhereALotEarnsOnAverageWhetherOrNotKellyIsDefined) {
+  const auto twoOutcomes = [](std::int32_t percWins, std::int32_t profit, std::int32_t loss) {
+    TSimulationParams params = Defaults();
+    params.PercWins = percWins, params.AvgProfit = profit, params.AvgLoss = loss;
+    return ComputeTradeRisk(params, TSizingMode::smNone);
+  };
+  const TTradeList winsOnly{{5, 7}, 0};
+  const TTradeList lossesOnly{{-5, 0}, 0};
+  const TTradeList nothingWon{{0, 0}, 0};
+  const struct {
+    const char* Name;
+    TTradeRisk Risk;
+    bool Edge;
+    bool KellyDefined;
+  } cases[] = {
+      {"Kelly above 0", twoOutcomes(50, 55, 25), true, true},
+      {"Kelly below 0", twoOutcomes(30, 55, 25), false, true},
+      {"a loss loses nothing, a win gains", twoOutcomes(50, 55, 0), true, false},
+      {"a loss gains: better still", twoOutcomes(50, 55, -5), true, false},
+      {"neither wins nor loses anything", twoOutcomes(50, 0, 0), false, false},
+      {"no trade ever wins, a loss loses nothing", twoOutcomes(0, 55, 0), false, false},
+      {"a win gains nothing", twoOutcomes(50, 0, 25), false, false},
+      {"a list of wins only", ComputeTradeRisk(Defaults(), TSizingMode::smNone, &winsOnly), true, false},
+      {"a list of losses and nothing", ComputeTradeRisk(Defaults(), TSizingMode::smNone, &lossesOnly), false, false},
+      {"a list of nothing", ComputeTradeRisk(Defaults(), TSizingMode::smNone, &nothingWon), false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.Risk.HasEdge(), c.Edge) << c.Name;
+    EXPECT_EQ(c.Risk.KellyPercent.has_value(), c.KellyDefined) << c.Name;
+    EXPECT_EQ(c.Risk.KellyReason.empty(), c.KellyDefined) << c.Name;
+    // Kelly has no multiple of a strategy it does not size.
+    if (!c.KellyDefined) {
+      EXPECT_FALSE(c.Risk.KellyMultiple.has_value()) << c.Name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvan
 

@@ -84,7 +84,7 @@ unpacked_version() {
   local printed
   printed="$("$unpacked/usr/bin/quorvan-sim" --version)"
   echo "$printed"
-  [[ $printed =~ ^quorvan-sim\ [0-9]+\.[0-9]+$ ]] && [[ "$(project_version)" == "${printed#quorvan-sim }".* ]]
+  [ "$printed" = "quorvan-sim $(project_version)" ]
 }
 
 # man warns on stderr about anything it cannot lay out; a page that renders

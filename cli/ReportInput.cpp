@@ -36,7 +36,7 @@ std::string AxisLabel(const TSweepAxis& axis) {
 
 }  // namespace
 
-TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome) {
+TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, char decimalMark) {
   if (!report.Details || !outcome.Fan) throw std::invalid_argument("a run's report needs its details and its fan");
   TRunReport run;
   for (std::size_t i = 0; i < kInputs.size(); ++i) {
@@ -45,6 +45,7 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome) 
   }
   run.Setting.Sizing = std::string(SizingName(report.Sizing));
   run.Setting.Seed = report.Seed;
+  run.Setting.DecimalMark = decimalMark;
   run.Setting.RuinRule = RuinDefinition(outcome.Params, report.Ruin);
   if (report.TradeList) {
     run.Setting.TradeList = TReportTradeList{report.TradeList->File, report.TradeList->Trades, report.TradeList->Block,
@@ -65,7 +66,8 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome) 
   return run;
 }
 
-TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOutcome>& points) {
+TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOutcome>& points,
+                             char decimalMark) {
   TSweepReport sweep;
   for (const TInput& input : kInputs) {
     if (Swept(plan, input.Control)) continue;
@@ -77,6 +79,7 @@ TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOut
   // A swept sizing is one of the parameters, not a common input.
   sweep.Setting.Sizing = sizingSwept ? "" : std::string(SizingName(plan.Base.Sizing));
   sweep.Setting.Seed = plan.Base.Seed;
+  sweep.Setting.DecimalMark = decimalMark;
   if (const std::shared_ptr<const TTradeList>& list = plan.Base.Rules.TradeList) {
     sweep.Setting.TradeList = TReportTradeList{plan.Base.TradeListFile, static_cast<std::int64_t>(list->Ticks.size()),
                                                plan.Base.Rules.Block, SummarizeTradeList(*list)};

@@ -14,10 +14,12 @@ namespace quorvan {
 // The report of a call that kept its records, its details and its equity
 // fan (std::invalid_argument otherwise), with `report` made from it. The
 // report refers to the outcome's records, which must outlive it.
-[[nodiscard]] TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome);
+// `decimalMark` is the mark the call's profit per trade was written with.
+[[nodiscard]] TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, char decimalMark);
 
 // The report of a sweep whose points carry their details, one outcome per
 // point of `plan`.
-[[nodiscard]] TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOutcome>& points);
+[[nodiscard]] TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOutcome>& points,
+                                          char decimalMark);
 
 }  // namespace quorvan

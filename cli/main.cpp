@@ -182,7 +182,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields,
     if (options.CsvFile) WriteCallCsv(*options.CsvFile, outcome);
     TSimReport report = MakeSimReport(inputs, outcome);
     if (options.BandsCsvFile) WriteBandsCsv(*options.BandsCsvFile, outcome.Fan->Bands);
-    if (options.ReportFile) WriteTextFile(*options.ReportFile, RunReportHtml(MakeRunReport(report, outcome)));
+    if (options.ReportFile) WriteTextFile(*options.ReportFile, RunReportHtml(MakeRunReport(report, outcome, CallWork(options).DecimalSeparator)));
     // The report needs the details; the output shows them when asked.
     if (!options.Details) report.Details.reset();
 
@@ -247,7 +247,7 @@ int Sweep(const TSimOptions& options, const TTextFieldStore& fields, std::shared
     monitor.Finish();
     NoteClampedRuns(ClampedRunCounts(points));
     if (options.CsvFile) WriteSweepCsv(*options.CsvFile, plan, points);
-    if (options.ReportFile) WriteTextFile(*options.ReportFile, SweepReportHtml(MakeSweepReport(plan, points)));
+    if (options.ReportFile) WriteTextFile(*options.ReportFile, SweepReportHtml(MakeSweepReport(plan, points, settings.Work.DecimalSeparator)));
     WriteOut(options.Json ? SweepJson(plan, points) : SweepTable(plan, points, settings.Work.DecimalSeparator));
   } catch (const ECannotWrite& error) {
     std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);

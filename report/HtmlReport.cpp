@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "report/HtmlText.h"
+#include "report/PageNumbers.h"
 #include "report/ReportPage.h"
 #include "simulation/CountNoun.h"
 #include "simulation/JsonText.h"
@@ -86,7 +87,7 @@ std::string Card(std::string_view label, const std::string& valueHtml, std::stri
          "</div></div>\n";
 }
 
-std::string InputsTable(const std::vector<TReportInput>& inputs) {
+std::string InputsTable(const TPageNumbers& n, const std::vector<TReportInput>& inputs) {
   const bool values =
       std::any_of(inputs.begin(), inputs.end(), [](const TReportInput& i) { return i.Value.has_value(); });
   std::string html = "<table class=\"inputs\"><tr><th>Input</th><th>Option</th><th>Text as given</th>" +
@@ -95,18 +96,18 @@ std::string InputsTable(const std::vector<TReportInput>& inputs) {
     html += "<tr><td>" + Escaped(input.Label) + "</td><td><code>--" + Escaped(input.Option) +
             "</code></td><td class=\"field-text\" data-option=\"" + Escaped(input.Option) + "\">" +
             Escaped(input.Text) + "</td>";
-    if (values) html += "<td class=\"number\">" + (input.Value ? GroupedInteger(*input.Value) : "") + "</td>";
+    if (values) html += "<td class=\"number\">" + (input.Value ? n.Integer(*input.Value) : "") + "</td>";
     html += "</tr>\n";
   }
   return html + "</table>\n";
 }
 
 // "1 trade", "1,000 trades".
-std::string Counted(std::int64_t count, std::string_view singular, std::string_view plural) {
-  return GroupedInteger(count) + " " + std::string(CountNoun(count, singular, plural));
+std::string Counted(const TPageNumbers& n, std::int64_t count, std::string_view singular, std::string_view plural) {
+  return n.Integer(count) + " " + std::string(CountNoun(count, singular, plural));
 }
 
-std::string Lots(std::int32_t lots) { return Counted(lots, "lot", "lots"); }
+std::string Lots(const TPageNumbers& n, std::int32_t lots) { return Counted(n, lots, "lot", "lots"); }
 
 // "2.50%, 0.24 × Kelly": the first trade's share of the deposit beside the
 // Kelly fraction, as short as a table cell wants it.
@@ -124,11 +125,11 @@ std::string TradeRiskCell(const TTradeRisk& risk) {
 // The same in a sentence, with the Kelly fraction itself and the lot limits
 // where they bind. On the first trade the balance is the deposit, whatever
 // the sizing.
-std::string TradeRiskText(const TTradeRisk& risk) {
+std::string TradeRiskText(const TPageNumbers& n, const TTradeRisk& risk) {
   std::string text;
   if (risk.FirstTradePercent) {
     text = "the first trade risks " + FormatPercent2(*risk.FirstTradePercent) + " of the deposit (" +
-           Lots(risk.FirstTradeLots) + ")";
+           Lots(n, risk.FirstTradeLots) + ")";
     if (risk.KellyMultiple) text += ", " + FormatTwoDecimals(*risk.KellyMultiple) + " × Kelly";
   } else {
     text = "what the first trade risks is not defined for this deposit and balance per lot";
@@ -142,8 +143,8 @@ std::string TradeRiskText(const TTradeRisk& risk) {
   }
   if (risk.RulePercent) text += "; the rule risks " + FormatPercent2(*risk.RulePercent) + " of the balance";
   if (risk.LotLimitsBind()) {
-    text += "; the lot limits bind at the deposit (" + Lots(risk.LotsByRule) + " by the rule, " +
-            GroupedInteger(risk.FirstTradeLots) + " traded)";
+    text += "; the lot limits bind at the deposit (" + Lots(n, risk.LotsByRule) + " by the rule, " +
+            n.Integer(risk.FirstTradeLots) + " traded)";
   }
   return text;
 }
@@ -151,30 +152,32 @@ std::string TradeRiskText(const TTradeRisk& risk) {
 // Where the trades came from, when not from the two outcomes.
 std::string TradeListFact(const TReportSetting& setting) {
   if (!setting.TradeList) return {};
+  const TPageNumbers n(setting.DecimalMark);
   const TReportTradeList& list = *setting.TradeList;
   std::string text = "drawn from <span class=\"field-text\" id=\"trade-list-file\">" + Escaped(list.File) +
-                     "</span>, " + Counted(list.Trades, "trade", "trades");
-  if (list.Block > 1) text += " taken " + GroupedInteger(list.Block) + " at a time";
+                     "</span>, " + Counted(n, list.Trades, "trade", "trades");
+  if (list.Block > 1) text += " taken " + n.Integer(list.Block) + " at a time";
   if (const std::optional<TTradeListSummary>& summary = list.Summary) {
     text += "; " + FormatPercent2(summary->WinRatePercent) + " of them win, a mean of " +
-            GroupedNumber(summary->Mean, 2) + " per lot";
+            n.Number(summary->Mean, 2) + " per lot";
   }
   return Fact("Trades", text + " (Avg profit, Avg loss and % wins are not used)", "trade-list");
 }
 
-std::string GoalFact(const TReportGoal& goal) {
+std::string GoalFact(const TPageNumbers& n, const TReportGoal& goal) {
   const TGoalStatistics& s = goal.Statistics;
-  std::string text = "+" + GroupedInteger(goal.Percent) + "% (a balance of " + GroupedNumber(goal.GoalBalance, 2) +
+  std::string text = "+" + n.Integer(goal.Percent) + "% (a balance of " + n.Number(goal.GoalBalance, 2) +
                      "): reached by <span id=\"goal-reached\">" + FormatPercent2(s.ReachedPercent) +
                      "</span> of the runs (95% interval " + FormatPercent2(s.ReachedInterval.Low) + " to " +
                      FormatPercent2(s.ReachedInterval.High) + ")";
-  if (s.MedianTrade) text += ", at trade " + GroupedInteger(*s.MedianTrade) + " for the median run that did";
+  if (s.MedianTrade) text += ", at trade " + n.Integer(*s.MedianTrade) + " for the median run that did";
   text += "; ruined first " + FormatPercent2(s.RuinedFirstPercent) + ", neither " + FormatPercent2(s.NeitherPercent);
   return Fact("Goal", text, "goal");
 }
 
 std::string Footer(const TReportSetting& setting) {
-  return "<footer>Made by Quorvan with seed " + GroupedInteger(setting.Seed) +
+  const TPageNumbers n(setting.DecimalMark);
+  return "<footer>Made by Quorvan with seed " + n.Integer(setting.Seed) +
          "; the same inputs and seed give the same figures. Charts drawn by Chart.js (MIT License), "
          "inlined in this file.</footer>\n";
 }
@@ -182,15 +185,16 @@ std::string Footer(const TReportSetting& setting) {
 // ---------------------------------------------------------------- one run
 
 std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
+  const TPageNumbers n(r.Setting.DecimalMark);
   const TRunStatistics& statistics = r.Statistics;
   const bool stopped = r.Result.RunsCompleted < r.RunsRequested;
   std::string html = "<main>\n<header><h1>Quorvan risk of ruin report</h1><p class=\"muted\">" +
-                     Counted(r.Result.RunsCompleted, "run", "runs") + " of " +
-                     Counted(r.Params.NumTrades, "trade", "trades") + ", sizing <span id=\"sizing\">" +
-                     Escaped(r.Setting.Sizing) + "</span>, seed " + GroupedInteger(r.Setting.Seed) + "</p></header>\n";
+                     Counted(n, r.Result.RunsCompleted, "run", "runs") + " of " +
+                     Counted(n, r.Params.NumTrades, "trade", "trades") + ", sizing <span id=\"sizing\">" +
+                     Escaped(r.Setting.Sizing) + "</span>, seed " + n.Integer(r.Setting.Seed) + "</p></header>\n";
   if (stopped) {
-    html += "<p class=\"banner\" id=\"stopped\">Stopped after " + GroupedInteger(r.Result.RunsCompleted) + " of " +
-            Counted(r.RunsRequested, "run", "runs") + ": every figure is over the runs carried out.</p>\n";
+    html += "<p class=\"banner\" id=\"stopped\">Stopped after " + n.Integer(r.Result.RunsCompleted) + " of " +
+            Counted(n, r.RunsRequested, "run", "runs") + ": every figure is over the runs carried out.</p>\n";
   }
   html += "<section class=\"cards\">\n";
   // Red only where some run was ruined: a risk of 0.0% is no warning.
@@ -205,14 +209,14 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
   // A drop below the running peak is not a lost account: many ruined runs
   // still end above where they started.
   const std::string ruinedAbove = r.Result.RuinedRuns > 0 ? ", <span id=\"ruined-above-deposit\">" +
-                                                                GroupedInteger(statistics.RuinedAtOrAboveDeposit) +
+                                                                n.Integer(statistics.RuinedAtOrAboveDeposit) +
                                                                 "</span> of them at or above the deposit at the end"
                                                           : std::string();
   html += Fact("Risk of ruin, 95% interval",
                "<span id=\"interval-low\">" + FormatPercent2(statistics.RiskOfRuinInterval.Low) +
                    "</span> to <span id=\"interval-high\">" + FormatPercent2(statistics.RiskOfRuinInterval.High) +
-                   "</span> (" + GroupedInteger(r.Result.RuinedRuns) + " of " +
-                   Counted(r.Result.RunsCompleted, "run", "runs") + " ruined" + ruinedAbove + ")");
+                   "</span> (" + n.Integer(r.Result.RuinedRuns) + " of " +
+                   Counted(n, r.Result.RunsCompleted, "run", "runs") + " ruined" + ruinedAbove + ")");
   if (r.Exact.RiskPercent) {
     const TPercentInterval& interval = statistics.RiskOfRuinInterval;
     const bool inside = interval.Low <= *r.Exact.RiskPercent && *r.Exact.RiskPercent <= interval.High;
@@ -223,13 +227,13 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
     html += Fact("Exact risk of ruin", "not computed: " + Escaped(r.Exact.Reason), "exact-risk");
   }
   // The trade risk's texts are the program's own, in UTF-8: not escaped.
-  if (r.TradeRisk) html += Fact("Risk per trade", TradeRiskText(*r.TradeRisk), "risk-per-trade");
-  if (r.Goal) html += GoalFact(*r.Goal);
+  if (r.TradeRisk) html += Fact("Risk per trade", TradeRiskText(n, *r.TradeRisk), "risk-per-trade");
+  if (r.Goal) html += GoalFact(n, *r.Goal);
   const TEndingBalanceStatistics& ending = statistics.EndingBalance;
-  html += Fact("Ending balance", "mean <span id=\"ending-mean\">" + GroupedNumber(ending.Mean, 2) +
-                                     "</span>, median <span id=\"ending-median\">" + GroupedNumber(ending.Median, 2) +
-                                     "</span>, 5% to 95% of runs " + GroupedNumber(ending.P5, 2) + " to " +
-                                     GroupedNumber(ending.P95, 2));
+  html += Fact("Ending balance", "mean <span id=\"ending-mean\">" + n.Number(ending.Mean, 2) +
+                                     "</span>, median <span id=\"ending-median\">" + n.Number(ending.Median, 2) +
+                                     "</span>, 5% to 95% of runs " + n.Number(ending.P5, 2) + " to " +
+                                     n.Number(ending.P95, 2));
   html += Fact("Ended below the deposit", FormatPercent2(ending.BelowDepositPercent) + " of runs", "below-deposit");
   html += "</dl>\n";
   html +=
@@ -256,10 +260,10 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
       "class=\"chart-box\"><canvas id=\"chart-ruin\" role=\"img\" aria-label=\"Ruin curve\"></canvas></div></div>\n"
       "</section>\n";
   html += "<section class=\"inputs\"><h2>Inputs</h2>\n<div class=\"inputs-grid\"><div>" +
-          InputsTable(r.Setting.Inputs) + "</div><div><dl class=\"facts\">" +
-          Fact("Sizing", Escaped(r.Setting.Sizing)) + Fact("Seed", GroupedInteger(r.Setting.Seed), "seed") +
-          Fact("Runs requested", GroupedInteger(r.RunsRequested), "runs-requested") +
-          Fact("Runs carried out", GroupedInteger(r.Result.RunsCompleted), "runs-completed") +
+          InputsTable(n, r.Setting.Inputs) + "</div><div><dl class=\"facts\">" +
+          Fact("Sizing", Escaped(r.Setting.Sizing)) + Fact("Seed", n.Integer(r.Setting.Seed), "seed") +
+          Fact("Runs requested", n.Integer(r.RunsRequested), "runs-requested") +
+          Fact("Runs carried out", n.Integer(r.Result.RunsCompleted), "runs-completed") +
           Fact("Stopped", stopped ? "yes, by the user" : "no", "stopped-flag") + "</dl></div></div></section>\n";
 
   html += Footer(r.Setting) + "</main>\n";
@@ -322,7 +326,8 @@ std::string RunJson(const TRunReport& r) {
       r.Records, [](const TRunRecord& record) { return record.EndingBalance; }, 1.0);
   const std::string drawdown = HistogramJson(
       r.Records, [](const TRunRecord& record) { return 100.0 * record.MaxDrawdown; }, 0.0);
-  return "{\"kind\":\"run\",\"deposit\":" + JsonNumber(r.Params.Deposit) +
+  return "{\"kind\":\"run\",\"groupMark\":" + JsonString(TPageNumbers(r.Setting.DecimalMark).GroupMark()) +
+         ",\"deposit\":" + JsonNumber(r.Params.Deposit) +
          ",\"ruinLimit\":" + JsonNumber(r.Params.MaxDrawdown) + ",\"fan\":" + FanJson(r, lastTrade) + ",\"ending\":{" +
          ending + ",\"mean\":" + JsonNumber(e.Mean) + ",\"median\":" + JsonNumber(e.Median) + "},\"drawdown\":{" +
          drawdown + "},\"ruin\":" + RuinJson(r, lastTrade) + "}";
@@ -358,6 +363,7 @@ std::string RiskColour(double riskPercent) {
 }
 
 std::string PointsTable(const TSweepReport& r) {
+  const TPageNumbers n(r.Setting.DecimalMark);
   bool riskPerTrade = false;
   for (const TSweepPoint& point : r.Points) riskPerTrade = riskPerTrade || (point.Figures && point.Figures->TradeRisk);
   std::string html = "<table class=\"points\"><tr>";
@@ -374,7 +380,7 @@ std::string PointsTable(const TSweepReport& r) {
     if (const std::optional<TSweepFigures>& f = point.Figures) {
       html += "<td class=\"number risk\">" + Escaped(f->RiskOfRuinText) + "</td><td class=\"number\">" +
               FormatPercent2(f->RiskOfRuinInterval.Low) + " to " + FormatPercent2(f->RiskOfRuinInterval.High) +
-              "</td><td class=\"number\">" + GroupedNumber(f->MedianEndingBalance, 2) + "</td>";
+              "</td><td class=\"number\">" + n.Number(f->MedianEndingBalance, 2) + "</td>";
       if (riskPerTrade) {
         html += "<td class=\"number\">" + (f->TradeRisk ? TradeRiskCell(*f->TradeRisk) : "") + "</td>";
       }
@@ -418,12 +424,13 @@ bool AnyPointRan(const TSweepReport& r) {
 }
 
 std::string SweepBody(const TSweepReport& r) {
+  const TPageNumbers n(r.Setting.DecimalMark);
   std::string swept;
   for (std::size_t i = 0; i < r.Parameters.size(); ++i) swept += (i > 0 ? " × " : "") + Escaped(r.Parameters[i]);
   std::string html = "<main>\n<header><h1>Quorvan sweep report</h1><p class=\"muted\">" +
-                     Counted(static_cast<std::int64_t>(r.Points.size()), "point", "points") + " over " + swept +
+                     Counted(n, static_cast<std::int64_t>(r.Points.size()), "point", "points") + " over " + swept +
                      (r.Setting.Sizing.empty() ? "" : ", sizing " + Escaped(r.Setting.Sizing)) + ", seed " +
-                     GroupedInteger(r.Setting.Seed) + " at every point</p></header>\n";
+                     n.Integer(r.Setting.Seed) + " at every point</p></header>\n";
   if (r.Stopped) {
     html +=
         "<p class=\"banner\" id=\"stopped\">Stopped before every point was run; the points not run are "
@@ -447,7 +454,7 @@ std::string SweepBody(const TSweepReport& r) {
         "</div></div></section>\n";
   }
   html += "<h2>Points</h2>\n" + PointsTable(r);
-  html += "<h2>Common inputs</h2>\n" + InputsTable(r.Setting.Inputs) + Footer(r.Setting) + "</main>\n";
+  html += "<h2>Common inputs</h2>\n" + InputsTable(n, r.Setting.Inputs) + Footer(r.Setting) + "</main>\n";
   return html;
 }
 
@@ -455,7 +462,9 @@ std::string SweepJson(const TSweepReport& r) {
   const bool grid = r.Parameters.size() == 2;
   const std::vector<std::string> columns = DistinctValues(r.Points, grid ? 1 : 0);
   const std::vector<std::string> rows = grid ? DistinctValues(r.Points, 0) : std::vector<std::string>{""};
-  std::string json = "{\"kind\":\"sweep\",\"sweep\":{\"parameters\":" + JsonStrings(r.Parameters) +
+  std::string json = "{\"kind\":\"sweep\",\"groupMark\":" +
+                     JsonString(TPageNumbers(r.Setting.DecimalMark).GroupMark()) +
+                     ",\"sweep\":{\"parameters\":" + JsonStrings(r.Parameters) +
                      ",\"columns\":" + JsonStrings(columns) + ",\"series\":[";
   for (std::size_t s = 0; s < rows.size(); ++s) {
     std::vector<const TSweepFigures*> figures;
@@ -491,14 +500,15 @@ std::vector<std::size_t> ChartIndices(std::size_t count) {
 
 std::string RunReportHtml(const TRunReport& report) {
   if (report.Records.empty() || report.Bands.empty()) throw std::invalid_argument("a report needs at least one run");
+  const TPageNumbers n(report.Setting.DecimalMark);
   std::string fanRuns = report.FanRuns >= report.Result.RunsCompleted
-                            ? "The bands are over all " + Counted(report.Result.RunsCompleted, "run", "runs") + "."
-                            : "The bands are over the first " + GroupedInteger(report.FanRuns) + " of the " +
-                                  GroupedInteger(report.Result.RunsCompleted) +
+                            ? "The bands are over all " + Counted(n, report.Result.RunsCompleted, "run", "runs") + "."
+                            : "The bands are over the first " + n.Integer(report.FanRuns) + " of the " +
+                                  n.Integer(report.Result.RunsCompleted) +
                                   " runs; the other charts are over all runs.";
   const std::int32_t lastTrade = LastTradePlayed(report);
   if (lastTrade < report.Params.NumTrades) {
-    fanRuns += " Every run was ruined by trade " + GroupedInteger(lastTrade) + ", so the charts by trade end there.";
+    fanRuns += " Every run was ruined by trade " + n.Integer(lastTrade) + ", so the charts by trade end there.";
   }
   TReportPageParts parts;
   parts.Title = "Quorvan report: risk of ruin " + report.Texts.RiskOfRuinText;

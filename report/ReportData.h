@@ -65,6 +65,9 @@ struct TReportSetting {
   // What ruin means for these inputs ("the balance fell more than 30% below
   // its running peak").
   std::string RuinRule;
+  // The decimal mark of the window's texts shown on the page (the profit
+  // per trade), by which the page chooses how it groups thousands.
+  char DecimalMark = '.';
 };
 
 struct TRunReport {

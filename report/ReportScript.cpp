@@ -10,12 +10,20 @@ std::string_view ReportScript() {
   'use strict';
   var root = document.documentElement;
   var data = JSON.parse(document.getElementById('quorvan-data').textContent);
-  var whole = new Intl.NumberFormat('en-US', { maximumFractionDigits: 0 });
-  var twoDecimals = new Intl.NumberFormat('en-US', { maximumFractionDigits: 2 });
+  // Thousands grouped as the page's own texts group them: by a narrow
+  // no-break space where the profit per trade has a decimal comma.
+  var groupMark = data.groupMark || ',';
+  function grouped(text) { return groupMark === ',' ? text : text.replace(/,/g, groupMark); }
+  function formatter(options) {
+    var f = new Intl.NumberFormat('en-US', options);
+    return { format: function (v) { return grouped(f.format(v)); } };
+  }
+  var whole = formatter({ maximumFractionDigits: 0 });
+  var twoDecimals = formatter({ maximumFractionDigits: 2 });
   function amount(v) { return Math.abs(v) >= 100 || Number.isInteger(v) ? whole.format(v) : twoDecimals.format(v); }
   function percent(v) {
     if (v === 0 || Math.abs(v) >= 0.1) return twoDecimals.format(v) + '%';
-    return new Intl.NumberFormat('en-US', { maximumSignificantDigits: 2 }).format(v) + '%';
+    return formatter({ maximumSignificantDigits: 2 }).format(v) + '%';
   }
   // The decimals that tell an axis's ticks apart (at most four): a flat line
   // of balances near 8,330 gets ticks 8,329.8, 8,330.0, ..., not "8,330" five
@@ -28,7 +36,7 @@ std::string_view ReportScript() {
     return decimals;
   }
   function fixed(v, decimals) {
-    return new Intl.NumberFormat('en-US', { minimumFractionDigits: decimals, maximumFractionDigits: decimals }).format(v);
+    return formatter({ minimumFractionDigits: decimals, maximumFractionDigits: decimals }).format(v);
   }
   function amountTick(v, i, ticks) { var d = tickDecimals(ticks); return d === 0 ? whole.format(v) : fixed(v, d); }
   function percentTick(v, i, ticks) { var d = tickDecimals(ticks); return d > 2 ? fixed(v, d) + '%' : percent(v); }

@@ -62,6 +62,29 @@ TEST(HtmlReport, TheInputsCannotAddAScript) {
   }
 }
 
+// A page whose profit per trade reads "15,5" cannot group its own
+// thousands by ',' as well: "4,029.37" beside it would read as two forms of
+// one mark.
+TEST(HtmlReport, ThousandsAreNotGroupedByTheDecimalMarkOfTheResults) {
+  const TRunReportFixture run(FieldsWith({{TControl::NumRunsEdit, "200"}, {TControl::DepositEdit, "30000"}}),
+                              TSizingMode::smNone, 3);
+  const auto endingMean = [](const std::string& page) {
+    const std::string open = "<span id=\"ending-mean\">";
+    const std::size_t from = page.find(open) + open.size();
+    return page.substr(from, page.find("</span>", from) - from);
+  };
+  TRunReport comma = run.Report();
+  comma.Setting.DecimalMark = ',';
+  const std::string commaPage = RunReportHtml(comma);
+  EXPECT_EQ(endingMean(commaPage).find(','), std::string::npos) << endingMean(commaPage);
+  EXPECT_NE(endingMean(commaPage).find("\u202F"), std::string::npos) << "grouped by a narrow no-break space";
+  EXPECT_NE(commaPage.find("\"groupMark\":\"\u202F\""), std::string::npos) << "and the charts' labels the same";
+
+  const std::string pointPage = RunReportHtml(run.Report());
+  EXPECT_NE(endingMean(pointPage).find(','), std::string::npos) << "a decimal point keeps the comma grouping";
+  EXPECT_NE(pointPage.find("\"groupMark\":\",\""), std::string::npos);
+}
+
 TEST(HtmlReport, ASweepHasOneOrTwoParametersAndAValueOfEachAtEveryPoint) {
   TSweepReport sweep;
   sweep.Points.push_back({{"1000"}, std::nullopt, "not run"});

@@ -2,6 +2,7 @@
 // numbers are grouped for people.
 
 #include "report/HtmlText.h"
+#include "report/PageNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,28 @@ TEST(HtmlText, NumbersForPeople) {
   EXPECT_EQ(GroupedInteger(0), "0");
   EXPECT_EQ(GroupedInteger(4294967295), "4,294,967,295");
   EXPECT_EQ(GroupedInteger(INT64_MIN), "-9,223,372,036,854,775,808");
+}
+
+TEST(PageNumbers, GroupsByACommaUnlessTheResultsUseItAsTheirDecimalMark) {
+  struct TCase {
+    char DecimalMark;
+    double Value;
+    int Decimals;
+    const char* Text;
+    const char* Reason;
+  };
+  const TCase cases[] = {
+      {'.', 4029.37, 2, "4,029.37", "a decimal point: the usual comma grouping"},
+      {';', 4029.37, 2, "4,029.37", "any mark other than the comma keeps it"},
+      {',', 4029.37, 2, "4\u202F029.37", "a decimal comma: a narrow no-break space between groups"},
+      {',', -1234567.0, 0, "-1\u202F234\u202F567", "every group, after the sign"},
+      {',', 999.5, 1, "999.5", "no group, nothing replaced"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(TPageNumbers(c.DecimalMark).Number(c.Value, c.Decimals), c.Text) << c.Reason;
+  }
+  EXPECT_EQ(TPageNumbers(',').Integer(INT64_MIN), "-9\u202F223\u202F372\u202F036\u202F854\u202F775\u202F808");
+  EXPECT_EQ(TPageNumbers('.').Integer(1000), "1,000");
 }
 
 }  // namespace

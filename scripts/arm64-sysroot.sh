@@ -33,6 +33,7 @@ fi
 # main apt.conf are the machine's, and so are its proxies.
 download="$sysroot.download"
 rm -rf "$download" "$sysroot.new"
+trap 'rm -rf "$download" "$sysroot.new"' EXIT
 mkdir -p "$download/lists/partial" "$download/archives/partial" "$download/parts" "$download/debs" "$sysroot.new"
 : >"$download/status"
 apt=(apt-get -q
@@ -52,7 +53,8 @@ echo "arm64 sysroot: downloading ${wanted[*]} into $sysroot" >&2
 "${apt[@]}" update >"$download/update.log" 2>&1 || true
 if ! (cd "$download/debs" && "${apt[@]}" download "${wanted[@]}") >"$download/download.log" 2>&1; then
   cat "$download/update.log" "$download/download.log" >&2
-  echo "arm64 sysroot: could not download ${wanted[*]} (above); the machine's libtbb-dev may be older than its mirror's, which an upgrade mends" >&2
+  echo "arm64 sysroot: could not download ${wanted[*]}: apt's messages are above (no network, or a mirror" >&2
+  echo "  that no longer holds this version: upgrading the machine's libtbb-dev mends that)" >&2
   exit 1
 fi
 for deb in "$download/debs"/*.deb; do
@@ -61,4 +63,3 @@ done
 printf '%s\n' "${wanted[@]}" >"$sysroot.new/.packages"
 rm -rf "$sysroot"
 mv "$sysroot.new" "$sysroot"
-rm -rf "$download"

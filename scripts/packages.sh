@@ -1,42 +1,35 @@
 # Debian packages Quorvan needs, sourced by the build and test scripts.
 # Keep each list complete for a fresh Debian 12 machine.
 QUORVAN_BUILD_PACKAGES="g++ cmake ninja-build libboost-dev qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation2 libtbb-dev libjs-chart.js"
-QUORVAN_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool nlohmann-json3-dev locales libx11-dev clang-14 libclang-rt-14-dev lintian appstream man-db desktop-file-utils chromium g++-aarch64-linux-gnu qemu-user googletest libtbb-dev:arm64"
+QUORVAN_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool nlohmann-json3-dev locales libx11-dev clang-14 libclang-rt-14-dev lintian appstream man-db desktop-file-utils chromium g++-aarch64-linux-gnu qemu-user googletest"
+# The arm64 libraries of the cross build, beside the cross compiler's:
+# scripts/arm64-sysroot.sh unpacks them into the build folder, in the version
+# of the libtbb-dev installed here, without installing them.
+QUORVAN_ARM64_PACKAGES="libtbb-dev libtbb12 libtbbmalloc2 libtbbbind-2-5"
 # What scripts/package.sh needs beyond the build: dpkg-shlibdeps, and file,
 # by which CPack finds the programs to hand to it.
 QUORVAN_PACKAGE_PACKAGES="dpkg-dev file"
 
 # quorvan_ensure_packages <package>...: installs what is missing with apt-get
 # when run as root; otherwise prints the exact command, for su and for sudo,
-# and fails. A package of another architecture (libtbb-dev:arm64, for the
-# arm64 cross build) first adds that architecture to dpkg's list.
+# and fails.
 quorvan_ensure_packages() {
   local missing=()
-  local architectures=()
   local package
   for package in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$package")
-      if [[ "$package" == *:* ]] && ! dpkg --print-foreign-architectures | grep -qx "${package##*:}"; then
-        architectures+=("${package##*:}")
-      fi
     fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  local add_architectures=""
-  local architecture
-  for architecture in $(printf '%s\n' "${architectures[@]}" | sort -u); do
-    add_architectures+="dpkg --add-architecture $architecture && "
-  done
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${missing[*]}" >&2
     export DEBIAN_FRONTEND=noninteractive
-    sh -c "${add_architectures}true" &&
-      apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   else
     # A Debian installed with a root password has no sudo: both forms, each
     # the same command the root path runs.
-    local install="${add_architectures}apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+    local install="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
     echo "Quorvan needs these Debian packages. Install them as root, then run this again:" >&2
     echo "  su -c '$install'" >&2
     echo "or, where you use sudo:" >&2

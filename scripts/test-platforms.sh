@@ -3,10 +3,12 @@
 # built for x86-64 with the software extended type and the plain loops forced
 # on (QUORVAN_PORTABLE_CORE), with its whole test suite; and built for arm64
 # with Debian's cross compiler and run under qemu-user, with the core tests
-# less the three longest. Then every build's quorvan-sim plays the strategies of
-# tests/platforms/strategies.txt; standard output, standard error, the exit
-# status and the CSV file (the runs of a single call, the points of a sweep)
-# must be the same to the byte as the native build's.
+# less the three longest; its oneTBB is the one scripts/arm64-sysroot.sh
+# unpacks into build/arm64-sysroot, downloaded once. Then every build's
+# quorvan-sim plays the strategies of tests/platforms/strategies.txt;
+# standard output, standard error, the exit status and the CSV file (the
+# runs of a single call, the points of a sweep) must be the same to the byte
+# as the native build's.
 #   scripts/test-platforms.sh NATIVE_QUORVAN_SIM
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -23,6 +25,7 @@ took() {
 # tests leave out the three longest (its test preset's filter), which the
 # portable build runs at full size with the same arithmetic.
 cd "$root"
+"$root/scripts/arm64-sysroot.sh" "$root/build/arm64-sysroot"
 for preset in portable arm64; do
   start="$(seconds)"
   cmake --preset "$preset" >/dev/null

@@ -9,7 +9,9 @@
 # qemu-user), its results held against the native build's
 # (scripts/test-platforms.sh, beside the sanitizer, fuzz and package stages).
 # Installs missing packages when run as root; otherwise prints the apt-get
-# line to run first.
+# line to run first. The arm64 build's oneTBB is not installed: the other
+# platforms' stage downloads it into build/arm64-sysroot
+# (scripts/arm64-sysroot.sh), leaving the machine's architectures as they are.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/packages.sh"

@@ -43,49 +43,89 @@ awk '/^\.BI \\-\\-sizing / { in_sizing = 1; previous = $0; next }
 diff -u --label "quorvan-sim --sizing" --label "quorvan-sim(1) --sizing" "$work/modes" "$work/page-modes" ||
   fail "the manual page's sizing modes differ from quorvan-sim's"
 
-# The completion as bash runs it for "quorvan-sim WORD...<Tab>"; the words
-# are split at "=" as COMP_WORDBREAKS splits them by default.
-complete_words() {
+# The completion as bash runs it for "quorvan-sim TYPED<Tab>": the line is
+# split into words as bash splits it by default, at blanks outside quotes
+# and around each run of "=" and ":" (COMP_WORDBREAKS), the cursor at its
+# end. Prints the candidates one a line, each quoted by printf %q, so that a
+# name holding a line break shows as one.
+complete_line() {
   (
     cd "$work"
     set +e  # as in an interactive shell
     # shellcheck disable=SC1090
     source "$completion"
-    COMP_WORDS=(quorvan-sim "$@")
-    COMP_CWORD=$#
+    COMP_LINE="quorvan-sim $1"
+    COMP_POINT=${#COMP_LINE}
+    COMP_WORDS=()
+    local word="" quote="" character i
+    for ((i = 0; i < ${#COMP_LINE}; i++)); do
+      character=${COMP_LINE:i:1}
+      if [[ -n $quote ]]; then
+        word+=$character
+        [[ $character == "$quote" ]] && quote=""
+      elif [[ $character == " " ]]; then
+        [[ -n $word ]] && COMP_WORDS+=("$word")
+        word=""
+      elif [[ $character == [=:] ]]; then
+        [[ -n $word && $word == *[!=:]* ]] && COMP_WORDS+=("$word") && word=""
+        word+=$character
+      else
+        [[ -n $word && $word != *[!=:]* ]] && COMP_WORDS+=("$word") && word=""
+        [[ $character == [\"\'] ]] && quote=$character
+        word+=$character
+      fi
+    done
+    COMP_WORDS+=("$word")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     _quorvan_sim
-    printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
+    for word in "${COMPREPLY[@]}"; do printf '%q\n' "$word"; done | LC_ALL=C sort
   )
 }
 expect_completion() {
   local expected="$1"
-  shift
   local actual
-  actual="$(complete_words "$@")"
-  [ "$actual" = "$expected" ] || fail "completing [$*] gave [$(echo $actual)], expected [$(echo $expected)]"
+  actual="$(complete_line "$2")"
+  [ "$actual" = "$expected" ] || fail "completing [$2] gave [$(echo $actual)], expected [$(echo $expected)]"
 }
+lines() { printf '%s\n' "$@"; }
 
-complete_words "--" >"$work/completion"
+complete_line "--" >"$work/completion"
 diff -u --label "quorvan-sim --help" --label "completion of --" "$work/help" "$work/completion" ||
   fail "the completion's options differ from --help"
 
-mkdir "$work/strategies"
-touch "$work/runs.csv" "$work/ruin.csv" "$work/Quorvan.cfg"
-# Each case: the expected candidates, then the words typed; why in a comment.
-expect_completion "$(cat "$work/modes")" --sizing ""                                 # every mode
-expect_completion "simple" --sizing si                                             # a mode by its start
-expect_completion "simple" --sizing = si                                           # --sizing=si
-expect_completion "$(cat "$work/modes")" --sizing =                                 # --sizing=
-expect_completion "$(printf '%s\n' ruin.csv runs.csv)" --runs-csv r               # files after a file option
-expect_completion "$(printf '%s\n' ruin.csv runs.csv)" --seed 1 --ruin-curve = r  # --ruin-curve=r after another option
-expect_completion "$(printf '%s\n' Quorvan.cfg)" --settings Q                      # the settings file
-expect_completion "$(printf '%s\n' ruin.csv runs.csv)" --trade-list r             # a trade list is a file too
-expect_completion "$(printf '%s\n' deposit peak)" --ruin ""                         # every ruin rule
-expect_completion "" --goal ""                                                     # a percentage: nothing to offer
-expect_completion "strategies" --settings s                                        # folders, to go into
-expect_completion "" --seed ""                                                     # a number: nothing to offer
-expect_completion "" --deposit 3                                                   # a field text: nothing either
-expect_completion "$(printf '%s\n' --runs --runs-csv)" --json --runs               # options after a flag
-expect_completion "$(printf '%s\n' --no-progress)" --seed 5 --no                   # options after a value
+mkdir "$work/strategies" "$work/a=dir"
+touch "$work/runs.csv" "$work/ruin.csv" "$work/Quorvan.cfg" "$work/a=b.csv" "$work/x:y.csv" "$work/two"$'\n'"lines.csv"
+two_lines="$(printf '%q' "two"$'\n'"lines.csv")"
+# Each case: the expected candidates, then the text typed; why in a comment.
+# bash replaces only the part after the last "=" or ":", so that is what a
+# candidate holds there.
+expect_completion "$(cat "$work/modes")" '--sizing '                    # every mode
+expect_completion "simple" '--sizing si'                                # a mode by its start
+expect_completion "simple" '--sizing=si'                                # the same after "="
+expect_completion "$(cat "$work/modes")" '--sizing='                    # every mode after "="
+expect_completion "$(lines ruin.csv runs.csv)" '--runs-csv r'           # files after a file option
+expect_completion "$(lines ruin.csv runs.csv)" '--seed 1 --ruin-curve=r' # --ruin-curve=r after another option
+expect_completion "Quorvan.cfg" '--settings Q'                          # the settings file
+expect_completion "$(lines ruin.csv runs.csv)" '--trade-list r'         # a trade list is a file too
+expect_completion "$(lines deposit peak)" '--ruin '                     # every ruin rule
+expect_completion "" '--goal '                                          # a percentage: nothing to offer
+expect_completion "strategies" '--settings s'                           # folders, to go into
+expect_completion "" '--seed '                                          # a number: nothing to offer
+expect_completion "" '--deposit 3'                                      # a field text: nothing either
+expect_completion "" '--runs='                                          # nor after its "=": no option there
+expect_completion "$(lines --runs --runs-csv)" '--json --runs'          # options after a flag
+expect_completion "--no-progress" '--seed 5 --no'                       # options after a value
+expect_completion "per-lot=" '--sweep=per-'                             # a swept name and its "="
+expect_completion "" '--sweep per-lot='                                 # its values are the user's
+expect_completion "$(lines b.csv dir/)" '--report a='                   # a file whose name holds "=", not the options
+expect_completion "b.csv" '--report a=b'                                # its name past the "="
+expect_completion "b.csv" '--report=a=b'                                # the same in the option's "=" form
+expect_completion "dir/" '--report a=d'                                 # a folder past "=", marked as one
+expect_completion "y.csv" '--report x:'                                 # a name holding ":"
+expect_completion "x:y.csv" '--report x'                                # that name whole before its ":"
+expect_completion "$two_lines" '--report t'                             # a name with a line break is one candidate
+expect_completion "$two_lines" "--report 'tw"                           # the quote typed is the shell's, not the name's
+expect_completion "$(lines ruin.csv runs.csv)" '--report "r'            # the same for a double quote
+expect_completion "" '--json a='                                        # a flag's neighbour is no option's value
 
 exit "$status"

@@ -101,7 +101,12 @@ constexpr std::array<std::string_view, 15> kCsvFigureNames = {"status",
 
 std::string CsvFigureHeader() {
   std::string header;
-  for (const std::string_view name : kCsvFigureNames) header += (header.empty() ? "" : ",") + std::string(name);
+  // Appended piece by piece: GCC 12's -O3 sees an overlapping copy in
+  // "," + text where there is none.
+  for (const std::string_view name : kCsvFigureNames) {
+    if (!header.empty()) header += ',';
+    header += name;
+  }
   return header;
 }
 

@@ -21,20 +21,6 @@ std::string JsonOptional(const std::optional<double>& value) { return value ? Js
 
 std::string JsonBool(bool value) { return value ? "true" : "false"; }
 
-// `decimals` decimals, rounded from the exact value of the double, with
-// `decimalSeparator` as the mark.
-std::string Fixed(double value, int decimals, char decimalSeparator) {
-  std::array<char, 400> buffer{};
-  const auto [end, error] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
-  if (error != std::errc()) return "?";
-  std::string text(buffer.data(), end);
-  for (char& c : text) {
-    if (c == '.') c = decimalSeparator;
-  }
-  return text;
-}
-
 std::string RuinedAtOrAboveDepositLine(const TRunStatistics& statistics, std::int32_t ruinedRuns) {
   std::string line = "Ruined runs that ended at or above the deposit: ";
   if (ruinedRuns == 0) return line + "no run was ruined\n";
@@ -43,13 +29,13 @@ std::string RuinedAtOrAboveDepositLine(const TRunStatistics& statistics, std::in
 
 // "1 trade", "2 trades".
 std::string Counted(std::int64_t count, std::string_view singular, std::string_view plural) {
-  return std::to_string(count) + " " + std::string(CountNoun(count, singular, plural));
+  return quorvan::Counted(count, std::to_string(count), singular, plural);
 }
 
-std::string Lots(std::int32_t lots) { return FormatInteger(lots) + (lots == 1 ? " lot" : " lots"); }
+std::string Lots(std::int32_t lots) { return LotsText(lots, FormatInteger(lots)); }
 
 std::string TradeRiskLines(const TTradeRisk& risk, TSizingMode sizing, char decimalSeparator) {
-  std::string text = "Edge per lot per trade: " + Fixed(risk.EdgePerLot, 2, decimalSeparator);
+  std::string text = "Edge per lot per trade: " + FormatFixed(risk.EdgePerLot, 2, decimalSeparator);
   text += risk.RisksLargestLoss ? " (" + FormatPercent2(100.0 * risk.WinProbability) + " of the list's trades win)\n"
                                 : " (the generator wins a trade with chance " + FormatPercent2(100.0 * risk.WinProbability) +
                                       ")\n";
@@ -59,7 +45,7 @@ std::string TradeRiskLines(const TTradeRisk& risk, TSizingMode sizing, char deci
   if (edge) {
     text += FormatPercent2(*risk.KellyPercent) + " of the balance per trade\n";
   } else if (risk.KellyPercent) {
-    text += "none, the strategy has no edge (" + Fixed(*risk.KellyPercent, 2, '.') + "%)\n";
+    text += "none, the strategy has no edge (" + FormatFixed(*risk.KellyPercent, 2, '.') + "%)\n";
   } else {
     text += "not defined, " + risk.KellyReason + "\n";
   }
@@ -187,10 +173,10 @@ std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
       return value ? balance(*value) : std::string("none");
     };
     text += "Trade list: " + Counted(list->Trades, "trade", "trades") + ", " + FormatPercent2(list->WinRatePercent) +
-            " winners, mean " + Fixed(list->Mean, 2, decimalSeparator) + ", median " + balance(list->Median) +
+            " winners, mean " + FormatFixed(list->Mean, 2, decimalSeparator) + ", median " + balance(list->Median) +
             ", largest win " + optional(list->LargestWin) + ", largest loss " + optional(list->LargestLoss) +
             ", profit factor " +
-            (list->ProfitFactor ? Fixed(*list->ProfitFactor, 2, decimalSeparator) : std::string("none (no loss)")) +
+            (list->ProfitFactor ? FormatFixed(*list->ProfitFactor, 2, decimalSeparator) : std::string("none (no loss)")) +
             "\n";
   }
   text += "Ruin: " + RuinDefinition(report.InputValues, report.Ruin) + "\n";

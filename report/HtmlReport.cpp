@@ -104,10 +104,10 @@ std::string InputsTable(const TPageNumbers& n, const std::vector<TReportInput>& 
 
 // "1 trade", "1,000 trades".
 std::string Counted(const TPageNumbers& n, std::int64_t count, std::string_view singular, std::string_view plural) {
-  return n.Integer(count) + " " + std::string(CountNoun(count, singular, plural));
+  return quorvan::Counted(count, n.Integer(count), singular, plural);
 }
 
-std::string Lots(const TPageNumbers& n, std::int32_t lots) { return Counted(n, lots, "lot", "lots"); }
+std::string Lots(const TPageNumbers& n, std::int32_t lots) { return LotsText(lots, n.Integer(lots)); }
 
 // "2.50%, 0.24 × Kelly": the first trade's share of the deposit beside the
 // Kelly fraction, as short as a table cell wants it.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "simulation/NumberTexts.h"
 #include "simulation/Utf8Text.h"
 
 namespace quorvan {
@@ -103,12 +104,9 @@ std::string GroupedInteger(std::int64_t value) {
 
 std::string GroupedNumber(double value, int maxDecimals) {
   if (!std::isfinite(value)) return value > 0 ? "∞" : value < 0 ? "-∞" : "?";
-  // Room for the 309 digits of the largest double.
-  std::array<char, 400> buffer{};
-  const auto [end, error] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, maxDecimals);
-  if (error != std::errc()) return "?";
-  std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+  const std::string fixed = FormatFixed(value, maxDecimals);
+  if (fixed == "?") return fixed;
+  std::string_view text = fixed;
   const bool negative = !text.empty() && text.front() == '-';
   if (negative) text.remove_prefix(1);
   std::string_view whole = text;

@@ -7,9 +7,9 @@
 #include "cli/SimOptions.h"
 #include "simulation/CountNoun.h"
 #include "simulation/ExtendedArithmetic.h"
-#include "simulation/JsonText.h"
+#include "texts/JsonText.h"
 #include "simulation/NumberTexts.h"
-#include "simulation/PercentText.h"
+#include "texts/PercentText.h"
 #include "simulation/SizingRule.h"
 
 namespace quorvan {

@@ -13,9 +13,9 @@
 #include "cli/SimReport.h"
 #include "inputs/InputTable.h"
 #include "simulation/DerivedResults.h"
-#include "simulation/JsonText.h"
+#include "texts/JsonText.h"
 #include "simulation/NumberTexts.h"
-#include "simulation/PercentText.h"
+#include "texts/PercentText.h"
 
 namespace quorvan {
 namespace {

@@ -9,9 +9,9 @@
 #include "report/PageNumbers.h"
 #include "report/ReportPage.h"
 #include "simulation/CountNoun.h"
-#include "simulation/JsonText.h"
+#include "texts/JsonText.h"
 #include "simulation/NumberTexts.h"
-#include "simulation/PercentText.h"
+#include "texts/PercentText.h"
 #include "statistics/Histogram.h"
 #include "statistics/RuinCurve.h"
 

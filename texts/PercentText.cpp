@@ -1,4 +1,4 @@
-#include "simulation/PercentText.h"
+#include "texts/PercentText.h"
 
 #include <array>
 #include <charconv>

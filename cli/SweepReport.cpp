@@ -13,8 +13,9 @@
 #include "cli/SimReport.h"
 #include "inputs/InputTable.h"
 #include "simulation/DerivedResults.h"
-#include "texts/JsonText.h"
 #include "simulation/NumberTexts.h"
+#include "texts/JsonText.h"
+#include "texts/JsonWriter.h"
 #include "texts/PercentText.h"
 
 namespace quorvan {
@@ -212,47 +213,41 @@ std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>&
 }
 
 std::string SweepJson(const TSweepPlan& plan, const std::vector<TPointOutcome>& points) {
-  std::string json = "{\"seed\":" + std::to_string(plan.Base.Seed);
-  json += ",\"sizing\":" + JsonString(SizingName(plan.Base.Sizing));
-  json += ",\"inputs\":{";
-  for (std::size_t i = 0; i < kInputs.size(); ++i) {
-    if (i > 0) json += ",";
-    json += JsonString(kInputs[i].OptionName) + ":" + JsonString(plan.Base.Fields.GetText(kInputs[i].Control));
+  TJsonWriter json;
+  json.Object();
+  json.Key("seed").Value(plan.Base.Seed);
+  json.Key("sizing").Value(SizingName(plan.Base.Sizing));
+  json.Key("inputs").Object();
+  for (const TInput& input : kInputs) json.Key(input.OptionName).Value(plan.Base.Fields.GetText(input.Control));
+  json.EndObject();
+  json.Key("sweep").Array();
+  for (const TSweepAxis& axis : plan.Axes) {
+    json.Object().Key("name").Value(axis.Name).Key("values").Array();
+    for (const std::string& value : axis.Values) json.Value(value);
+    json.EndArray().EndObject();
   }
-  json += "},\"sweep\":[";
-  for (std::size_t i = 0; i < plan.Axes.size(); ++i) {
-    if (i > 0) json += ",";
-    json += "{\"name\":" + JsonString(plan.Axes[i].Name) + ",\"values\":[";
-    for (std::size_t j = 0; j < plan.Axes[i].Values.size(); ++j) {
-      if (j > 0) json += ",";
-      json += JsonString(plan.Axes[i].Values[j]);
-    }
-    json += "]}";
-  }
-  json += "],\"points\":[";
+  json.EndArray();
+  // One point per line.
+  json.Key("points").Array();
   for (std::size_t point = 0; point < points.size(); ++point) {
-    json += point > 0 ? ",\n" : "\n";
     const std::vector<std::string> values = plan.Values(point);
-    json += "{\"inputs\":{";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      if (i > 0) json += ",";
-      json += JsonString(plan.Axes[i].Name) + ":" + JsonString(values[i]);
-    }
+    json.LineBreak().Object().Key("inputs").Object();
+    for (std::size_t i = 0; i < values.size(); ++i) json.Key(plan.Axes[i].Name).Value(values[i]);
+    json.EndObject();
     const TPointOutcome& outcome = points[point];
-    json += "},\"status\":" + JsonString(StatusName(outcome.Status));
+    json.Key("status").Value(StatusName(outcome.Status));
     switch (outcome.Status) {
-      case TPointStatus::psDone: {
-        std::string result = JsonReport(MakeSimReport(plan.PointInputs(point), *outcome.Outcome));
-        result.pop_back();  // its line end
-        json += ",\"result\":" + result;
+      case TPointStatus::psDone:
+        json.Key("result");
+        WriteJsonReport(json, MakeSimReport(plan.PointInputs(point), *outcome.Outcome));
         break;
-      }
-      case TPointStatus::psError: json += ",\"error\":" + JsonString(outcome.Error); break;
+      case TPointStatus::psError: json.Key("error").Value(outcome.Error); break;
       case TPointStatus::psNotRun: break;
     }
-    json += "}";
+    json.EndObject();
   }
-  return json + "\n]}\n";
+  json.LineBreak().EndArray().EndObject();
+  return json.Text() + "\n";
 }
 
 void WriteSweepCsv(const std::filesystem::path& file, const TSweepPlan& plan,

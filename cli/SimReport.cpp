@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/SimOptions.h"
+#include "figures/TradeRiskFigures.h"
 #include "simulation/CountNoun.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/NumberTexts.h"
@@ -70,24 +71,6 @@ std::string TradeRiskLines(const TTradeRisk& risk, TSizingMode sizing, char deci
             FormatInteger(risk.FirstTradeLots) + " traded, not the rule's share\n";
   }
   return text;
-}
-
-void WriteTradeRisk(TJsonWriter& json, const TTradeRisk& risk) {
-  json.Object();
-  json.Key("win_probability").Value(risk.WinProbability);
-  json.Key("edge_per_lot").Value(risk.EdgePerLot);
-  json.Key("kelly_percent").Value(risk.KellyPercent);
-  json.Key("kelly_reason");
-  risk.KellyPercent ? json.Null() : json.Value(risk.KellyReason);
-  json.Key("has_edge").Value(risk.HasEdge());
-  json.Key("lots_by_rule").Value(risk.LotsByRule);
-  json.Key("first_trade_lots").Value(risk.FirstTradeLots);
-  json.Key("lot_limits_bind").Value(risk.LotLimitsBind());
-  json.Key("first_trade_percent").Value(risk.FirstTradePercent);
-  json.Key("kelly_multiple").Value(risk.KellyMultiple);
-  json.Key("rule_percent").Value(risk.RulePercent);
-  json.Key("risks_largest_loss").Value(risk.RisksLargestLoss);
-  json.EndObject();
 }
 
 void WriteInputs(TJsonWriter& json, const TSimReport& report) {
@@ -299,8 +282,7 @@ void WriteJsonReport(TJsonWriter& json, const TSimReport& report) {
     json.EndObject();
     json.Key("ruin_definition").Value(RuinDefinition(report.InputValues, report.Ruin));
     json.Key("ruined_at_or_above_deposit").Value(statistics.RuinedAtOrAboveDeposit);
-    json.Key("trade_risk");
-    WriteTradeRisk(json, details.TradeRisk);
+    WriteFigures(json.Key("trade_risk"), TradeRiskFigures(details.TradeRisk));
     json.EndObject();
   }
   json.EndObject();

@@ -11,6 +11,7 @@
 #include "cli/OutputFile.h"
 #include "cli/SimOptions.h"
 #include "cli/SimReport.h"
+#include "figures/TradeRiskFigures.h"
 #include "inputs/InputTable.h"
 #include "simulation/DerivedResults.h"
 #include "simulation/NumberTexts.h"
@@ -60,15 +61,17 @@ struct TColumn {
 
 std::vector<std::string> FigureCells(const TCallOutcome& outcome, char decimalSeparator) {
   const TCallDetails& details = *outcome.Details;
-  const TTradeRisk& risk = details.TradeRisk;
-  return {outcome.Texts.RiskOfRuinText,
+  std::vector<std::string> cells = {outcome.Texts.RiskOfRuinText,
           IntervalText(details.Statistics.RiskOfRuinInterval),
           outcome.Texts.BalanceText,
           FormatGeneral(details.Statistics.EndingBalance.Median, decimalSeparator),
           FormatPercent1(details.Statistics.EndingBalance.BelowDepositPercent),
-          outcome.Texts.ReturnText,
-          risk.FirstTradePercent ? FormatPercent2(*risk.FirstTradePercent) : "-",
-          risk.KellyMultiple ? FormatTwoDecimals(*risk.KellyMultiple) : "-"};
+          outcome.Texts.ReturnText};
+  const TFigures tradeRisk = TradeRiskFigures(details.TradeRisk);
+  for (const TFigure& figure : tradeRisk.All()) {
+    if (!figure.TableLower.empty()) cells.push_back(figure.Text);
+  }
+  return cells;
 }
 
 std::string CsvField(std::string_view text) {
@@ -81,10 +84,13 @@ std::string CsvField(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string CsvNumber(const std::optional<double>& value) { return value ? JsonNumber(*value) : ""; }
+// The trade-risk figures the CSV has, in its order.
+constexpr std::array<std::string_view, 3> kCsvTradeRiskKeys = {"first_trade_percent", "kelly_percent",
+                                                               "kelly_multiple"};
 
-// The columns after the swept values, in this order.
-constexpr std::array<std::string_view, 15> kCsvFigureNames = {"status",
+// The columns after the swept values, in this order, then those of
+// kCsvTradeRiskKeys.
+constexpr std::array<std::string_view, 12> kCsvRunFigureNames = {"status",
                                                               "error",
                                                               "runs",
                                                               "runs_completed",
@@ -95,21 +101,33 @@ constexpr std::array<std::string_view, 15> kCsvFigureNames = {"status",
                                                               "mean_balance",
                                                               "median_balance",
                                                               "below_deposit",
-                                                              "return",
-                                                              "first_trade_risk",
-                                                              "kelly",
-                                                              "kelly_multiple"};
+                                                              "return"};
+
+std::vector<std::string_view> CsvFigureNames() {
+  std::vector<std::string_view> names(kCsvRunFigureNames.begin(), kCsvRunFigureNames.end());
+  const TFigures labels = TradeRiskFigures(TTradeRisk());
+  for (const std::string_view key : kCsvTradeRiskKeys) names.push_back(labels.At(key).CsvColumn);
+  return names;
+}
 
 std::string CsvFigureHeader() {
   std::string header;
-  for (const std::string_view name : kCsvFigureNames) header += (header.empty() ? "" : ",") + std::string(name);
+  for (const std::string_view name : CsvFigureNames()) header += (header.empty() ? "" : ",") + std::string(name);
   return header;
+}
+
+// A number as JSON writes it, nothing when empty.
+std::string CsvNumber(const TFigureValue& value) {
+  TJsonWriter json;
+  WriteFigureValue(json, value);
+  return std::holds_alternative<std::monostate>(value) ? "" : json.Text();
 }
 
 // A swept runs column beside the runs the point used would be two columns
 // of one name, and the swept text is not always the count used (a clamp).
 std::string CsvAxisColumn(const std::string& name) {
-  const bool taken = std::find(kCsvFigureNames.begin(), kCsvFigureNames.end(), name) != kCsvFigureNames.end();
+  const std::vector<std::string_view> names = CsvFigureNames();
+  const bool taken = std::find(names.begin(), names.end(), name) != names.end();
   return taken ? "sweep_" + name : name;
 }
 
@@ -117,7 +135,7 @@ std::string CsvAxisColumn(const std::string& name) {
 // without an outcome.
 std::string CsvFigures(std::string_view status, const std::string& error, const TCallOutcome* call) {
   std::string line = CsvField(status) + "," + CsvField(error);
-  if (call == nullptr) return line + std::string(kCsvFigureNames.size() - 2, ',');
+  if (call == nullptr) return line + std::string(CsvFigureNames().size() - 2, ',');
   const TCallDetails& details = *call->Details;
   const TEndingBalanceStatistics& ending = details.Statistics.EndingBalance;
   const std::vector<std::string> figures = {std::to_string(call->Params.NumRuns),
@@ -129,11 +147,10 @@ std::string CsvFigures(std::string_view status, const std::string& error, const 
                                             JsonNumber(ending.Mean),
                                             JsonNumber(ending.Median),
                                             JsonNumber(ending.BelowDepositPercent),
-                                            JsonNumber(ReturnPercent(call->Result, call->Params)),
-                                            CsvNumber(details.TradeRisk.FirstTradePercent),
-                                            CsvNumber(details.TradeRisk.KellyPercent),
-                                            CsvNumber(details.TradeRisk.KellyMultiple)};
+                                            JsonNumber(ReturnPercent(call->Result, call->Params))};
   for (const std::string& figure : figures) line += "," + figure;
+  const TFigures tradeRisk = TradeRiskFigures(details.TradeRisk);
+  for (const std::string_view key : kCsvTradeRiskKeys) line += "," + CsvNumber(tradeRisk.At(key).Value);
   return line;
 }
 
@@ -148,10 +165,15 @@ std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>&
            {"Mean", "balance"},
            {"Median", "balance"},
            {"Below", "dep."},
-           {"", "Return"},
-           {"Risk/", "trade"},
-           {"x", "Kelly"}}) {
+           {"", "Return"}}) {
     columns.push_back({upper, lower, false});
+  }
+  // The labels of the trade-risk figures, whatever their values.
+  const TFigures tradeRisk = TradeRiskFigures(TTradeRisk());
+  for (const TFigure& figure : tradeRisk.All()) {
+    if (!figure.TableLower.empty()) {
+      columns.push_back({std::string(figure.TableUpper), std::string(figure.TableLower), false});
+    }
   }
 
   // Each row's cells; a row that did not run has its swept values and one

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "figures/TradeRiskFigures.h"
 #include "report/HtmlText.h"
 #include "report/PageNumbers.h"
 #include "report/ReportPage.h"
@@ -111,9 +112,10 @@ std::string Lots(const TPageNumbers& n, std::int32_t lots) { return LotsText(lot
 // Kelly fraction, as short as a table cell wants it.
 std::string TradeRiskCell(const TTradeRisk& risk) {
   if (!risk.FirstTradePercent) return "-";
-  std::string text = FormatPercent2(*risk.FirstTradePercent);
+  const TFigures figures = TradeRiskFigures(risk);
+  std::string text = figures.At("first_trade_percent").Text;
   if (risk.KellyMultiple) {
-    text += ", " + FormatTwoDecimals(*risk.KellyMultiple) + " × Kelly";
+    text += ", " + figures.At("kelly_multiple").Text + " × Kelly";
   } else if (risk.KellyPercent) {
     text += ", no edge";
   }

@@ -5,35 +5,16 @@
 #include <string_view>
 
 #include "cli/SimOptions.h"
+#include "figures/TradeRiskFigures.h"
 #include "simulation/CountNoun.h"
 #include "simulation/ExtendedArithmetic.h"
-#include "simulation/JsonText.h"
 #include "simulation/NumberTexts.h"
-#include "simulation/PercentText.h"
 #include "simulation/SizingRule.h"
+#include "texts/JsonWriter.h"
+#include "texts/PercentText.h"
 
 namespace quorvan {
 namespace {
-
-std::string JsonInteger(std::int64_t value) { return std::to_string(value); }
-
-std::string JsonOptional(const std::optional<double>& value) { return value ? JsonNumber(*value) : "null"; }
-
-std::string JsonBool(bool value) { return value ? "true" : "false"; }
-
-// `decimals` decimals, rounded from the exact value of the double, with
-// `decimalSeparator` as the mark.
-std::string Fixed(double value, int decimals, char decimalSeparator) {
-  std::array<char, 400> buffer{};
-  const auto [end, error] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
-  if (error != std::errc()) return "?";
-  std::string text(buffer.data(), end);
-  for (char& c : text) {
-    if (c == '.') c = decimalSeparator;
-  }
-  return text;
-}
 
 std::string RuinedAtOrAboveDepositLine(const TRunStatistics& statistics, std::int32_t ruinedRuns) {
   std::string line = "Ruined runs that ended at or above the deposit: ";
@@ -43,13 +24,13 @@ std::string RuinedAtOrAboveDepositLine(const TRunStatistics& statistics, std::in
 
 // "1 trade", "2 trades".
 std::string Counted(std::int64_t count, std::string_view singular, std::string_view plural) {
-  return std::to_string(count) + " " + std::string(CountNoun(count, singular, plural));
+  return quorvan::Counted(count, std::to_string(count), singular, plural);
 }
 
-std::string Lots(std::int32_t lots) { return FormatInteger(lots) + (lots == 1 ? " lot" : " lots"); }
+std::string Lots(std::int32_t lots) { return LotsText(lots, FormatInteger(lots)); }
 
 std::string TradeRiskLines(const TTradeRisk& risk, TSizingMode sizing, char decimalSeparator) {
-  std::string text = "Edge per lot per trade: " + Fixed(risk.EdgePerLot, 2, decimalSeparator);
+  std::string text = "Edge per lot per trade: " + FormatFixed(risk.EdgePerLot, 2, decimalSeparator);
   text += risk.RisksLargestLoss ? " (" + FormatPercent2(100.0 * risk.WinProbability) + " of the list's trades win)\n"
                                 : " (the generator wins a trade with chance " + FormatPercent2(100.0 * risk.WinProbability) +
                                       ")\n";
@@ -59,7 +40,7 @@ std::string TradeRiskLines(const TTradeRisk& risk, TSizingMode sizing, char deci
   if (edge) {
     text += FormatPercent2(*risk.KellyPercent) + " of the balance per trade\n";
   } else if (risk.KellyPercent) {
-    text += "none, the strategy has no edge (" + Fixed(*risk.KellyPercent, 2, '.') + "%)\n";
+    text += "none, the strategy has no edge (" + FormatFixed(*risk.KellyPercent, 2, '.') + "%)\n";
   } else {
     text += "not defined, " + risk.KellyReason + "\n";
   }
@@ -92,31 +73,15 @@ std::string TradeRiskLines(const TTradeRisk& risk, TSizingMode sizing, char deci
   return text;
 }
 
-std::string TradeRiskJson(const TTradeRisk& risk) {
-  std::string json = "{\"win_probability\":" + JsonNumber(risk.WinProbability);
-  json += ",\"edge_per_lot\":" + JsonNumber(risk.EdgePerLot);
-  json += ",\"kelly_percent\":" + JsonOptional(risk.KellyPercent);
-  json += ",\"kelly_reason\":";
-  json += risk.KellyPercent ? "null" : JsonString(risk.KellyReason);
-  json += ",\"has_edge\":" + JsonBool(risk.HasEdge());
-  json += ",\"lots_by_rule\":" + JsonInteger(risk.LotsByRule);
-  json += ",\"first_trade_lots\":" + JsonInteger(risk.FirstTradeLots);
-  json += ",\"lot_limits_bind\":" + JsonBool(risk.LotLimitsBind());
-  json += ",\"first_trade_percent\":" + JsonOptional(risk.FirstTradePercent);
-  json += ",\"kelly_multiple\":" + JsonOptional(risk.KellyMultiple);
-  json += ",\"rule_percent\":" + JsonOptional(risk.RulePercent);
-  json += ",\"risks_largest_loss\":" + JsonBool(risk.RisksLargestLoss);
-  return json + "}";
-}
-
-std::string InputsJson(const TSimReport& report) {
-  std::string json = "{";
+void WriteInputs(TJsonWriter& json, const TSimReport& report) {
+  json.Object();
   for (std::size_t i = 0; i < kInputs.size(); ++i) {
-    if (i > 0) json += ",";
-    json += JsonString(kInputs[i].OptionName) + ":{\"text\":" + JsonString(report.InputTexts[i]) +
-            ",\"value\":" + JsonInteger(report.InputValues.*(kInputs[i].Parameter)) + "}";
+    json.Key(kInputs[i].OptionName).Object();
+    json.Key("text").Value(report.InputTexts[i]);
+    json.Key("value").Value(report.InputValues.*(kInputs[i].Parameter));
+    json.EndObject();
   }
-  return json + "}";
+  json.EndObject();
 }
 
 }  // namespace
@@ -187,10 +152,10 @@ std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
       return value ? balance(*value) : std::string("none");
     };
     text += "Trade list: " + Counted(list->Trades, "trade", "trades") + ", " + FormatPercent2(list->WinRatePercent) +
-            " winners, mean " + Fixed(list->Mean, 2, decimalSeparator) + ", median " + balance(list->Median) +
+            " winners, mean " + FormatFixed(list->Mean, 2, decimalSeparator) + ", median " + balance(list->Median) +
             ", largest win " + optional(list->LargestWin) + ", largest loss " + optional(list->LargestLoss) +
             ", profit factor " +
-            (list->ProfitFactor ? Fixed(*list->ProfitFactor, 2, decimalSeparator) : std::string("none (no loss)")) +
+            (list->ProfitFactor ? FormatFixed(*list->ProfitFactor, 2, decimalSeparator) : std::string("none (no loss)")) +
             "\n";
   }
   text += "Ruin: " + RuinDefinition(report.InputValues, report.Ruin) + "\n";
@@ -226,80 +191,107 @@ std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
   return text + TradeRiskLines(details.TradeRisk, report.Sizing, decimalSeparator);
 }
 
-std::string JsonReport(const TSimReport& report) {
+void WriteJsonReport(TJsonWriter& json, const TSimReport& report) {
   const TSimulationResult& result = report.Result;
-  std::string json = "{";
-  json += "\"seed\":" + std::to_string(report.Seed);
-  json += ",\"sizing\":" + JsonString(SizingName(report.Sizing));
-  json += ",\"ruin\":" + JsonString(DescribeRuinRule(report.Ruin).Name);
+  json.Object();
+  json.Key("seed").Value(report.Seed);
+  json.Key("sizing").Value(SizingName(report.Sizing));
+  json.Key("ruin").Value(DescribeRuinRule(report.Ruin).Name);
   if (report.TradeList) {
-    json += ",\"trade_list\":{\"file\":" + JsonString(report.TradeList->File) +
-            ",\"trades\":" + std::to_string(report.TradeList->Trades) +
-            ",\"block\":" + std::to_string(report.TradeList->Block) + "}";
+    json.Key("trade_list").Object();
+    json.Key("file").Value(report.TradeList->File);
+    json.Key("trades").Value(report.TradeList->Trades);
+    json.Key("block").Value(report.TradeList->Block);
+    json.EndObject();
   }
-  json += ",\"inputs\":" + InputsJson(report);
-  json += ",\"runs_requested\":" + std::to_string(report.RunsRequested);
-  json += ",\"runs_completed\":" + std::to_string(result.RunsCompleted);
-  json += ",\"stopped\":";
-  json += result.RunsCompleted < report.RunsRequested ? "true" : "false";
-  json += ",\"ruined_runs\":" + std::to_string(result.RuinedRuns);
-  json += ",\"balance_sum\":" + JsonNumber(result.BalanceSum);
-  json += ",\"risk_of_ruin\":" + JsonString(report.Texts.RiskOfRuinText);
-  json += ",\"balance\":" + JsonString(report.Texts.BalanceText);
-  json += ",\"return\":" + JsonString(report.Texts.ReturnText);
-  json += ",\"profit_per_trade\":" + JsonString(report.Texts.ProfitPerTradeText);
+  json.Key("inputs");
+  WriteInputs(json, report);
+  json.Key("runs_requested").Value(report.RunsRequested);
+  json.Key("runs_completed").Value(result.RunsCompleted);
+  json.Key("stopped").Value(result.RunsCompleted < report.RunsRequested);
+  json.Key("ruined_runs").Value(result.RuinedRuns);
+  json.Key("balance_sum").Value(result.BalanceSum);
+  json.Key("risk_of_ruin").Value(report.Texts.RiskOfRuinText);
+  json.Key("balance").Value(report.Texts.BalanceText);
+  json.Key("return").Value(report.Texts.ReturnText);
+  json.Key("profit_per_trade").Value(report.Texts.ProfitPerTradeText);
   if (report.Goal) {
     const TGoalStatistics& goal = report.Goal->Statistics;
-    json += ",\"goal\":{\"percent\":" + std::to_string(report.Goal->Percent) +
-            ",\"balance\":" + JsonNumber(report.Goal->GoalBalance) + ",\"reached\":" + JsonNumber(goal.ReachedPercent) +
-            ",\"reached_interval\":[" + JsonNumber(goal.ReachedInterval.Low) + "," +
-            JsonNumber(goal.ReachedInterval.High) + "],\"ruined_first\":" + JsonNumber(goal.RuinedFirstPercent) +
-            ",\"neither\":" + JsonNumber(goal.NeitherPercent) + ",\"median_trade\":" +
-            (goal.MedianTrade ? JsonInteger(*goal.MedianTrade) : std::string("null")) + "}";
+    json.Key("goal").Object();
+    json.Key("percent").Value(report.Goal->Percent);
+    json.Key("balance").Value(report.Goal->GoalBalance);
+    json.Key("reached").Value(goal.ReachedPercent);
+    json.Key("reached_interval").Array().Value(goal.ReachedInterval.Low).Value(goal.ReachedInterval.High).EndArray();
+    json.Key("ruined_first").Value(goal.RuinedFirstPercent);
+    json.Key("neither").Value(goal.NeitherPercent);
+    json.Key("median_trade").Value(goal.MedianTrade);
+    json.EndObject();
   }
   if (report.Details) {
     const TSimDetails& details = *report.Details;
     const TRunStatistics& statistics = details.Statistics;
-    json += ",\"statistics\":{";
+    json.Key("statistics").Object();
     if (const std::optional<TTradeListSummary>& list = details.TradeList) {
-      json += "\"trade_list\":{\"trades\":" + std::to_string(list->Trades) +
-              ",\"win_rate\":" + JsonNumber(list->WinRatePercent) + ",\"mean\":" + JsonNumber(list->Mean) +
-              ",\"median\":" + JsonNumber(list->Median) + ",\"largest_win\":" + JsonOptional(list->LargestWin) +
-              ",\"largest_loss\":" + JsonOptional(list->LargestLoss) +
-              ",\"profit_factor\":" + JsonOptional(list->ProfitFactor) + "},";
+      json.Key("trade_list").Object();
+      json.Key("trades").Value(list->Trades);
+      json.Key("win_rate").Value(list->WinRatePercent);
+      json.Key("mean").Value(list->Mean);
+      json.Key("median").Value(list->Median);
+      json.Key("largest_win").Value(list->LargestWin);
+      json.Key("largest_loss").Value(list->LargestLoss);
+      json.Key("profit_factor").Value(list->ProfitFactor);
+      json.EndObject();
     }
-    json += "\"risk_of_ruin_interval\":[" + JsonNumber(statistics.RiskOfRuinInterval.Low) + "," +
-            JsonNumber(statistics.RiskOfRuinInterval.High) + "]";
-    json += ",\"exact_risk_of_ruin\":" + JsonOptional(details.Exact.RiskPercent);
-    json += ",\"exact_risk_of_ruin_reason\":";
-    json += details.Exact.RiskPercent ? "null" : JsonString(details.Exact.Reason);
-    const std::optional<bool> inside = ExactInInterval(details);
-    json += ",\"exact_in_interval\":";
-    json += inside ? (*inside ? "true" : "false") : "null";
+    json.Key("risk_of_ruin_interval")
+        .Array()
+        .Value(statistics.RiskOfRuinInterval.Low)
+        .Value(statistics.RiskOfRuinInterval.High)
+        .EndArray();
+    json.Key("exact_risk_of_ruin").Value(details.Exact.RiskPercent);
+    json.Key("exact_risk_of_ruin_reason");
+    details.Exact.RiskPercent ? json.Null() : json.Value(details.Exact.Reason);
+    json.Key("exact_in_interval").Value(ExactInInterval(details));
 
     const TEndingBalanceStatistics& ending = statistics.EndingBalance;
-    json += ",\"ending_balance\":{\"mean\":" + JsonNumber(ending.Mean) + ",\"min\":" + JsonNumber(ending.Min) +
-            ",\"max\":" + JsonNumber(ending.Max) + ",\"median\":" + JsonNumber(ending.Median) +
-            ",\"p5\":" + JsonNumber(ending.P5) + ",\"p25\":" + JsonNumber(ending.P25) +
-            ",\"p75\":" + JsonNumber(ending.P75) + ",\"p95\":" + JsonNumber(ending.P95) +
-            ",\"below_deposit\":" + JsonNumber(ending.BelowDepositPercent) + "}";
+    json.Key("ending_balance").Object();
+    json.Key("mean").Value(ending.Mean);
+    json.Key("min").Value(ending.Min);
+    json.Key("max").Value(ending.Max);
+    json.Key("median").Value(ending.Median);
+    json.Key("p5").Value(ending.P5);
+    json.Key("p25").Value(ending.P25);
+    json.Key("p75").Value(ending.P75);
+    json.Key("p95").Value(ending.P95);
+    json.Key("below_deposit").Value(ending.BelowDepositPercent);
+    json.EndObject();
 
     const TDrawdownStatistics& drawdown = statistics.MaxDrawdown;
-    json += ",\"max_drawdown\":{\"median\":" + JsonNumber(drawdown.Median) + ",\"p95\":" + JsonNumber(drawdown.P95) +
-            ",\"max\":" + JsonNumber(drawdown.Max) + "}";
+    json.Key("max_drawdown").Object();
+    json.Key("median").Value(drawdown.Median);
+    json.Key("p95").Value(drawdown.P95);
+    json.Key("max").Value(drawdown.Max);
+    json.EndObject();
 
     const auto trade = [&statistics](std::int32_t TRuinTradeStatistics::*field) {
-      return statistics.RuinTrade ? JsonInteger((*statistics.RuinTrade).*field) : std::string("null");
+      return statistics.RuinTrade ? std::optional<std::int32_t>((*statistics.RuinTrade).*field) : std::nullopt;
     };
-    json += ",\"ruin_trade\":{\"median\":" + trade(&TRuinTradeStatistics::Median) +
-            ",\"p5\":" + trade(&TRuinTradeStatistics::P5) + ",\"p95\":" + trade(&TRuinTradeStatistics::P95) + "}";
-    json += ",\"ruin_definition\":" + JsonString(RuinDefinition(report.InputValues, report.Ruin));
-    json += ",\"ruined_at_or_above_deposit\":" + JsonInteger(statistics.RuinedAtOrAboveDeposit);
-    json += ",\"trade_risk\":" + TradeRiskJson(details.TradeRisk);
-    json += "}";
+    json.Key("ruin_trade").Object();
+    json.Key("median").Value(trade(&TRuinTradeStatistics::Median));
+    json.Key("p5").Value(trade(&TRuinTradeStatistics::P5));
+    json.Key("p95").Value(trade(&TRuinTradeStatistics::P95));
+    json.EndObject();
+    json.Key("ruin_definition").Value(RuinDefinition(report.InputValues, report.Ruin));
+    json.Key("ruined_at_or_above_deposit").Value(statistics.RuinedAtOrAboveDeposit);
+    WriteFigures(json.Key("trade_risk"), TradeRiskFigures(details.TradeRisk));
+    json.EndObject();
   }
-  json += "}\n";
-  return json;
+  json.EndObject();
+}
+
+std::string JsonReport(const TSimReport& report) {
+  TJsonWriter json;
+  WriteJsonReport(json, report);
+  return json.Text() + "\n";
 }
 
 }  // namespace quorvan

@@ -15,6 +15,7 @@
 #include "simulation/SimulationParams.h"
 #include "statistics/RunStatistics.h"
 #include "study/SimulationCall.h"
+#include "texts/JsonWriter.h"
 
 namespace quorvan {
 
@@ -76,6 +77,8 @@ struct TSimReport {
 // One line holding one JSON object, with a "statistics" object when the
 // report has details.
 [[nodiscard]] std::string JsonReport(const TSimReport& report);
+// The same object into `json`, without the line end.
+void WriteJsonReport(TJsonWriter& json, const TSimReport& report);
 
 // Whether the exact risk lies within the interval, ends included; empty when
 // there is no exact risk.

@@ -11,11 +11,13 @@
 #include "cli/OutputFile.h"
 #include "cli/SimOptions.h"
 #include "cli/SimReport.h"
+#include "figures/TradeRiskFigures.h"
 #include "inputs/InputTable.h"
 #include "simulation/DerivedResults.h"
-#include "simulation/JsonText.h"
 #include "simulation/NumberTexts.h"
-#include "simulation/PercentText.h"
+#include "texts/JsonText.h"
+#include "texts/JsonWriter.h"
+#include "texts/PercentText.h"
 
 namespace quorvan {
 namespace {
@@ -59,15 +61,17 @@ struct TColumn {
 
 std::vector<std::string> FigureCells(const TCallOutcome& outcome, char decimalSeparator) {
   const TCallDetails& details = *outcome.Details;
-  const TTradeRisk& risk = details.TradeRisk;
-  return {outcome.Texts.RiskOfRuinText,
+  std::vector<std::string> cells = {outcome.Texts.RiskOfRuinText,
           IntervalText(details.Statistics.RiskOfRuinInterval),
           outcome.Texts.BalanceText,
           FormatGeneral(details.Statistics.EndingBalance.Median, decimalSeparator),
           FormatPercent1(details.Statistics.EndingBalance.BelowDepositPercent),
-          outcome.Texts.ReturnText,
-          risk.FirstTradePercent ? FormatPercent2(*risk.FirstTradePercent) : "-",
-          risk.KellyMultiple ? FormatTwoDecimals(*risk.KellyMultiple) : "-"};
+          outcome.Texts.ReturnText};
+  const TFigures tradeRisk = TradeRiskFigures(details.TradeRisk);
+  for (const TFigure& figure : tradeRisk.All()) {
+    if (!figure.TableLower.empty()) cells.push_back(figure.Text);
+  }
+  return cells;
 }
 
 std::string CsvField(std::string_view text) {
@@ -80,10 +84,13 @@ std::string CsvField(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string CsvNumber(const std::optional<double>& value) { return value ? JsonNumber(*value) : ""; }
+// The trade-risk figures the CSV has, in its order.
+constexpr std::array<std::string_view, 3> kCsvTradeRiskKeys = {"first_trade_percent", "kelly_percent",
+                                                               "kelly_multiple"};
 
-// The columns after the swept values, in this order.
-constexpr std::array<std::string_view, 15> kCsvFigureNames = {"status",
+// The columns after the swept values, in this order, then those of
+// kCsvTradeRiskKeys.
+constexpr std::array<std::string_view, 12> kCsvRunFigureNames = {"status",
                                                               "error",
                                                               "runs",
                                                               "runs_completed",
@@ -94,26 +101,38 @@ constexpr std::array<std::string_view, 15> kCsvFigureNames = {"status",
                                                               "mean_balance",
                                                               "median_balance",
                                                               "below_deposit",
-                                                              "return",
-                                                              "first_trade_risk",
-                                                              "kelly",
-                                                              "kelly_multiple"};
+                                                              "return"};
+
+std::vector<std::string_view> CsvFigureNames() {
+  std::vector<std::string_view> names(kCsvRunFigureNames.begin(), kCsvRunFigureNames.end());
+  const TFigures labels = TradeRiskFigures(TTradeRisk());
+  for (const std::string_view key : kCsvTradeRiskKeys) names.push_back(labels.At(key).CsvColumn);
+  return names;
+}
 
 std::string CsvFigureHeader() {
   std::string header;
   // Appended piece by piece: GCC 12's -O3 sees an overlapping copy in
   // "," + text where there is none.
-  for (const std::string_view name : kCsvFigureNames) {
+  for (const std::string_view name : CsvFigureNames()) {
     if (!header.empty()) header += ',';
     header += name;
   }
   return header;
 }
 
+// A number as JSON writes it, nothing when empty.
+std::string CsvNumber(const TFigureValue& value) {
+  TJsonWriter json;
+  WriteFigureValue(json, value);
+  return std::holds_alternative<std::monostate>(value) ? "" : json.Text();
+}
+
 // A swept runs column beside the runs the point used would be two columns
 // of one name, and the swept text is not always the count used (a clamp).
 std::string CsvAxisColumn(const std::string& name) {
-  const bool taken = std::find(kCsvFigureNames.begin(), kCsvFigureNames.end(), name) != kCsvFigureNames.end();
+  const std::vector<std::string_view> names = CsvFigureNames();
+  const bool taken = std::find(names.begin(), names.end(), name) != names.end();
   return taken ? "sweep_" + name : name;
 }
 
@@ -121,7 +140,7 @@ std::string CsvAxisColumn(const std::string& name) {
 // without an outcome.
 std::string CsvFigures(std::string_view status, const std::string& error, const TCallOutcome* call) {
   std::string line = CsvField(status) + "," + CsvField(error);
-  if (call == nullptr) return line + std::string(kCsvFigureNames.size() - 2, ',');
+  if (call == nullptr) return line + std::string(CsvFigureNames().size() - 2, ',');
   const TCallDetails& details = *call->Details;
   const TEndingBalanceStatistics& ending = details.Statistics.EndingBalance;
   const std::vector<std::string> figures = {std::to_string(call->Params.NumRuns),
@@ -133,11 +152,10 @@ std::string CsvFigures(std::string_view status, const std::string& error, const 
                                             JsonNumber(ending.Mean),
                                             JsonNumber(ending.Median),
                                             JsonNumber(ending.BelowDepositPercent),
-                                            JsonNumber(ReturnPercent(call->Result, call->Params)),
-                                            CsvNumber(details.TradeRisk.FirstTradePercent),
-                                            CsvNumber(details.TradeRisk.KellyPercent),
-                                            CsvNumber(details.TradeRisk.KellyMultiple)};
+                                            JsonNumber(ReturnPercent(call->Result, call->Params))};
   for (const std::string& figure : figures) line += "," + figure;
+  const TFigures tradeRisk = TradeRiskFigures(details.TradeRisk);
+  for (const std::string_view key : kCsvTradeRiskKeys) line += "," + CsvNumber(tradeRisk.At(key).Value);
   return line;
 }
 
@@ -152,10 +170,15 @@ std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>&
            {"Mean", "balance"},
            {"Median", "balance"},
            {"Below", "dep."},
-           {"", "Return"},
-           {"Risk/", "trade"},
-           {"x", "Kelly"}}) {
+           {"", "Return"}}) {
     columns.push_back({upper, lower, false});
+  }
+  // The labels of the trade-risk figures, whatever their values.
+  const TFigures tradeRisk = TradeRiskFigures(TTradeRisk());
+  for (const TFigure& figure : tradeRisk.All()) {
+    if (!figure.TableLower.empty()) {
+      columns.push_back({std::string(figure.TableUpper), std::string(figure.TableLower), false});
+    }
   }
 
   // Each row's cells; a row that did not run has its swept values and one
@@ -217,47 +240,41 @@ std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>&
 }
 
 std::string SweepJson(const TSweepPlan& plan, const std::vector<TPointOutcome>& points) {
-  std::string json = "{\"seed\":" + std::to_string(plan.Base.Seed);
-  json += ",\"sizing\":" + JsonString(SizingName(plan.Base.Sizing));
-  json += ",\"inputs\":{";
-  for (std::size_t i = 0; i < kInputs.size(); ++i) {
-    if (i > 0) json += ",";
-    json += JsonString(kInputs[i].OptionName) + ":" + JsonString(plan.Base.Fields.GetText(kInputs[i].Control));
+  TJsonWriter json;
+  json.Object();
+  json.Key("seed").Value(plan.Base.Seed);
+  json.Key("sizing").Value(SizingName(plan.Base.Sizing));
+  json.Key("inputs").Object();
+  for (const TInput& input : kInputs) json.Key(input.OptionName).Value(plan.Base.Fields.GetText(input.Control));
+  json.EndObject();
+  json.Key("sweep").Array();
+  for (const TSweepAxis& axis : plan.Axes) {
+    json.Object().Key("name").Value(axis.Name).Key("values").Array();
+    for (const std::string& value : axis.Values) json.Value(value);
+    json.EndArray().EndObject();
   }
-  json += "},\"sweep\":[";
-  for (std::size_t i = 0; i < plan.Axes.size(); ++i) {
-    if (i > 0) json += ",";
-    json += "{\"name\":" + JsonString(plan.Axes[i].Name) + ",\"values\":[";
-    for (std::size_t j = 0; j < plan.Axes[i].Values.size(); ++j) {
-      if (j > 0) json += ",";
-      json += JsonString(plan.Axes[i].Values[j]);
-    }
-    json += "]}";
-  }
-  json += "],\"points\":[";
+  json.EndArray();
+  // One point per line.
+  json.Key("points").Array();
   for (std::size_t point = 0; point < points.size(); ++point) {
-    json += point > 0 ? ",\n" : "\n";
     const std::vector<std::string> values = plan.Values(point);
-    json += "{\"inputs\":{";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      if (i > 0) json += ",";
-      json += JsonString(plan.Axes[i].Name) + ":" + JsonString(values[i]);
-    }
+    json.LineBreak().Object().Key("inputs").Object();
+    for (std::size_t i = 0; i < values.size(); ++i) json.Key(plan.Axes[i].Name).Value(values[i]);
+    json.EndObject();
     const TPointOutcome& outcome = points[point];
-    json += "},\"status\":" + JsonString(StatusName(outcome.Status));
+    json.Key("status").Value(StatusName(outcome.Status));
     switch (outcome.Status) {
-      case TPointStatus::psDone: {
-        std::string result = JsonReport(MakeSimReport(plan.PointInputs(point), *outcome.Outcome));
-        result.pop_back();  // its line end
-        json += ",\"result\":" + result;
+      case TPointStatus::psDone:
+        json.Key("result");
+        WriteJsonReport(json, MakeSimReport(plan.PointInputs(point), *outcome.Outcome));
         break;
-      }
-      case TPointStatus::psError: json += ",\"error\":" + JsonString(outcome.Error); break;
+      case TPointStatus::psError: json.Key("error").Value(outcome.Error); break;
       case TPointStatus::psNotRun: break;
     }
-    json += "}";
+    json.EndObject();
   }
-  return json + "\n]}\n";
+  json.LineBreak().EndArray().EndObject();
+  return json.Text() + "\n";
 }
 
 void WriteSweepCsv(const std::filesystem::path& file, const TSweepPlan& plan,

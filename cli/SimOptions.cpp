@@ -1,6 +1,7 @@
 #include "cli/SimOptions.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 

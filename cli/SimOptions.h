@@ -4,6 +4,9 @@
 // with "-". The ten input options, one per row of the input table, carry
 // field texts exactly as they would be typed into the window; nothing is
 // converted here.
+// The parser is the option table's own rather than an option library's,
+// which would read a value beginning with "-" as an option and word the
+// usage errors its own way.
 
 #include <cstdint>
 #include <filesystem>

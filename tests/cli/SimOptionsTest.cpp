@@ -217,6 +217,63 @@ TEST(SimOptions, TradeListConflictsAreUsageErrors) {
   }
 }
 
+// The arguments that give `row` its sample value, after the option it needs.
+std::vector<std::string> WithSample(const TSimOption& row) {
+  std::vector<std::string> arguments;
+  if (!row.Needs.empty()) {
+    for (const TSimOption& needed : SimOptionTable()) {
+      if (needed.Name == row.Needs) arguments = {"--" + std::string(needed.Name), std::string(needed.Sample)};
+    }
+  }
+  arguments.push_back("--" + std::string(row.Name));
+  if (row.Kind != TOptionValueKind::vkNone) arguments.emplace_back(row.Sample);
+  return arguments;
+}
+
+// An option that is accepted but stores nothing is a fault of its row: every
+// option changes the options parsed without it, in both of its forms.
+TEST(SimOptions, EveryOptionChangesWhatTheCallDoes) {
+  for (const TSimOption& row : SimOptionTable()) {
+    std::vector<std::string> arguments = WithSample(row);
+    const std::vector<std::string> without(arguments.begin(),
+                                           arguments.end() - (row.Kind == TOptionValueKind::vkNone ? 1 : 2));
+    const TSimOptions options = ParseSimOptions(arguments);
+    EXPECT_FALSE(options == ParseSimOptions(without)) << "--" << row.Name << " changes nothing";
+    if (row.Kind != TOptionValueKind::vkNone) {
+      arguments.back() = "--" + std::string(row.Name) + "=" + arguments.back();
+      arguments.erase(arguments.end() - 2);
+      EXPECT_TRUE(ParseSimOptions(arguments) == options) << "--" << row.Name << "=VALUE as --" << row.Name << " VALUE";
+    }
+  }
+}
+
+// An option that stores what another one stores is lost beside it: what
+// each of two options sets survives the other, in either order, where the
+// two may be given together at all.
+TEST(SimOptions, NoTwoOptionsSetTheSameThing) {
+  // --progress and --no-progress are one setting, the later one winning.
+  const auto oneSetting = [](std::string_view a, std::string_view b) {
+    return (a == "progress" && b == "no-progress") || (a == "no-progress" && b == "progress");
+  };
+  for (const TSimOption& first : SimOptionTable()) {
+    for (const TSimOption& second : SimOptionTable()) {
+      // The second brings along the option it needs, with the same value.
+      if (&first == &second || oneSetting(first.Name, second.Name) || second.Needs == first.Name) continue;
+      std::vector<std::string> both = WithSample(first);
+      const std::vector<std::string> secondAlone = WithSample(second);
+      both.insert(both.end(), secondAlone.begin(), secondAlone.end());
+      TSimOptions options;
+      try {
+        options = ParseSimOptions(both);
+      } catch (const EUsageError&) {
+        continue;  // such as --avg-profit beside --trade-list
+      }
+      EXPECT_FALSE(options == ParseSimOptions(secondAlone))
+          << "--" << second.Name << " undoes --" << first.Name;
+    }
+  }
+}
+
 TEST(SimOptions, HelpAndVersionEndTheParsing) {
   EXPECT_EQ(ParseSimOptions({"--deposit", "1", "--help", "--bogus"}).Action, TSimAction::saHelp);
   EXPECT_EQ(ParseSimOptions({"--version", "--bogus"}).Action, TSimAction::saVersion);

@@ -7,12 +7,11 @@
 
 #include "cli/SameFile.h"
 #include "inputs/InputTable.h"
+#include "simulation/ErrorText.h"
 #include "simulation/SizingRule.h"
 
 namespace quorvan {
 namespace {
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 constexpr std::string_view kAllSizingModes = "all";
 

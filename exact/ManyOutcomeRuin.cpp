@@ -68,6 +68,8 @@ struct TCells {
     const auto live = std::find_if(Mass.begin(), Mass.end(), [](double m) { return m != 0.0; });
     First += live - Mass.begin();
     Mass.erase(Mass.begin(), live);
+    // What was cut is no longer counted as held, so it is not kept either.
+    Mass.shrink_to_fit();
   }
 };
 
@@ -283,26 +285,45 @@ private:
     }
     // A new peak is a drop of 0, which ruins only below a limit under 0, and
     // is safe for good where even that drop is out of reach.
-    std::sort(moves.begin(), moves.end(), [this](const TMove& a, const TMove& b) {
+    // A sort long enough to keep a stop waiting asks about it as it goes; the
+    // order is the same either way.
+    const auto byPeak = [](const TMove& a, const TMove& b) { return a.Peak < b.Peak; };
+    if (moves.size() < kStopCheckUpdates / 64) {
+      std::sort(moves.begin(), moves.end(), byPeak);
+      Work(16 * moves.size());
+    } else {
+      std::sort(moves.begin(), moves.end(), [this, &byPeak](const TMove& a, const TMove& b) {
+        Work(1);
+        return byPeak(a, b);
+      });
+    }
+    // The moves come in order of their peaks: each peak's safe drop and row
+    // are looked up once.
+    std::int64_t placedPeak = 0;
+    std::int64_t placedSafe = 0;
+    auto placedRow = next.end();
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+      const TMove& move = moves[i];
       Work(1);
-      return a.Peak < b.Peak;
-    });
-    for (const TMove& move : moves) {
-      Work(1);
-      const std::int64_t safe = SafeSteps(move.Peak);
-      if (safe < 0) {
+      if (i == 0 || move.Peak != placedPeak) {
+        placedPeak = move.Peak;
+        placedSafe = SafeSteps(placedPeak);
+        placedRow = next.lower_bound(placedPeak);
+        if (placedRow != next.end() && placedRow->first != placedPeak) placedRow = next.end();
+      }
+      if (placedSafe < 0) {
         ruined_ += static_cast<Extended>(move.Mass);
-      } else if (LowestAtRisk(safe, reach) == 0) {
-        const auto found = next.find(move.Peak);
-        if (found == next.end()) {
+      } else if (LowestAtRisk(placedSafe, reach) == 0) {
+        if (placedRow == next.end()) {
           if (!Hold(kRowStates + 1)) return false;
-          next[move.Peak].Add(0, move.Mass);
+          placedRow = next.try_emplace(placedPeak).first;
         } else {
-          TCells& row = found->second;
-          const auto widening = static_cast<std::uint64_t>(row.Mass.empty() ? 1 : std::max<std::int64_t>(0, row.First));
-          if (!Hold(widening)) return false;
-          row.Add(0, move.Mass);
+          const TCells& cells = placedRow->second;
+          if (!Hold(static_cast<std::uint64_t>(cells.Mass.empty() ? 1 : std::max<std::int64_t>(0, cells.First)))) {
+            return false;
+          }
         }
+        placedRow->second.Add(0, move.Mass);
       }
     }
     Release(moves.size());

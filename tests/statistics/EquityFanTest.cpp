@@ -193,7 +193,9 @@ TEST(EquityFan, BandsHoldTheLastTradeTheRunsMadeWhenItFallsBetweenTradeNumbers) 
         for (std::int32_t trade = 1; trade <= trades; ++trade) balances.push_back(balanceAt(run, trade));
         fan.TradeBalances(index, 0, balances);
       }
-      fan.RunEnded(index, {balanceAt(run, trades), 0.1, trades, trades < c.Trades});
+      fan.RunEnded(
+          index,
+          {.EndingBalance = balanceAt(run, trades), .MaxDrawdown = 0.1, .Trades = trades, .Ruined = trades < c.Trades});
     }
 
     const std::vector<TEquityBand> bands = fan.Bands();

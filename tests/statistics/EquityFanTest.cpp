@@ -246,5 +246,36 @@ TEST(EquityFan, NoTradesGiveTheDepositAlone) {
   EXPECT_THROW((void)TEquityFanRecorder(params).Bands(), std::invalid_argument);
 }
 
+// Every trade number is kept up to kMaxTradeNumbers trades per run; beyond,
+// every second, third, ... and the run length, so that no more are kept.
+TEST(EquityFan, KeepsEveryTradeNumberUpToTenThousandTradesPerRun) {
+  const struct {
+    std::int32_t Trades;
+    std::int32_t Stride;
+    std::size_t Numbers;  // with trade 0 and the run length
+    std::int32_t BeforeLast;
+    const char* Why;
+  } cases[] = {
+      {1, 1, 2, 0, "one trade"},
+      {9999, 1, 10000, 9998, "short of the bound"},
+      {10000, 1, 10001, 9999, "at the bound: every trade still"},
+      {10001, 2, 5002, 10000, "one past: every second, and the last"},
+      {20000, 2, 10001, 19998, "twice the bound: every second still"},
+      {20001, 3, 6668, 19998, "one past twice the bound: every third"},
+      {2147483647, 214749, 10001, 2147275251, "the longest run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    TSimulationParams params;
+    params.NumTrades = c.Trades;
+    params.NumRuns = 1;
+    const TEquityFanRecorder fan(params);
+    EXPECT_EQ(fan.Stride(), c.Stride);
+    ASSERT_EQ(fan.TradeNumbers().size(), c.Numbers);
+    EXPECT_EQ(fan.TradeNumbers().back(), c.Trades);
+    EXPECT_EQ(fan.TradeNumbers()[c.Numbers - 2], c.BeforeLast);
+  }
+}
+
 }  // namespace
 }  // namespace quorvan

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "statistics/GoalStatistics.h"
@@ -53,6 +54,33 @@ TEST(GoalStatistics, SplitsTheRunsIntoReachedRuinedFirstAndNeither) {
   const std::vector<TRunRecord> none = {
       {.EndingBalance = 1, .MaxDrawdown = 0, .Trades = 5, .Ruined = false, .GoalTrade = 0}};
   EXPECT_FALSE(ComputeGoalStatistics(none).MedianTrade.has_value());
+}
+
+// Trade numbers are 1-based, 0 meaning none: a goal reached at the first
+// trade counts as reached like any other.
+TEST(GoalStatistics, CountsAGoalReachedAtAnyTradeFromTheFirst) {
+  const struct {
+    const char* Why;
+    TRunRecord Record;
+    double Reached;
+    double RuinedFirst;
+    std::optional<std::int32_t> MedianTrade;
+  } cases[] = {
+      {"reached at the first trade", {.EndingBalance = 3300, .Trades = 350, .GoalTrade = 1}, 100, 0, 1},
+      {"then ruined at the second", {.EndingBalance = 9, .Trades = 2, .Ruined = true, .GoalTrade = 1}, 100, 0, 1},
+      {"reached at the last trade", {.EndingBalance = 3300, .Trades = 350, .GoalTrade = 350}, 100, 0, 350},
+      {"ruined at the first without reaching it", {.EndingBalance = 9, .Trades = 1, .Ruined = true}, 0, 100, {}},
+      {"neither", {.EndingBalance = 3000, .Trades = 350}, 0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const std::vector<TRunRecord> records = {c.Record};
+    const TGoalStatistics statistics = ComputeGoalStatistics(records);
+    EXPECT_EQ(statistics.ReachedPercent, c.Reached);
+    EXPECT_EQ(statistics.RuinedFirstPercent, c.RuinedFirst);
+    EXPECT_EQ(statistics.NeitherPercent, 100 - c.Reached - c.RuinedFirst);
+    EXPECT_EQ(statistics.MedianTrade, c.MedianTrade);
+  }
 }
 
 }  // namespace

@@ -71,9 +71,6 @@ struct TSimOptions {
   std::optional<std::filesystem::path> ReportFile;
   std::optional<std::filesystem::path> BandsCsvFile;
 
-  // Details, the two files of the runs or a goal: the runs' records must be
-  // kept.
-  [[nodiscard]] bool WantsRunRecords() const { return Details || RunsCsvFile || RuinCurveFile || GoalPercent; }
   [[nodiscard]] bool IsSweep() const { return !Sweeps.empty(); }
 
   friend bool operator==(const TSimOptions&, const TSimOptions&) = default;

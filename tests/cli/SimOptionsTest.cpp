@@ -38,7 +38,6 @@ TEST(SimOptions, OtherOptions) {
   EXPECT_FALSE(defaults.Progress);
   EXPECT_FALSE(defaults.DecimalSeparator);
   EXPECT_FALSE(defaults.Json || defaults.DryRun || defaults.SettingsFile);
-  EXPECT_FALSE(defaults.WantsRunRecords());
 
   const TSimOptions options =
       ParseSimOptions({"--sizing=automatic", "--seed", "4294967295", "--decimal-separator=,", "--json", "--progress",
@@ -60,12 +59,6 @@ TEST(SimOptions, StatisticsAndTheirFiles) {
   EXPECT_TRUE(options.Details);
   EXPECT_EQ(options.RunsCsvFile, std::filesystem::path("runs.csv"));
   EXPECT_EQ(options.RuinCurveFile, std::filesystem::path("-"));
-
-  // Each of the three alone needs the runs' records.
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--details"}, {"--runs-csv=a"}, {"--ruin-curve", "b"}}) {
-    EXPECT_TRUE(ParseSimOptions(arguments).WantsRunRecords()) << arguments.front();
-  }
   EXPECT_EQ(ParseSimOptions({"--report", "r.html"}).ReportFile, std::filesystem::path("r.html"));
   EXPECT_EQ(ParseSimOptions({"--bands-csv=b.csv"}).BandsCsvFile, std::filesystem::path("b.csv"));
 }
@@ -165,7 +158,6 @@ TEST(SimOptions, TradeListRuinRuleAndGoal) {
   EXPECT_FALSE(defaults.TradeListFile.has_value());
   EXPECT_EQ(defaults.Ruin, TRuinRule::rrPeak);
   EXPECT_EQ(defaults.Block, 1);
-  EXPECT_FALSE(defaults.WantsRunRecords());
 
   const TSimOptions options = ParseSimOptions(
       {"--trade-list", "t.csv", "--column=Net profit", "--block", "5", "--ruin", "deposit", "--goal=20", "--deposit", "1"});
@@ -174,8 +166,6 @@ TEST(SimOptions, TradeListRuinRuleAndGoal) {
   EXPECT_EQ(options.Block, 5);
   EXPECT_EQ(options.Ruin, TRuinRule::rrDeposit);
   EXPECT_EQ(options.GoalPercent, 20);
-  // The goal shows only in the runs' records.
-  EXPECT_TRUE(options.WantsRunRecords());
 
   const auto list = std::make_shared<const TTradeList>(TTradeList{{1, -1}, 0});
   const TRunRules rules = RunRulesOf(options, list);

@@ -25,9 +25,19 @@ struct TPathOutcome {
   double Probability;
 };
 
+// What each rule measures the drop from, stated here rather than read from
+// the code under test.
+std::int64_t ReferenceOf(TRuinRule ruin, std::int64_t deposit, std::int64_t peak) {
+  switch (ruin) {
+    case TRuinRule::rrPeak: return peak;
+    case TRuinRule::rrDeposit: return deposit;
+  }
+  return peak;
+}
+
 // Every path of `trades` trades, ruin tested exactly as 100 × drop >
 // MaxDrawdown × reference after each trade; returns the ruined mass.
-double RuinOverAllPaths(std::int64_t deposit, std::int32_t maxDrawdown, std::int32_t trades, bool fromPeak,
+double RuinOverAllPaths(std::int64_t deposit, std::int32_t maxDrawdown, std::int32_t trades, TRuinRule ruin,
                         const std::vector<TPathOutcome>& outcomes) {
   const std::function<double(std::int64_t, std::int64_t, std::int32_t)> walk = [&](std::int64_t balance,
                                                                                    std::int64_t peak,
@@ -37,7 +47,7 @@ double RuinOverAllPaths(std::int64_t deposit, std::int32_t maxDrawdown, std::int
     for (const TPathOutcome& o : outcomes) {
       const std::int64_t moved = balance + o.Ticks;
       const std::int64_t newPeak = std::max(peak, moved);
-      const std::int64_t reference = fromPeak ? newPeak : deposit;
+      const std::int64_t reference = ReferenceOf(ruin, deposit, newPeak);
       if (100 * (reference - moved) > static_cast<std::int64_t>(maxDrawdown) * reference) {
         ruined += o.Probability;
       } else {
@@ -94,7 +104,6 @@ TEST(ExactRuinRules, EqualsTheSumOverEveryPath) {
       params.Deposit = c.Deposit;
       params.MaxDrawdown = c.MaxDrawdown;
       params.NumTrades = c.Trades;
-      const bool fromPeak = DescribeRuinRule(ruin).FromPeak;
       TRunRules rules;
       rules.Ruin = ruin;
       std::vector<TPathOutcome> paths;
@@ -109,7 +118,7 @@ TEST(ExactRuinRules, EqualsTheSumOverEveryPath) {
       }
       const TExactRuinRisk exact = ComputeExactRuinRisk(params, TSizingMode::smNone, rules);
       ASSERT_TRUE(exact.RiskPercent.has_value()) << exact.Reason;
-      const double expected = 100.0 * RuinOverAllPaths(deposit, c.MaxDrawdown, c.Trades, fromPeak, paths);
+      const double expected = 100.0 * RuinOverAllPaths(deposit, c.MaxDrawdown, c.Trades, ruin, paths);
       EXPECT_NEAR(*exact.RiskPercent, expected, 1e-11 * std::max(1.0, expected));
     }
   }

@@ -28,6 +28,8 @@ TEST(HtmlText, MarkupInATextShowsAsText) {
       {"&amp; <!--", "&amp;amp; &lt;!--", "an entity stays as typed; no comment opens"},
       {std::string("a\tb\x1b[2J\x7f", 8), "a\u2409b\u241b[2J\u2421", "control characters as their pictures"},
       {std::string("\0", 1), "\u2400", "even NUL"},
+      {"\x1f", "\u241f", "the last control byte below the blank"},
+      {"\x01 ~", "\u2401 ~", "the blank and the tilde, either end of the printable range, pass"},
   };
   for (const TCase& c : cases) EXPECT_EQ(HtmlEscaped(c.Text), c.Escaped) << c.Why;
 }

@@ -228,8 +228,8 @@ TEST(ExactRuinRules, RandomListsAgreeWithEveryPathAndKeepTheirBudgetExactly) {
 
     const TExactRuinRisk exact = ComputeExactRuinRisk(params, TSizingMode::smNone, rules);
     ASSERT_TRUE(exact.RiskPercent.has_value()) << exact.Reason;
-    const double expected = 100.0 * RuinOverAllPaths(params.Deposit, params.MaxDrawdown, params.NumTrades,
-                                                     DescribeRuinRule(ruin).FromPeak, ListPaths(list));
+    const double expected = 100.0 * RuinOverAllPaths(params.Deposit, params.MaxDrawdown, params.NumTrades, ruin,
+                                                     ListPaths(list));
     EXPECT_NEAR(*exact.RiskPercent, expected, 1e-11 * std::max(1.0, expected));
 
     const TExactRuinRisk justEnough =

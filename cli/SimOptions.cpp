@@ -200,8 +200,16 @@ void SetSeparator(TSimOptions& options, const TSimOption&, std::string value) {
 // a line of its own below a longer term), each further line indented to it.
 constexpr std::size_t kHelpTextColumn = 21;
 
+// Appended piece by piece here and below: GCC 12's -O3 sees an overlapping
+// copy in "-" + text where there is none.
 std::string Term(const TSimOption& row) {
-  return "--" + std::string(row.Name) + (row.Metavar.empty() ? "" : " " + std::string(row.Metavar));
+  std::string term = "--";
+  term += row.Name;
+  if (!row.Metavar.empty()) {
+    term += ' ';
+    term += row.Metavar;
+  }
+  return term;
 }
 
 std::string Entry(std::string_view term, std::string_view text) {
@@ -250,7 +258,10 @@ std::string RuinHelp(const TSimOption& row) {
 // Both forms of a sweep, and --sizing all, which is one.
 std::string SweepHelp(const TSimOption& row) {
   std::string modes;
-  for (const TSizingMode mode : kSizingModes) modes += (modes.empty() ? "" : ",") + std::string(SizingName(mode));
+  for (const TSizingMode mode : kSizingModes) {
+    if (!modes.empty()) modes += ',';
+    modes += SizingName(mode);
+  }
   return Entry(Term(row) + ", --" + std::string(row.Name) + " NAME=A,B,C", row.Help) +
          Entry("--sizing " + std::string(kAllSizingModes), "short for --sweep sizing=" + modes);
 }

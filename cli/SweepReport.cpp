@@ -153,9 +153,15 @@ std::string CsvFigures(std::string_view status, const std::string& error, const 
                                             JsonNumber(ending.Median),
                                             JsonNumber(ending.BelowDepositPercent),
                                             JsonNumber(ReturnPercent(call->Result, call->Params))};
-  for (const std::string& figure : figures) line += "," + figure;
+  for (const std::string& figure : figures) {
+    line += ',';
+    line += figure;
+  }
   const TFigures tradeRisk = TradeRiskFigures(details.TradeRisk);
-  for (const std::string_view key : kCsvTradeRiskKeys) line += "," + CsvNumber(tradeRisk.At(key).Value);
+  for (const std::string_view key : kCsvTradeRiskKeys) {
+    line += ',';
+    line += CsvNumber(tradeRisk.At(key).Value);
+  }
   return line;
 }
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "cli/SimOptions.h"
-#include "figures/TradeRiskFigures.h"
+#include "figures/CallFigures.h"
 #include "simulation/CountNoun.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/NumberTexts.h"
@@ -16,59 +16,58 @@
 namespace quorvan {
 namespace {
 
-std::string RuinedAtOrAboveDepositLine(const TRunStatistics& statistics, std::int32_t ruinedRuns) {
+using enum TFigureId;
+
+std::string RuinedAtOrAboveDepositLine(const TFigures& f) {
   std::string line = "Ruined runs that ended at or above the deposit: ";
-  if (ruinedRuns == 0) return line + "no run was ruined\n";
-  return line + FormatInteger(statistics.RuinedAtOrAboveDeposit) + " of " + FormatInteger(ruinedRuns) + "\n";
+  if (std::get<std::int64_t>(f[fiRuinedRuns].Value) == 0) return line + "no run was ruined\n";
+  return line + f[fiRuinedAtOrAboveDeposit].Text + " of " + f[fiRuinedRuns].Text + "\n";
 }
 
-// "1 trade", "2 trades".
-std::string Counted(std::int64_t count, std::string_view singular, std::string_view plural) {
-  return quorvan::Counted(count, std::to_string(count), singular, plural);
+std::string Lots(const TFigure& lots) {
+  return LotsText(static_cast<std::int32_t>(std::get<std::int64_t>(lots.Value)), lots.Text);
 }
 
-std::string Lots(std::int32_t lots) { return LotsText(lots, FormatInteger(lots)); }
-
-std::string TradeRiskLines(const TTradeRisk& risk, TSizingMode sizing, char decimalSeparator) {
-  std::string text = "Edge per lot per trade: " + FormatFixed(risk.EdgePerLot, 2, decimalSeparator);
-  text += risk.RisksLargestLoss ? " (" + FormatPercent2(100.0 * risk.WinProbability) + " of the list's trades win)\n"
-                                : " (the generator wins a trade with chance " + FormatPercent2(100.0 * risk.WinProbability) +
-                                      ")\n";
+std::string TradeRiskLines(const TFigures& f, TSizingMode sizing) {
+  const bool risksLargestLoss = std::get<bool>(f[fiRisksLargestLoss].Value);
+  std::string text = "Edge per lot per trade: " + f[fiEdgePerLot].Text;
+  text += risksLargestLoss ? " (" + f[fiWinProbability].Text + " of the list's trades win)\n"
+                           : " (the generator wins a trade with chance " + f[fiWinProbability].Text + ")\n";
 
   text += "Kelly fraction: ";
-  const bool edge = risk.KellyPercent && *risk.KellyPercent > 0.0;
-  if (edge) {
-    text += FormatPercent2(*risk.KellyPercent) + " of the balance per trade\n";
-  } else if (risk.KellyPercent) {
-    text += "none, the strategy has no edge (" + FormatFixed(*risk.KellyPercent, 2, '.') + "%)\n";
+  const TFigure& kelly = f[fiKellyPercent];
+  if (kelly.Empty()) {
+    text += "not defined, " + f[fiKellyReason].Text + "\n";
+  } else if (std::get<double>(kelly.Value) > 0.0) {
+    text += kelly.Text + " of the balance per trade\n";
   } else {
-    text += "not defined, " + risk.KellyReason + "\n";
+    text += "none, the strategy has no edge (" + FormatFixed(std::get<double>(kelly.Value), 2, '.') + "%)\n";
   }
 
   const bool oneLot = !SizesByBalance(SizingRule(sizing));
   text += "Risk per trade: ";
-  if (!risk.FirstTradePercent) {
+  if (f[fiFirstTradePercent].Empty()) {
     text += "not defined for this deposit and balance per lot\n";
     return text;
   }
-  text += FormatPercent2(*risk.FirstTradePercent) + (oneLot ? " of the deposit" : " of the balance") +
-          " on the first trade (" + (oneLot ? std::string("one lot") : Lots(risk.FirstTradeLots)) +
-          (risk.RisksLargestLoss ? ", at the list's largest loss)" : ")");
-  if (risk.KellyMultiple) {
-    text += ", " + FormatTwoDecimals(*risk.KellyMultiple) + " x Kelly";
-  } else if (risk.KellyPercent) {
+  text += f[fiFirstTradePercent].Text + (oneLot ? " of the deposit" : " of the balance") + " on the first trade (" +
+          (oneLot ? std::string("one lot") : Lots(f[fiFirstTradeLots])) +
+          (risksLargestLoss ? ", at the list's largest loss)" : ")");
+  if (!f[fiKellyMultiple].Empty()) {
+    text += ", " + f[fiKellyMultiple].Text + " x Kelly";
+  } else if (!kelly.Empty()) {
     text += ", with no edge to risk it on";
   }
   text += "\n";
   if (oneLot) {
     text += "Risk by the rule: one lot whatever the balance, a smaller share as the balance grows\n";
-  } else if (risk.RulePercent) {
-    text += "Risk by the rule: " + FormatPercent2(*risk.RulePercent) + " of the balance (" +
-            (risk.RisksLargestLoss ? "largest loss" : "Avg loss") + " / One mini-lot per)\n";
+  } else if (!f[fiRulePercent].Empty()) {
+    text += "Risk by the rule: " + f[fiRulePercent].Text + " of the balance (" +
+            (risksLargestLoss ? "largest loss" : "Avg loss") + " / One mini-lot per)\n";
   }
-  if (risk.LotLimitsBind()) {
-    text += "Lot limits: bind at the deposit, " + Lots(risk.LotsByRule) + " by the rule and " +
-            FormatInteger(risk.FirstTradeLots) + " traded, not the rule's share\n";
+  if (std::get<bool>(f[fiLotLimitsBind].Value)) {
+    text += "Lot limits: bind at the deposit, " + Lots(f[fiLotsByRule]) + " by the rule and " +
+            f[fiFirstTradeLots].Text + " traded, not the rule's share\n";
   }
   return text;
 }
@@ -116,14 +115,13 @@ std::string RuinDefinition(const TSimulationParams& params, TRuinRule rule) {
 }
 
 std::string GoalReport(const TSimGoal& goal, char decimalSeparator) {
-  const TGoalStatistics& statistics = goal.Statistics;
-  std::string text = "Goal of +" + std::to_string(goal.Percent) + "% (balance " +
-                     FormatGeneral(goal.GoalBalance, decimalSeparator) + "): reached by " +
-                     FormatPercent2(statistics.ReachedPercent) + " of runs, 95% interval " +
-                     FormatPercent2(statistics.ReachedInterval.Low) + " to " + FormatPercent2(statistics.ReachedInterval.High);
-  text += statistics.MedianTrade ? ", median at trade " + FormatInteger(*statistics.MedianTrade) + "\n" : "\n";
-  text += "Ruined before the goal: " + FormatPercent2(statistics.RuinedFirstPercent) + " of runs; neither: " +
-          FormatPercent2(statistics.NeitherPercent) + "\n";
+  TFigures f;
+  AddGoalFigures(f, goal.Percent, goal.GoalBalance, goal.Statistics, decimalSeparator);
+  std::string text = "Goal of +" + f[fiGoalPercent].Text + "% (balance " + f[fiGoalBalance].Text + "): reached by " +
+                     f[fiGoalReached].Text + " of runs, 95% interval " + f[fiGoalReachedInterval].Text;
+  text += f[fiGoalMedianTrade].Empty() ? "\n" : ", median at trade " + f[fiGoalMedianTrade].Text + "\n";
+  text += "Ruined before the goal: " + f[fiGoalRuinedFirst].Text + " of runs; neither: " + f[fiGoalNeither].Text +
+          "\n";
   return text;
 }
 
@@ -141,58 +139,63 @@ std::optional<bool> ExactInInterval(const TSimDetails& details) {
   return interval.Low <= exact && exact <= interval.High;
 }
 
-std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
-  const TSimDetails& details = *report.Details;
-  const TRunStatistics& statistics = details.Statistics;
-  const auto balance = [decimalSeparator](double value) { return FormatGeneral(value, decimalSeparator); };
+TFigures ReportFigures(const TSimReport& report, char decimalSeparator) {
+  TFigures figures;
+  TSimulationParams params = report.InputValues;
+  params.NumRuns = report.RunsRequested;
+  AddRunFigures(figures, params, report.Result, report.Texts);
+  if (report.Goal) {
+    AddGoalFigures(figures, report.Goal->Percent, report.Goal->GoalBalance, report.Goal->Statistics, decimalSeparator);
+  }
+  if (const std::optional<TSimDetails>& details = report.Details) {
+    if (details->TradeList) AddTradeListFigures(figures, *details->TradeList, decimalSeparator);
+    AddRunStatisticsFigures(figures, details->Statistics, details->Exact, decimalSeparator);
+    AddTradeRiskFigures(figures, details->TradeRisk, decimalSeparator);
+  }
+  return figures;
+}
 
+std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
+  const TFigures f = ReportFigures(report, decimalSeparator);
   std::string text;
-  if (const std::optional<TTradeListSummary>& list = details.TradeList) {
-    const auto optional = [&balance](const std::optional<double>& value) {
-      return value ? balance(*value) : std::string("none");
-    };
-    text += "Trade list: " + Counted(list->Trades, "trade", "trades") + ", " + FormatPercent2(list->WinRatePercent) +
-            " winners, mean " + FormatFixed(list->Mean, 2, decimalSeparator) + ", median " + balance(list->Median) +
-            ", largest win " + optional(list->LargestWin) + ", largest loss " + optional(list->LargestLoss) +
-            ", profit factor " +
-            (list->ProfitFactor ? FormatFixed(*list->ProfitFactor, 2, decimalSeparator) : std::string("none (no loss)")) +
-            "\n";
+  if (f.Has(TFigureSection::fsTradeList)) {
+    const TFigure& trades = f[fiListTrades];
+    text += "Trade list: " + Counted(std::get<std::int64_t>(trades.Value), trades.Text, "trade", "trades") + ", " +
+            f[fiListWinRate].Text + " winners, mean " + f[fiListMean].Text + ", median " + f[fiListMedian].Text +
+            ", largest win " + f[fiListLargestWin].Text + ", largest loss " + f[fiListLargestLoss].Text +
+            ", profit factor " + f[fiListProfitFactor].Text + "\n";
   }
   text += "Ruin: " + RuinDefinition(report.InputValues, report.Ruin) + "\n";
-  text += RuinedAtOrAboveDepositLine(statistics, report.Result.RuinedRuns);
-  text += "Risk of ruin, 95% interval: " + FormatPercent2(statistics.RiskOfRuinInterval.Low) + " to " +
-                     FormatPercent2(statistics.RiskOfRuinInterval.High) + "\n";
+  text += RuinedAtOrAboveDepositLine(f);
+  text += "Risk of ruin, 95% interval: " + f[fiRiskOfRuinInterval].Text + "\n";
 
   text += "Exact risk of ruin: ";
-  if (const std::optional<bool> inside = ExactInInterval(details)) {
-    text += FormatPercent2(*details.Exact.RiskPercent) + (*inside ? " (inside the interval)" : " (outside the interval)");
+  if (!f[fiExactRiskOfRuin].Empty()) {
+    text += f[fiExactRiskOfRuin].Text + " (" + f[fiExactInInterval].Text + ")";
   } else {
-    text += "not computed (" + details.Exact.Reason + ")";
+    text += "not computed (" + f[fiExactReason].Text + ")";
   }
   text += "\n";
 
-  const TEndingBalanceStatistics& ending = statistics.EndingBalance;
-  text += "Ending balance: mean " + balance(ending.Mean) + ", median " + balance(ending.Median) + ", p5 " +
-          balance(ending.P5) + ", p25 " + balance(ending.P25) + ", p75 " + balance(ending.P75) + ", p95 " +
-          balance(ending.P95) + ", min " + balance(ending.Min) + ", max " + balance(ending.Max) + "\n";
-  text += "Ended below the deposit: " + FormatPercent2(ending.BelowDepositPercent) + " of runs\n";
-
-  const TDrawdownStatistics& drawdown = statistics.MaxDrawdown;
-  text += "Largest drawdown: median " + FormatPercent2(drawdown.Median) + ", p95 " + FormatPercent2(drawdown.P95) + ", max " +
-          FormatPercent2(drawdown.Max) + "\n";
+  text += "Ending balance: mean " + f[fiEndingMean].Text + ", median " + f[fiEndingMedian].Text + ", p5 " +
+          f[fiEndingP5].Text + ", p25 " + f[fiEndingP25].Text + ", p75 " + f[fiEndingP75].Text + ", p95 " +
+          f[fiEndingP95].Text + ", min " + f[fiEndingMin].Text + ", max " + f[fiEndingMax].Text + "\n";
+  text += "Ended below the deposit: " + f[fiEndingBelowDeposit].Text + " of runs\n";
+  text += "Largest drawdown: median " + f[fiDrawdownMedian].Text + ", p95 " + f[fiDrawdownP95].Text + ", max " +
+          f[fiDrawdownMax].Text + "\n";
 
   text += "Ruin came at trade: ";
-  if (const std::optional<TRuinTradeStatistics>& ruin = statistics.RuinTrade) {
-    text += "p5 " + FormatInteger(ruin->P5) + ", median " + FormatInteger(ruin->Median) + ", p95 " +
-            FormatInteger(ruin->P95) + "\n";
+  if (!f[fiRuinTradeMedian].Empty()) {
+    text += "p5 " + f[fiRuinTradeP5].Text + ", median " + f[fiRuinTradeMedian].Text + ", p95 " +
+            f[fiRuinTradeP95].Text + "\n";
   } else {
     text += "no run was ruined\n";
   }
-  return text + TradeRiskLines(details.TradeRisk, report.Sizing, decimalSeparator);
+  return text + TradeRiskLines(f, report.Sizing);
 }
 
 void WriteJsonReport(TJsonWriter& json, const TSimReport& report) {
-  const TSimulationResult& result = report.Result;
+  const TFigures figures = ReportFigures(report, '.');
   json.Object();
   json.Key("seed").Value(report.Seed);
   json.Key("sizing").Value(SizingName(report.Sizing));
@@ -206,83 +209,18 @@ void WriteJsonReport(TJsonWriter& json, const TSimReport& report) {
   }
   json.Key("inputs");
   WriteInputs(json, report);
-  json.Key("runs_requested").Value(report.RunsRequested);
-  json.Key("runs_completed").Value(result.RunsCompleted);
-  json.Key("stopped").Value(result.RunsCompleted < report.RunsRequested);
-  json.Key("ruined_runs").Value(result.RuinedRuns);
-  json.Key("balance_sum").Value(result.BalanceSum);
-  json.Key("risk_of_ruin").Value(report.Texts.RiskOfRuinText);
-  json.Key("balance").Value(report.Texts.BalanceText);
-  json.Key("return").Value(report.Texts.ReturnText);
-  json.Key("profit_per_trade").Value(report.Texts.ProfitPerTradeText);
-  if (report.Goal) {
-    const TGoalStatistics& goal = report.Goal->Statistics;
-    json.Key("goal").Object();
-    json.Key("percent").Value(report.Goal->Percent);
-    json.Key("balance").Value(report.Goal->GoalBalance);
-    json.Key("reached").Value(goal.ReachedPercent);
-    json.Key("reached_interval").Array().Value(goal.ReachedInterval.Low).Value(goal.ReachedInterval.High).EndArray();
-    json.Key("ruined_first").Value(goal.RuinedFirstPercent);
-    json.Key("neither").Value(goal.NeitherPercent);
-    json.Key("median_trade").Value(goal.MedianTrade);
-    json.EndObject();
-  }
+  WriteFigureSection(json, figures, TFigureSection::fsRun);
+  WriteFigureSection(json, figures, TFigureSection::fsGoal);
   if (report.Details) {
-    const TSimDetails& details = *report.Details;
-    const TRunStatistics& statistics = details.Statistics;
     json.Key("statistics").Object();
-    if (const std::optional<TTradeListSummary>& list = details.TradeList) {
-      json.Key("trade_list").Object();
-      json.Key("trades").Value(list->Trades);
-      json.Key("win_rate").Value(list->WinRatePercent);
-      json.Key("mean").Value(list->Mean);
-      json.Key("median").Value(list->Median);
-      json.Key("largest_win").Value(list->LargestWin);
-      json.Key("largest_loss").Value(list->LargestLoss);
-      json.Key("profit_factor").Value(list->ProfitFactor);
-      json.EndObject();
+    for (const TFigureSection section : {TFigureSection::fsTradeList, TFigureSection::fsRiskOfRuin,
+                                         TFigureSection::fsEndingBalance, TFigureSection::fsDrawdown,
+                                         TFigureSection::fsRuinTrade}) {
+      WriteFigureSection(json, figures, section);
     }
-    json.Key("risk_of_ruin_interval")
-        .Array()
-        .Value(statistics.RiskOfRuinInterval.Low)
-        .Value(statistics.RiskOfRuinInterval.High)
-        .EndArray();
-    json.Key("exact_risk_of_ruin").Value(details.Exact.RiskPercent);
-    json.Key("exact_risk_of_ruin_reason");
-    details.Exact.RiskPercent ? json.Null() : json.Value(details.Exact.Reason);
-    json.Key("exact_in_interval").Value(ExactInInterval(details));
-
-    const TEndingBalanceStatistics& ending = statistics.EndingBalance;
-    json.Key("ending_balance").Object();
-    json.Key("mean").Value(ending.Mean);
-    json.Key("min").Value(ending.Min);
-    json.Key("max").Value(ending.Max);
-    json.Key("median").Value(ending.Median);
-    json.Key("p5").Value(ending.P5);
-    json.Key("p25").Value(ending.P25);
-    json.Key("p75").Value(ending.P75);
-    json.Key("p95").Value(ending.P95);
-    json.Key("below_deposit").Value(ending.BelowDepositPercent);
-    json.EndObject();
-
-    const TDrawdownStatistics& drawdown = statistics.MaxDrawdown;
-    json.Key("max_drawdown").Object();
-    json.Key("median").Value(drawdown.Median);
-    json.Key("p95").Value(drawdown.P95);
-    json.Key("max").Value(drawdown.Max);
-    json.EndObject();
-
-    const auto trade = [&statistics](std::int32_t TRuinTradeStatistics::*field) {
-      return statistics.RuinTrade ? std::optional<std::int32_t>((*statistics.RuinTrade).*field) : std::nullopt;
-    };
-    json.Key("ruin_trade").Object();
-    json.Key("median").Value(trade(&TRuinTradeStatistics::Median));
-    json.Key("p5").Value(trade(&TRuinTradeStatistics::P5));
-    json.Key("p95").Value(trade(&TRuinTradeStatistics::P95));
-    json.EndObject();
     json.Key("ruin_definition").Value(RuinDefinition(report.InputValues, report.Ruin));
-    json.Key("ruined_at_or_above_deposit").Value(statistics.RuinedAtOrAboveDeposit);
-    WriteFigures(json.Key("trade_risk"), TradeRiskFigures(details.TradeRisk));
+    WriteFigureSection(json, figures, TFigureSection::fsRuin);
+    WriteFigureSection(json, figures, TFigureSection::fsTradeRisk);
     json.EndObject();
   }
   json.EndObject();

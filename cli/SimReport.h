@@ -9,6 +9,7 @@
 #include <string>
 
 #include "exact/ExactRuinRisk.h"
+#include "figures/Figure.h"
 #include "inputs/InputTable.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/RunRules.h"
@@ -64,6 +65,10 @@ struct TSimReport {
 // "ruin: the balance fell more than 30% below its running peak", without the
 // "ruin: ".
 [[nodiscard]] std::string RuinDefinition(const TSimulationParams& params, TRuinRule rule);
+
+// The report's figures (figures/CallFigures.h): the runs, the goal and the
+// details where the report has them.
+[[nodiscard]] TFigures ReportFigures(const TSimReport& report, char decimalSeparator);
 
 // "Profit/trade: 15" and so on, one line each, in the window's reading order.
 [[nodiscard]] std::string TextReport(const TResultTexts& texts);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <optional>
 #include <set>
 #include <utility>
@@ -11,13 +10,12 @@
 #include "cli/OutputFile.h"
 #include "cli/SimOptions.h"
 #include "cli/SimReport.h"
-#include "figures/TradeRiskFigures.h"
+#include "figures/CallFigures.h"
+#include "figures/FigureOrders.h"
 #include "inputs/InputTable.h"
-#include "simulation/DerivedResults.h"
 #include "simulation/NumberTexts.h"
 #include "texts/JsonText.h"
 #include "texts/JsonWriter.h"
-#include "texts/PercentText.h"
 
 namespace quorvan {
 namespace {
@@ -33,25 +31,6 @@ std::string StatusName(TPointStatus status) {
   return {};
 }
 
-// A share in percent with one decimal, as the risk of ruin is written; an
-// upper end below 0.1 keeps two significant digits, so that the interval of a
-// risk of 0.0% still shows how far up it reaches.
-std::string Share1(double percent, bool upper) {
-  if (upper && percent > 0.0 && percent < 0.1) {
-    std::string text = FormatPercent2(percent);
-    text.pop_back();
-    return text;
-  }
-  std::string text = FormatPercent1(percent);
-  text.pop_back();
-  return text;
-}
-
-// "2.9-3.6", "0.0-0.038": both ends of the interval in percent.
-std::string IntervalText(const TPercentInterval& interval) {
-  return Share1(interval.Low, false) + "-" + Share1(interval.High, true);
-}
-
 // A header of two lines keeps the columns as narrow as their figures.
 struct TColumn {
   std::string Upper;
@@ -59,18 +38,19 @@ struct TColumn {
   bool LeftAligned = false;
 };
 
+// The figures the table and the CSV show, of an outcome with details.
+TFigures OutcomeFigures(const TCallOutcome& outcome, char decimalSeparator) {
+  TFigures figures;
+  AddRunFigures(figures, outcome.Params, outcome.Result, outcome.Texts);
+  AddRunStatisticsFigures(figures, outcome.Details->Statistics, outcome.Details->Exact, decimalSeparator);
+  AddTradeRiskFigures(figures, outcome.Details->TradeRisk, decimalSeparator);
+  return figures;
+}
+
 std::vector<std::string> FigureCells(const TCallOutcome& outcome, char decimalSeparator) {
-  const TCallDetails& details = *outcome.Details;
-  std::vector<std::string> cells = {outcome.Texts.RiskOfRuinText,
-          IntervalText(details.Statistics.RiskOfRuinInterval),
-          outcome.Texts.BalanceText,
-          FormatGeneral(details.Statistics.EndingBalance.Median, decimalSeparator),
-          FormatPercent1(details.Statistics.EndingBalance.BelowDepositPercent),
-          outcome.Texts.ReturnText};
-  const TFigures tradeRisk = TradeRiskFigures(details.TradeRisk);
-  for (const TFigure& figure : tradeRisk.All()) {
-    if (!figure.TableLower.empty()) cells.push_back(figure.Text);
-  }
+  const TFigures figures = OutcomeFigures(outcome, decimalSeparator);
+  std::vector<std::string> cells;
+  for (const TFigureId figure : kTableFigures) cells.push_back(figures[figure].ShortText());
   return cells;
 }
 
@@ -84,29 +64,19 @@ std::string CsvField(std::string_view text) {
   return quoted + "\"";
 }
 
-// The trade-risk figures the CSV has, in its order.
-constexpr std::array<std::string_view, 3> kCsvTradeRiskKeys = {"first_trade_percent", "kelly_percent",
-                                                               "kelly_multiple"};
-
-// The columns after the swept values, in this order, then those of
-// kCsvTradeRiskKeys.
-constexpr std::array<std::string_view, 12> kCsvRunFigureNames = {"status",
-                                                              "error",
-                                                              "runs",
-                                                              "runs_completed",
-                                                              "ruined_runs",
-                                                              "risk_of_ruin",
-                                                              "risk_of_ruin_low",
-                                                              "risk_of_ruin_high",
-                                                              "mean_balance",
-                                                              "median_balance",
-                                                              "below_deposit",
-                                                              "return"};
-
-std::vector<std::string_view> CsvFigureNames() {
-  std::vector<std::string_view> names(kCsvRunFigureNames.begin(), kCsvRunFigureNames.end());
-  const TFigures labels = TradeRiskFigures(TTradeRisk());
-  for (const std::string_view key : kCsvTradeRiskKeys) names.push_back(labels.At(key).CsvColumn);
+// The columns after the swept values: the status and the error, then those
+// of kCsvFigures.
+std::vector<std::string> CsvFigureNames() {
+  std::vector<std::string> names = {"status", "error"};
+  for (const TFigureId figure : kCsvFigures) {
+    const TFigureName name = NameOf(figure);
+    if (figure == TFigureId::fiRiskOfRuinInterval) {
+      names.push_back(std::string(name.CsvColumn) + "_low");
+      names.push_back(std::string(name.CsvColumn) + "_high");
+    } else {
+      names.emplace_back(name.CsvColumn);
+    }
+  }
   return names;
 }
 
@@ -114,7 +84,7 @@ std::string CsvFigureHeader() {
   std::string header;
   // Appended piece by piece: GCC 12's -O3 sees an overlapping copy in
   // "," + text where there is none.
-  for (const std::string_view name : CsvFigureNames()) {
+  for (const std::string& name : CsvFigureNames()) {
     if (!header.empty()) header += ',';
     header += name;
   }
@@ -131,7 +101,7 @@ std::string CsvNumber(const TFigureValue& value) {
 // A swept runs column beside the runs the point used would be two columns
 // of one name, and the swept text is not always the count used (a clamp).
 std::string CsvAxisColumn(const std::string& name) {
-  const std::vector<std::string_view> names = CsvFigureNames();
+  const std::vector<std::string> names = CsvFigureNames();
   const bool taken = std::find(names.begin(), names.end(), name) != names.end();
   return taken ? "sweep_" + name : name;
 }
@@ -141,26 +111,19 @@ std::string CsvAxisColumn(const std::string& name) {
 std::string CsvFigures(std::string_view status, const std::string& error, const TCallOutcome* call) {
   std::string line = CsvField(status) + "," + CsvField(error);
   if (call == nullptr) return line + std::string(CsvFigureNames().size() - 2, ',');
-  const TCallDetails& details = *call->Details;
-  const TEndingBalanceStatistics& ending = details.Statistics.EndingBalance;
-  const std::vector<std::string> figures = {std::to_string(call->Params.NumRuns),
-                                            std::to_string(call->Result.RunsCompleted),
-                                            std::to_string(call->Result.RuinedRuns),
-                                            JsonNumber(RiskOfRuin(call->Result)),
-                                            JsonNumber(details.Statistics.RiskOfRuinInterval.Low),
-                                            JsonNumber(details.Statistics.RiskOfRuinInterval.High),
-                                            JsonNumber(ending.Mean),
-                                            JsonNumber(ending.Median),
-                                            JsonNumber(ending.BelowDepositPercent),
-                                            JsonNumber(ReturnPercent(call->Result, call->Params))};
-  for (const std::string& figure : figures) {
+  const TFigures figures = OutcomeFigures(*call, '.');
+  // Appended piece by piece: GCC 12's -O3 sees an overlapping copy in
+  // "," + text where there is none.
+  for (const TFigureId figure : kCsvFigures) {
+    const TFigureValue& value = figures[figure].Value;
     line += ',';
-    line += figure;
-  }
-  const TFigures tradeRisk = TradeRiskFigures(details.TradeRisk);
-  for (const std::string_view key : kCsvTradeRiskKeys) {
-    line += ',';
-    line += CsvNumber(tradeRisk.At(key).Value);
+    if (const auto* interval = std::get_if<TPercentInterval>(&value)) {
+      line += JsonNumber(interval->Low);
+      line += ',';
+      line += JsonNumber(interval->High);
+    } else {
+      line += CsvNumber(value);
+    }
   }
   return line;
 }
@@ -170,21 +133,9 @@ std::string CsvFigures(std::string_view status, const std::string& error, const 
 std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>& points, char decimalSeparator) {
   std::vector<TColumn> columns;
   for (const TSweepAxis& axis : plan.Axes) columns.push_back({"", axis.Name, !axis.Field.has_value()});
-  for (const auto& [upper, lower] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"Risk of", "ruin"},
-           {"95%", "interval"},
-           {"Mean", "balance"},
-           {"Median", "balance"},
-           {"Below", "dep."},
-           {"", "Return"}}) {
-    columns.push_back({upper, lower, false});
-  }
-  // The labels of the trade-risk figures, whatever their values.
-  const TFigures tradeRisk = TradeRiskFigures(TTradeRisk());
-  for (const TFigure& figure : tradeRisk.All()) {
-    if (!figure.TableLower.empty()) {
-      columns.push_back({std::string(figure.TableUpper), std::string(figure.TableLower), false});
-    }
+  for (const TFigureId figure : kTableFigures) {
+    const TFigureName name = NameOf(figure);
+    columns.push_back({std::string(name.TableUpper), std::string(name.TableLower), false});
   }
 
   // Each row's cells; a row that did not run has its swept values and one

@@ -1,51 +1,61 @@
 #pragma once
-// One figure of a call, once for every output: the key it has in the JSON,
-// the column it has in the CSV and the sweep table where it has one, its
-// value and its text for people. An output that lists figures loops over a
-// table of these, so that a figure added to the table reaches each of them.
+// The figures of a call, each once: its value and its text for people, under
+// the names of figures/FigureId.h. Every output reads them from here, so
+// that a figure added to the list reaches each of them.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
-#include <vector>
 
+#include "figures/FigureId.h"
+#include "statistics/WilsonInterval.h"
 #include "texts/JsonWriter.h"
 
 namespace quorvan {
 
-// Empty (null in the JSON, an empty CSV field, "-" in a table), a number, a
-// count, a yes or no, or a text.
-using TFigureValue = std::variant<std::monostate, double, std::int64_t, bool, std::string>;
+// Empty (null in the JSON, an empty CSV field), a number, a count, a yes or
+// no, a text, or an interval of two shares.
+using TFigureValue = std::variant<std::monostate, double, std::int64_t, bool, std::string, TPercentInterval>;
 
 struct TFigure {
-  // As in the JSON.
-  std::string_view Key;
-  // The CSV column; empty when the CSV has none.
-  std::string_view CsvColumn;
-  // The sweep table's two header lines; empty when the table has no column.
-  std::string_view TableUpper;
-  std::string_view TableLower;
   TFigureValue Value;
-  // For people: "2.50%", "0.24"; "-" when empty.
+  // For people: "2.50%", "0.24", "2.90% to 3.60%"; "-" when empty.
   std::string Text;
+  // Where the sweep table writes it shorter ("2.9-3.6"); empty for Text.
+  std::string TableText;
+
+  [[nodiscard]] bool Empty() const { return std::holds_alternative<std::monostate>(Value); }
+  // The value of a number, a count or a yes or no (std::bad_variant_access
+  // for another).
+  [[nodiscard]] double Number() const { return std::get<double>(Value); }
+  [[nodiscard]] std::int64_t Count() const { return std::get<std::int64_t>(Value); }
+  [[nodiscard]] bool Yes() const { return std::get<bool>(Value); }
+  [[nodiscard]] const std::string& ShortText() const { return TableText.empty() ? Text : TableText; }
 };
 
+// The figures a call has: a section is there whole or not at all (no goal,
+// no trade list, no details).
 class TFigures {
 public:
-  explicit TFigures(std::vector<TFigure> figures) : figures_(std::move(figures)) {}
+  void Set(TFigureId figure, TFigureValue value, std::string text, std::string tableText = {});
 
-  [[nodiscard]] const std::vector<TFigure>& All() const { return figures_; }
-  // The figure of that key (std::out_of_range for a key the table has not).
-  [[nodiscard]] const TFigure& At(std::string_view key) const;
+  [[nodiscard]] bool Has(TFigureId figure) const { return figures_[Index(figure)].has_value(); }
+  [[nodiscard]] bool Has(TFigureSection section) const;
+  // Raises std::bad_optional_access for a figure the call has not.
+  [[nodiscard]] const TFigure& operator[](TFigureId figure) const { return figures_[Index(figure)].value(); }
 
 private:
-  std::vector<TFigure> figures_;
+  static std::size_t Index(TFigureId figure) { return static_cast<std::size_t>(figure); }
+
+  std::array<std::optional<TFigure>, kFigureCount> figures_;
 };
 
-// The figure's value as JSON: null when empty.
+// The figure's value as JSON: null when empty, an interval as [low,high].
 void WriteFigureValue(TJsonWriter& json, const TFigureValue& value);
-// One object of every figure by its key, in the table's order.
-void WriteFigures(TJsonWriter& json, const TFigures& figures);
+// The section's figures by their keys, in an object of the section's key
+// where it has one; nothing when the call has not the section.
+void WriteFigureSection(TJsonWriter& json, const TFigures& figures, TFigureSection section);
 
 }  // namespace quorvan

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "figures/TradeRiskFigures.h"
+#include "figures/CallFigures.h"
 #include "report/HtmlText.h"
 #include "report/PageNumbers.h"
 #include "report/ReportPage.h"
@@ -18,6 +18,8 @@
 
 namespace quorvan {
 namespace {
+
+using enum TFigureId;
 
 constexpr int kHistogramBins = 40;
 
@@ -110,13 +112,12 @@ std::string Lots(const TPageNumbers& n, std::int32_t lots) { return LotsText(lot
 
 // "2.50%, 0.24 × Kelly": the first trade's share of the deposit beside the
 // Kelly fraction, as short as a table cell wants it.
-std::string TradeRiskCell(const TTradeRisk& risk) {
-  if (!risk.FirstTradePercent) return "-";
-  const TFigures figures = TradeRiskFigures(risk);
-  std::string text = figures.At("first_trade_percent").Text;
-  if (risk.KellyMultiple) {
-    text += ", " + figures.At("kelly_multiple").Text + " × Kelly";
-  } else if (risk.KellyPercent) {
+std::string TradeRiskCell(const TFigures& f) {
+  if (f[fiFirstTradePercent].Empty()) return "-";
+  std::string text = f[fiFirstTradePercent].Text;
+  if (!f[fiKellyMultiple].Empty()) {
+    text += ", " + f[fiKellyMultiple].Text + " × Kelly";
+  } else if (!f[fiKellyPercent].Empty()) {
     text += ", no edge";
   }
   return text;
@@ -126,25 +127,29 @@ std::string TradeRiskCell(const TTradeRisk& risk) {
 // where they bind. On the first trade the balance is the deposit, whatever
 // the sizing.
 std::string TradeRiskText(const TPageNumbers& n, const TTradeRisk& risk) {
+  TFigures f;
+  AddTradeRiskFigures(f, risk, '.');
+  const auto lots = [&n](const TFigure& figure) { return Lots(n, static_cast<std::int32_t>(figure.Count())); };
   std::string text;
-  if (risk.FirstTradePercent) {
-    text = "the first trade risks " + FormatPercent2(*risk.FirstTradePercent) + " of the deposit (" +
-           Lots(n, risk.FirstTradeLots) + ")";
-    if (risk.KellyMultiple) text += ", " + FormatTwoDecimals(*risk.KellyMultiple) + " × Kelly";
+  if (!f[fiFirstTradePercent].Empty()) {
+    text = "the first trade risks " + f[fiFirstTradePercent].Text + " of the deposit (" + lots(f[fiFirstTradeLots]) +
+           ")";
+    if (!f[fiKellyMultiple].Empty()) text += ", " + f[fiKellyMultiple].Text + " × Kelly";
   } else {
     text = "what the first trade risks is not defined for this deposit and balance per lot";
   }
-  if (!risk.KellyPercent) {
-    text += "; the Kelly fraction is not defined, " + risk.KellyReason;
-  } else if (*risk.KellyPercent > 0.0) {
-    text += "; the Kelly fraction is " + FormatPercent2(*risk.KellyPercent) + " of the balance";
+  const TFigure& kelly = f[fiKellyPercent];
+  if (kelly.Empty()) {
+    text += "; the Kelly fraction is not defined, " + f[fiKellyReason].Text;
+  } else if (kelly.Number() > 0.0) {
+    text += "; the Kelly fraction is " + kelly.Text + " of the balance";
   } else {
-    text += "; the strategy has no edge (a Kelly fraction of " + FormatPercent2(*risk.KellyPercent) + ")";
+    text += "; the strategy has no edge (a Kelly fraction of " + kelly.Text + ")";
   }
-  if (risk.RulePercent) text += "; the rule risks " + FormatPercent2(*risk.RulePercent) + " of the balance";
-  if (risk.LotLimitsBind()) {
-    text += "; the lot limits bind at the deposit (" + Lots(n, risk.LotsByRule) + " by the rule, " +
-            n.Integer(risk.FirstTradeLots) + " traded)";
+  if (!f[fiRulePercent].Empty()) text += "; the rule risks " + f[fiRulePercent].Text + " of the balance";
+  if (f[fiLotLimitsBind].Yes()) {
+    text += "; the lot limits bind at the deposit (" + lots(f[fiLotsByRule]) + " by the rule, " +
+            n.Integer(static_cast<std::int32_t>(f[fiFirstTradeLots].Count())) + " traded)";
   }
   return text;
 }
@@ -379,7 +384,7 @@ std::string RiskColour(double riskPercent) {
 std::string PointsTable(const TSweepReport& r) {
   const TPageNumbers n(r.Setting.DecimalMark);
   bool riskPerTrade = false;
-  for (const TSweepPoint& point : r.Points) riskPerTrade = riskPerTrade || (point.Figures && point.Figures->TradeRisk);
+  for (const TSweepPoint& point : r.Points) riskPerTrade = riskPerTrade || (point.Figures && point.Figures->Has(TFigureSection::fsTradeRisk));
   std::string html = "<table class=\"points\"><tr>";
   for (const std::string& parameter : r.Parameters) html += "<th>" + Escaped(parameter) + "</th>";
   html +=
@@ -391,12 +396,12 @@ std::string PointsTable(const TSweepReport& r) {
     const TSweepPoint& point = r.Points[i];
     html += "<tr id=\"point-" + std::to_string(i) + "\">";
     for (const std::string& value : point.Values) html += "<td class=\"field-text\">" + Escaped(value) + "</td>";
-    if (const std::optional<TSweepFigures>& f = point.Figures) {
-      html += "<td class=\"number risk\">" + Escaped(f->RiskOfRuinText) + "</td><td class=\"number\">" +
-              FormatPercent2(f->RiskOfRuinInterval.Low) + " to " + FormatPercent2(f->RiskOfRuinInterval.High) +
-              "</td><td class=\"number\">" + n.Number(f->MedianEndingBalance, 2) + "</td>";
+    if (const std::optional<TFigures>& f = point.Figures) {
+      html += "<td class=\"number risk\">" + Escaped((*f)[fiRiskOfRuin].Text) + "</td><td class=\"number\">" +
+              (*f)[fiRiskOfRuinInterval].Text + "</td><td class=\"number\">" +
+              n.Number((*f)[fiEndingMedian].Number(), 2) + "</td>";
       if (riskPerTrade) {
-        html += "<td class=\"number\">" + (f->TradeRisk ? TradeRiskCell(*f->TradeRisk) : "") + "</td>";
+        html += "<td class=\"number\">" + (f->Has(TFigureSection::fsTradeRisk) ? TradeRiskCell(*f) : "") + "</td>";
       }
     } else {
       html += "<td colspan=\"" + std::to_string(riskPerTrade ? 4 : 3) + "\" class=\"failed\">" + Escaped(point.Error) +
@@ -419,8 +424,8 @@ std::string GridTable(const TSweepReport& r) {
     for (const std::string& column : columns) {
       const TSweepPoint* point = FindPoint(r.Points, {row, column});
       if (point != nullptr && point->Figures) {
-        html += "<td class=\"cell\" style=\"background:" + RiskColour(point->Figures->RiskOfRuinPercent) + "\">" +
-                Escaped(point->Figures->RiskOfRuinText) + "</td>";
+        html += "<td class=\"cell\" style=\"background:" + RiskColour((*point->Figures)[fiRiskOfRuin].Number()) + "\">" +
+                Escaped((*point->Figures)[fiRiskOfRuin].Text) + "</td>";
       } else {
         html += "<td class=\"cell failed\">" + Escaped(point != nullptr ? point->Error : "no point") + "</td>";
       }
@@ -485,23 +490,24 @@ std::string SweepJson(const TSweepReport& r) {
   WriteStrings(json.Key("columns"), columns);
   json.Key("series").Array();
   for (const std::string& row : rows) {
-    std::vector<const TSweepFigures*> figures;
+    std::vector<const TFigures*> figures;
     for (const std::string& column : columns) {
       const TSweepPoint* point =
           FindPoint(r.Points, grid ? std::vector<std::string>{row, column} : std::vector<std::string>{column});
       figures.push_back(point != nullptr && point->Figures ? &*point->Figures : nullptr);
     }
     const auto field = [&json, &figures](std::string_view key, auto value) {
-      WriteNumbers(json.Key(key), figures, [value](const TSweepFigures* f) {
+      WriteNumbers(json.Key(key), figures, [value](const TFigures* f) {
         return f != nullptr ? std::optional<double>(value(*f)) : std::nullopt;
       });
     };
     json.Object().Key("name");
     grid ? json.Value(row) : json.Null();
-    field("risk", [](const TSweepFigures& f) { return f.RiskOfRuinPercent; });
-    field("low", [](const TSweepFigures& f) { return f.RiskOfRuinInterval.Low; });
-    field("high", [](const TSweepFigures& f) { return f.RiskOfRuinInterval.High; });
-    field("median", [](const TSweepFigures& f) { return f.MedianEndingBalance; });
+    const auto interval = [](const TFigures& f) { return std::get<TPercentInterval>(f[fiRiskOfRuinInterval].Value); };
+    field("risk", [](const TFigures& f) { return f[fiRiskOfRuin].Number(); });
+    field("low", [&interval](const TFigures& f) { return interval(f).Low; });
+    field("high", [&interval](const TFigures& f) { return interval(f).High; });
+    field("median", [](const TFigures& f) { return f[fiEndingMedian].Number(); });
     json.EndObject();
   }
   json.EndArray().EndObject().EndObject();

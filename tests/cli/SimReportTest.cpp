@@ -114,7 +114,7 @@ TEST(JsonReport, StatisticsObjectInItsOrder) {
   EXPECT_EQ(keys, (std::vector<std::string>{"risk_of_ruin_interval", "exact_risk_of_ruin", "exact_risk_of_ruin_reason",
                                             "exact_in_interval", "ending_balance", "max_drawdown", "ruin_trade",
                                             "ruin_definition", "ruined_at_or_above_deposit", "trade_risk"}));
-  EXPECT_EQ(statistics["risk_of_ruin_interval"], nlohmann::json::array({12.345, 13.1}));
+  EXPECT_EQ(statistics["risk_of_ruin_interval"], nlohmann::ordered_json::array({12.345, 13.1}));
   EXPECT_EQ(statistics["exact_risk_of_ruin"], 12.714);
   EXPECT_TRUE(statistics["exact_risk_of_ruin_reason"].is_null());
   EXPECT_EQ(statistics["exact_in_interval"], true);

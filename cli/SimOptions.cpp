@@ -146,11 +146,11 @@ std::optional<TControl> InputField(std::string_view name) {
   return std::nullopt;
 }
 
-void SetFieldText(TSimOptions& options, const TSimOption& row, std::string value) {
-  options.FieldTexts.emplace_back(*InputField(row.Name), std::move(value));
+void SetFieldText(TSimOptions& options, const TSimOption& row, const std::string& value) {
+  options.FieldTexts.emplace_back(*InputField(row.Name), value);
 }
 
-void SetSizing(TSimOptions& options, const TSimOption&, std::string value) {
+void SetSizing(TSimOptions& options, const TSimOption&, const std::string& value) {
   if (value == kAllSizingModes) {
     options.Sweeps.push_back(AllSizingModes());
   } else {
@@ -158,41 +158,41 @@ void SetSizing(TSimOptions& options, const TSimOption&, std::string value) {
   }
 }
 
-void SetSweep(TSimOptions& options, const TSimOption&, std::string value) {
+void SetSweep(TSimOptions& options, const TSimOption&, const std::string& value) {
   options.Sweeps.push_back(ParseSweep(value));
 }
 
-void SetJobs(TSimOptions& options, const TSimOption&, std::string value) { options.Jobs = ParseJobs(value); }
+void SetJobs(TSimOptions& options, const TSimOption&, const std::string& value) { options.Jobs = ParseJobs(value); }
 
 // Any text, the empty one too: a settings file that cannot be read is
 // reported when it is read.
-void SetFile(TSimOptions& options, const TSimOption& row, std::string value) {
+void SetFile(TSimOptions& options, const TSimOption& row, const std::string& value) {
   options.*row.File = std::filesystem::path(value);
 }
 
-void SetNamedFile(TSimOptions& options, const TSimOption& row, std::string value) {
+void SetNamedFile(TSimOptions& options, const TSimOption& row, const std::string& value) {
   if (value.empty()) throw EUsageError("--" + std::string(row.Name) + " needs a file name");
   options.*row.File = std::filesystem::path(value);
 }
 
-void SetColumn(TSimOptions& options, const TSimOption&, std::string value) {
+void SetColumn(TSimOptions& options, const TSimOption&, const std::string& value) {
   if (value.empty()) throw EUsageError("--column needs a column name or number");
-  options.Column = std::move(value);
+  options.Column = value;
 }
 
-void SetBlock(TSimOptions& options, const TSimOption& row, std::string value) {
+void SetBlock(TSimOptions& options, const TSimOption& row, const std::string& value) {
   options.Block = ParseCount(row.Name, value);
 }
 
-void SetRuin(TSimOptions& options, const TSimOption&, std::string value) { options.Ruin = ParseRuin(value); }
+void SetRuin(TSimOptions& options, const TSimOption&, const std::string& value) { options.Ruin = ParseRuin(value); }
 
-void SetGoal(TSimOptions& options, const TSimOption& row, std::string value) {
+void SetGoal(TSimOptions& options, const TSimOption& row, const std::string& value) {
   options.GoalPercent = ParseCount(row.Name, value);
 }
 
-void SetSeed(TSimOptions& options, const TSimOption&, std::string value) { options.Seed = ParseSeed(value); }
+void SetSeed(TSimOptions& options, const TSimOption&, const std::string& value) { options.Seed = ParseSeed(value); }
 
-void SetSeparator(TSimOptions& options, const TSimOption&, std::string value) {
+void SetSeparator(TSimOptions& options, const TSimOption&, const std::string& value) {
   options.DecimalSeparator = ParseSeparator(value);
 }
 
@@ -344,13 +344,13 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
      .Help = "print one JSON object instead of four lines; it echoes\n"
              "the ten input texts and their values, the sizing and\n"
              "the seed",
-     .Set = [](TSimOptions& options, const TSimOption&, std::string) { options.Json = true; }},
+     .Set = [](TSimOptions& options, const TSimOption&, const std::string&) { options.Json = true; }},
     {.Name = "progress",
      .Help = "draw a progress bar on standard error (the default when\n"
              "it is a terminal); --no-progress never draws one",
-     .Set = [](TSimOptions& options, const TSimOption&, std::string) { options.Progress = true; }},
+     .Set = [](TSimOptions& options, const TSimOption&, const std::string&) { options.Progress = true; }},
     {.Name = "no-progress",
-     .Set = [](TSimOptions& options, const TSimOption&, std::string) { options.Progress = false; }},
+     .Set = [](TSimOptions& options, const TSimOption&, const std::string&) { options.Progress = false; }},
     {.Name = "details",
      .Help = "after the results, how far to trust them and how the\n"
              "runs spread: what ruin means here and how many ruined\n"
@@ -363,7 +363,7 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
              "summary first, and the edge, Kelly and risk from its\n"
              "entries, a lot risking its largest loss (with --json,\n"
              "a \"statistics\" object)",
-     .Set = [](TSimOptions& options, const TSimOption&, std::string) { options.Details = true; }},
+     .Set = [](TSimOptions& options, const TSimOption&, const std::string&) { options.Details = true; }},
     {.Name = "runs-csv",
      .Kind = vkFileWritten,
      .Metavar = "FILE",
@@ -408,12 +408,12 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
     {.Name = "dry-run",
      .Help = "print the ten input texts as name=text (and a sweep's\n"
              "points) and exit",
-     .Set = [](TSimOptions& options, const TSimOption&, std::string) { options.DryRun = true; }},
+     .Set = [](TSimOptions& options, const TSimOption&, const std::string&) { options.DryRun = true; }},
     {.Name = "help",
      .HelpEntry = [](const TSimOption&) { return Entry("--help, --version", ""); },
-     .Set = [](TSimOptions& options, const TSimOption&, std::string) { options.Action = TSimAction::saHelp; }},
+     .Set = [](TSimOptions& options, const TSimOption&, const std::string&) { options.Action = TSimAction::saHelp; }},
     {.Name = "version",
-     .Set = [](TSimOptions& options, const TSimOption&, std::string) { options.Action = TSimAction::saVersion; }},
+     .Set = [](TSimOptions& options, const TSimOption&, const std::string&) { options.Action = TSimAction::saVersion; }},
     {.Name = "sweep",
      .Kind = vkSweepAxis,
      .Metavar = "NAME=FROM:TO:STEP",
@@ -485,8 +485,7 @@ constexpr std::array<std::string_view, 5> kOutputFileOrder = {"runs-csv", "ruin-
 
 // A row the parser could not act on fails the build.
 consteval bool RowsAreComplete() {
-  for (std::size_t i = 0; i < kOptions.size(); ++i) {
-    const TSimOption& row = kOptions[i];
+  for (const TSimOption& row : kOptions) {
     const bool flag = row.Kind == vkNone;
     const bool file = row.Kind == vkFileRead || row.Kind == vkFileWritten;
     if (row.Name.empty() || row.Set == nullptr || flag != row.Metavar.empty() || flag != row.Sample.empty() ||
@@ -575,7 +574,7 @@ TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
     } else {
       throw EUsageError("--" + std::string(name) + " needs a value");
     }
-    row->Set(options, *row, std::move(value));
+    row->Set(options, *row, value);
     given[OptionIndex(row->Name)] = true;
     // --help and --version end the parsing where they stand.
     if (options.Action != TSimAction::saRun) return options;

@@ -108,7 +108,7 @@ struct TSimOption {
   // Printed before the entry: a blank line, a section title.
   std::string_view Heading{};
   // Stores the value (empty for a flag), or raises EUsageError.
-  void (*Set)(TSimOptions&, const TSimOption&, std::string value) = nullptr;
+  void (*Set)(TSimOptions&, const TSimOption&, const std::string& value) = nullptr;
   // Where a file option keeps its file.
   TSimOptionFile File = nullptr;
   // The option without which this one is a usage error.

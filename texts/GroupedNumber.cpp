@@ -32,7 +32,7 @@ std::string GroupedInteger(std::int64_t value) {
 
 std::string GroupedNumber(double value, int maxDecimals) {
   if (!std::isfinite(value)) return value > 0 ? "∞" : value < 0 ? "-∞" : "?";
-  const std::string fixed = FormatFixed(value, maxDecimals);
+  std::string fixed = FormatFixed(value, maxDecimals);
   if (fixed == "?") return fixed;
   std::string_view text = fixed;
   const bool negative = !text.empty() && text.front() == '-';

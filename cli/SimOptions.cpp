@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "cli/RuinText.h"
 #include "cli/SameFile.h"
 #include "inputs/InputTable.h"
 #include "simulation/SizingRule.h"
@@ -261,10 +262,9 @@ std::string HelpLine(std::string_view option, std::string_view description, std:
 std::string RuinRuleLines() {
   std::string lines;
   for (const TRuinRule rule : kRuinRules) {
-    const TRuinRuleDescription description = DescribeRuinRule(rule);
-    std::string line = "                       " + std::string(description.Name);
+    std::string line = "                       " + std::string(DescribeRuinRule(rule).Name);
     line.resize(std::max(line.size(), std::size_t{32}), ' ');
-    lines += line + std::string(description.Summary) + "\n";
+    lines += line + RuinPhrase(rule, InputOf(TControl::MaxDrawdownEdit).Label) + "\n";
   }
   return lines;
 }

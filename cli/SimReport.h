@@ -60,10 +60,6 @@ struct TSimReport {
 // The report of a call that ran.
 [[nodiscard]] TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome);
 
-// "ruin: the balance fell more than 30% below its running peak", without the
-// "ruin: ".
-[[nodiscard]] std::string RuinDefinition(const TSimulationParams& params, TRuinRule rule);
-
 // "Profit/trade: 15" and so on, one line each, in the window's reading order.
 [[nodiscard]] std::string TextReport(const TResultTexts& texts);
 // The readable block that --details adds below the four lines, for a report

@@ -102,10 +102,9 @@ public:
       const std::uint64_t stepUpdates = live_ * p_.Outcomes.size() + rows_.size() * (1 + TExactRuinBudget::kRowUpdates);
       if (result_.StateUpdates + stepUpdates > budget_.MaxStateUpdates) return Stopped(updatesOver);
       result_.StateUpdates += stepUpdates;
-      if (p_.FromPeak) {
-        StepFromPeak(p_.NumTrades - trade);
-      } else {
-        StepFromDeposit(p_.NumTrades - trade);
+      switch (p_.Ruin) {
+        case TRuinRule::rrPeak: StepFromPeak(p_.NumTrades - trade); break;
+        case TRuinRule::rrDeposit: StepFromDeposit(p_.NumTrades - trade); break;
       }
       result_.PeakLiveStates = std::max(result_.PeakLiveStates, live_);
       if (live_ > budget_.MaxLiveStates) {

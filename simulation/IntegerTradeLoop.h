@@ -11,6 +11,7 @@
 #include "simulation/IntegerTrades.h"
 #include "simulation/LotDivision.h"
 #include "simulation/OutcomeBits.h"
+#include "simulation/RuinRule.h"
 
 namespace quorvan::detail {
 
@@ -33,13 +34,27 @@ struct TLoopRules {
 
 // What a trade loop is compiled for: whether it stops at the switch, what it
 // keeps of the drawdown, the ruin rule, and whether it stops at the goal.
-template <bool kStopAtSwitchArg, TTrack kTrackArg, bool kFromPeakArg, bool kStopAtGoalArg>
+template <bool kStopAtSwitchArg, TTrack kTrackArg, TRuinRule kRuleArg, bool kStopAtGoalArg>
 struct TLoopKind {
   static constexpr bool kStopAtSwitch = kStopAtSwitchArg;
   static constexpr TTrack kTrack = kTrackArg;
-  static constexpr bool kFromPeak = kFromPeakArg;
+  static constexpr TRuinRule kRule = kRuleArg;
   static constexpr bool kStopAtGoal = kStopAtGoalArg;
 };
+
+// The ruin test of the integer loops after a trade, for rule kRule: the peak
+// rule by RuinedByDrawdown, the deposit rule by its exact threshold
+// (TIntegerTrades's ruinBelow_). The switch is on a constant, so each loop
+// keeps only its own rule's test.
+template <TRuinRule kRule>
+[[nodiscard]] inline bool RuinedAfterTrade(std::int64_t balance, std::int64_t peak, std::int64_t maxDrawdown,
+                                           std::int64_t ruinBelow) {
+  switch (kRule) {
+    case TRuinRule::rrPeak: return RuinedByDrawdown(peak - balance, maxDrawdown, peak);
+    case TRuinRule::rrDeposit: break;
+  }
+  return balance < ruinBelow;
+}
 
 // The per-lot amount of trade t: one of the two outcomes, or a list entry
 // times the phase's amount factor.
@@ -135,9 +150,7 @@ std::int32_t PlayTrades(const TLots& lots, const TOutcomes& tradeOutcomes, const
     balance += lots.Lots(balance) * outcomes.PerLot(t);
     peak = std::max(peak, balance);
     largestDrawdown = TrackDrawdown<TKind::kTrack>(largestDrawdown, balance, peak, peakValue);
-    const bool ruined =
-        TKind::kFromPeak ? RuinedByDrawdown(peak - balance, rules.MaxDrawdown, peak) : balance < rules.RuinBelow;
-    if (ruined) {
+    if (RuinedAfterTrade<TKind::kRule>(balance, peak, rules.MaxDrawdown, rules.RuinBelow)) {
       state.Ruined = true;
       ++t;
       break;

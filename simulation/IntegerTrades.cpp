@@ -139,7 +139,7 @@ std::int32_t PlayPhase(const TLotPhase& phase, const TOutcomes& outcomes, const 
 TIntegerTrades::TIntegerTrades(const TSimulationParams& params, const TRunRules& rules)
     : trades_(params.NumTrades),
       maxDrawdown_(params.MaxDrawdown),
-      fromPeak_(DescribeRuinRule(rules.Ruin).FromPeak),
+      rule_(rules.Ruin),
       followsGoal_(rules.GoalPercent.has_value()) {
   const TTradeList* list = rules.TradeList.get();
   const std::int64_t scale = list != nullptr ? list->Scale() : 1;
@@ -149,10 +149,13 @@ TIntegerTrades::TIntegerTrades(const TSimulationParams& params, const TRunRules&
   const auto fixedReference = [this](std::int64_t percent) {
     return static_cast<TUint128>(Magnitude(percent)) * Magnitude(deposit_) < kTwoPow63;
   };
-  if (!fromPeak_) {
-    rulesExact_ = fixedReference(maxDrawdown_);
-    // 100 × (deposit − balance) > MaxDrawdown × deposit  <=>  100 × balance < (100 − MaxDrawdown) × deposit.
-    if (rulesExact_) ruinBelow_ = CeilHundredth(static_cast<TInt128>(100 - maxDrawdown_) * deposit_);
+  switch (rule_) {
+    case TRuinRule::rrPeak: break;  // its reference moves: InProvenRange bounds it
+    case TRuinRule::rrDeposit:
+      rulesExact_ = fixedReference(maxDrawdown_);
+      // 100 × (deposit − balance) > MaxDrawdown × deposit  <=>  100 × balance < (100 − MaxDrawdown) × deposit.
+      if (rulesExact_) ruinBelow_ = CeilHundredth(static_cast<TInt128>(100 - maxDrawdown_) * deposit_);
+      break;
   }
   if (followsGoal_) {
     const std::int64_t goal = *rules.GoalPercent;
@@ -191,7 +194,12 @@ bool TIntegerTrades::InProvenRange(const TLotPhase& phase, const TRunState& run,
   const TUint128 reach = static_cast<TUint128>(static_cast<std::uint64_t>(start)) +
                          static_cast<TUint128>(static_cast<std::uint64_t>(count)) * phase.MaxAmount;
   if (reach > kTwoPow53) return false;
-  if (fromPeak_ && static_cast<TUint128>(Magnitude(maxDrawdown_)) * reach >= kTwoPow63) return false;
+  switch (rule_) {
+    case TRuinRule::rrPeak:
+      if (static_cast<TUint128>(Magnitude(maxDrawdown_)) * reach >= kTwoPow63) return false;
+      break;
+    case TRuinRule::rrDeposit: break;  // a fixed reference, exact once for all (rulesExact_)
+  }
   if (!phase.OneLot && reach >= static_cast<TUint128>(kTwoPow31) * phase.Division.Magnitude) return false;
   return true;
 }
@@ -221,9 +229,9 @@ std::int32_t TIntegerTrades::PlayTracked(TSizingMode mode, TRunState& run, TOutc
     }
   }
   const std::int32_t played = WithFlag(beforeSwitch, [&](auto stopAtSwitch) {
-    return WithFlag(fromPeak_, [&](auto fromPeak) {
+    return WithRuinRule(rule_, [&](auto rule) {
       return WithFlag(followsGoal_ && run.GoalTrade == 0, [&](auto stopAtGoal) {
-        using TKind = TLoopKind<decltype(stopAtSwitch)::value, kTrack, decltype(fromPeak)::value,
+        using TKind = TLoopKind<decltype(stopAtSwitch)::value, kTrack, decltype(rule)::value,
                                 decltype(stopAtGoal)::value>;
         return PlayPhase<TKind>(phase, outcomes, rules, state, count);
       });
@@ -249,9 +257,9 @@ std::int32_t TIntegerTrades::PlayOutcomes(TSizingMode mode, TRunState& run, TOut
 }
 
 bool TIntegerTrades::StretchesPlay(const TLotPhase& phase, const TRunState& run, bool beforeSwitch) const {
-  // The stretch tables prove the peak rule for MaxDrawdown >= 0, with no
+  // The stretch tables prove their rule for MaxDrawdown >= 0, with no
   // switch or goal to stop at, for the amounts they were built for.
-  return phase.OneLot && fromPeak_ && maxDrawdown_ >= 0 && !beforeSwitch && !(followsGoal_ && run.GoalTrade == 0) &&
+  return phase.OneLot && detail::StretchesFollow(rule_) && maxDrawdown_ >= 0 && !beforeSwitch && !(followsGoal_ && run.GoalTrade == 0) &&
          phase.WinAmount == oneLotStretches_.WinAmount && phase.LossAmount == oneLotStretches_.LossAmount;
 }
 

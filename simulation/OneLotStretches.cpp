@@ -11,8 +11,8 @@ __attribute__((noinline)) TTested PlayOneLotTested(const TTradeStretches& stretc
     TTwoOutcomes outcomes{wins, from};
     outcomes.Enter(phase);
     const TLoopRules rules{maxDrawdown, 0, 0, 0};
-    const std::int32_t played =
-        PlayTrades<TLoopKind<false, TTrack::kNothing, true, false>>(TOneLot{}, outcomes, rules, stretch, trades);
+    const std::int32_t played = PlayTrades<TLoopKind<false, TTrack::kNothing, TRuinRule::rrPeak, false>>(
+        TOneLot{}, outcomes, rules, stretch, trades);
     balance = stretch.Balance;
     peak = stretch.Peak;
     return stretch.Ruined ? played : -1;

@@ -9,9 +9,20 @@
 #include "simulation/IntegerTradeLoop.h"
 #include "simulation/IntegerTrades.h"
 #include "simulation/OutcomeBits.h"
+#include "simulation/RuinRule.h"
 #include "simulation/TradeStretches.h"
 
 namespace quorvan::detail {
+
+// Whether the tables prove no ruin in a stretch under `rule`: they bound the
+// drop below the running peak, so only the peak rule's.
+[[nodiscard]] constexpr bool StretchesFollow(TRuinRule rule) {
+  switch (rule) {
+    case TRuinRule::rrPeak: return true;
+    case TRuinRule::rrDeposit: break;
+  }
+  return false;
+}
 
 // floor(n / 100), rounding toward minus infinity.
 constexpr std::int64_t FloorDiv100(std::int64_t n) { return n / 100 - (n % 100 < 0 ? 1 : 0); }

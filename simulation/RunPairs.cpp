@@ -12,6 +12,7 @@
 namespace quorvan {
 namespace {
 
+using detail::RuinedAfterTrade;
 using detail::TrackDrawdown;
 using detail::WithFlag;
 
@@ -48,7 +49,7 @@ struct TChain {
 
   // One trade by the same steps as PlayTrades and TLotDivision::Lots;
   // true when it ruins the run.
-  template <TTrack kTrack, bool kFromPeak>
+  template <TTrack kTrack, TRuinRule kRule>
   bool Trade(bool win, std::int64_t maxDrawdown, std::int64_t ruinBelow) {
     const std::int64_t atLeastLow = Balance < Low ? Low : Balance;
     const std::int64_t clamped = Balance > High ? High : atLeastLow;
@@ -58,8 +59,7 @@ struct TChain {
     Balance += lots * (win ? WinAmount : LossAmount);
     Peak = std::max(Peak, Balance);
     MaxDrawdown = TrackDrawdown<kTrack>(MaxDrawdown, Balance, Peak, PeakValue);
-    if constexpr (kFromPeak) return RuinedByDrawdown(Peak - Balance, maxDrawdown, Peak);
-    return Balance < ruinBelow;
+    return RuinedAfterTrade<kRule>(Balance, Peak, maxDrawdown, ruinBelow);
   }
 };
 
@@ -82,7 +82,7 @@ void ApplySwitchRule(TChain& chain, const TPairRules& rules) {
 
 // Both runs in step until either is ruined; returns the trades played by
 // each (the same number) and which were ruined.
-template <bool kSwitches, TTrack kTrack, bool kFromPeak>
+template <bool kSwitches, TTrack kTrack, TRuinRule kRule>
 std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, TOutcomeBits wins,
                         std::int32_t secondFirst, std::int32_t count, bool& firstRuined, bool& secondRuined) {
   TChain a = first;
@@ -92,8 +92,8 @@ std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, 
   for (; t < count; ++t) {
     ApplySwitchRule<kSwitches>(a, rules);
     ApplySwitchRule<kSwitches>(b, rules);
-    const bool endsFirst = a.Trade<kTrack, kFromPeak>(wins.Win(t), rules.MaxDrawdown, rules.RuinBelow);
-    const bool endsSecond = b.Trade<kTrack, kFromPeak>(wins.Win(secondFirst + t), rules.MaxDrawdown, rules.RuinBelow);
+    const bool endsFirst = a.Trade<kTrack, kRule>(wins.Win(t), rules.MaxDrawdown, rules.RuinBelow);
+    const bool endsSecond = b.Trade<kTrack, kRule>(wins.Win(secondFirst + t), rules.MaxDrawdown, rules.RuinBelow);
     if (endsFirst || endsSecond) {
       firstRuined = endsFirst;
       secondRuined = endsSecond;
@@ -106,14 +106,14 @@ std::int32_t PlayInStep(const TPairRules& rules, TChain& first, TChain& second, 
   return t;
 }
 
-template <bool kSwitches, TTrack kTrack, bool kFromPeak>
+template <bool kSwitches, TTrack kTrack, TRuinRule kRule>
 std::int32_t PlayAlone(const TPairRules& rules, TChain& chain, TOutcomeBits wins, std::int32_t first,
                        std::int32_t count, bool& ruined) {
   TChain a = chain;
   std::int32_t t = 0;
   for (; t < count; ++t) {
     ApplySwitchRule<kSwitches>(a, rules);
-    if (a.Trade<kTrack, kFromPeak>(wins.Win(first + t), rules.MaxDrawdown, rules.RuinBelow)) {
+    if (a.Trade<kTrack, kRule>(wins.Win(first + t), rules.MaxDrawdown, rules.RuinBelow)) {
       ruined = true;
       ++t;
       break;
@@ -123,19 +123,19 @@ std::int32_t PlayAlone(const TPairRules& rules, TChain& chain, TOutcomeBits wins
   return t;
 }
 
-template <bool kSwitches, TTrack kTrack, bool kFromPeak>
+template <bool kSwitches, TTrack kTrack, TRuinRule kRule>
 TRunPair PlayPairOf(const TPairRules& rules, const TLotPhase& firstPhase, std::int64_t deposit, std::int32_t trades,
                     TOutcomeBits wins) {
   TChain first(deposit, firstPhase);
   TChain second(deposit, firstPhase);
   TRunPair pair;
-  const std::int32_t inStep = PlayInStep<kSwitches, kTrack, kFromPeak>(rules, first, second, wins, trades, trades,
-                                                     pair.First.Ruined, pair.Second.Ruined);
+  const std::int32_t inStep = PlayInStep<kSwitches, kTrack, kRule>(rules, first, second, wins, trades, trades,
+                                                                   pair.First.Ruined, pair.Second.Ruined);
   pair.FirstTrades = inStep;
   pair.SecondTrades = inStep;
   if (pair.Second.Ruined && !pair.First.Ruined) {
     pair.FirstTrades +=
-        PlayAlone<kSwitches, kTrack, kFromPeak>(rules, first, wins, inStep, trades - inStep, pair.First.Ruined);
+        PlayAlone<kSwitches, kTrack, kRule>(rules, first, wins, inStep, trades - inStep, pair.First.Ruined);
   }
   const auto stateOf = [](const TChain& chain, TRunState& run) {
     run.Balance = static_cast<double>(chain.Balance);
@@ -155,16 +155,16 @@ TRunPair TIntegerTrades::PlayPair(TSizingMode mode, TOutcomeBits wins, TDrawdown
   const TPairRules rules{maxDrawdown_, switch_, ruinBelow_, phases.SwitchedLots};
   const TLotPhase& first = phases.Lots;
   return WithFlag(phases.Switches, [&](auto switches) {
-    return WithFlag(fromPeak_, [&](auto fromPeak) {
+    return WithRuinRule(rule_, [&](auto rule) {
       constexpr bool kSwitches = decltype(switches)::value;
-      constexpr bool kFromPeak = decltype(fromPeak)::value;
+      constexpr TRuinRule kRule = decltype(rule)::value;
       if (tracking == TDrawdownTracking::kOn && deposit_ > 0) {
-        return PlayPairOf<kSwitches, TTrack::kPositivePeak, kFromPeak>(rules, first, deposit_, trades_, wins);
+        return PlayPairOf<kSwitches, TTrack::kPositivePeak, kRule>(rules, first, deposit_, trades_, wins);
       }
       if (tracking == TDrawdownTracking::kOn) {
-        return PlayPairOf<kSwitches, TTrack::kAnyPeak, kFromPeak>(rules, first, deposit_, trades_, wins);
+        return PlayPairOf<kSwitches, TTrack::kAnyPeak, kRule>(rules, first, deposit_, trades_, wins);
       }
-      return PlayPairOf<kSwitches, TTrack::kNothing, kFromPeak>(rules, first, deposit_, trades_, wins);
+      return PlayPairOf<kSwitches, TTrack::kNothing, kRule>(rules, first, deposit_, trades_, wins);
     });
   });
 }

@@ -92,7 +92,7 @@ TEST(ExactRuinRules, EqualsTheSumOverEveryPath) {
       params.Deposit = c.Deposit;
       params.MaxDrawdown = c.MaxDrawdown;
       params.NumTrades = c.Trades;
-      const bool fromPeak = DescribeRuinRule(ruin).FromPeak;
+      const bool fromPeak = ruin == TRuinRule::rrPeak;
       TRunRules rules;
       rules.Ruin = ruin;
       std::vector<TPathOutcome> paths;

@@ -13,6 +13,7 @@ namespace {
 
 using detail::PlayOneLotInStretches;
 using detail::PlayTrades;
+using detail::StretchesFollow;
 using detail::TDividedLots;
 using detail::TListOutcomes;
 using detail::TLoopKind;
@@ -259,8 +260,9 @@ std::int32_t TIntegerTrades::PlayOutcomes(TSizingMode mode, TRunState& run, TOut
 bool TIntegerTrades::StretchesPlay(const TLotPhase& phase, const TRunState& run, bool beforeSwitch) const {
   // The stretch tables prove their rule for MaxDrawdown >= 0, with no
   // switch or goal to stop at, for the amounts they were built for.
-  return phase.OneLot && detail::StretchesFollow(rule_) && maxDrawdown_ >= 0 && !beforeSwitch && !(followsGoal_ && run.GoalTrade == 0) &&
-         phase.WinAmount == oneLotStretches_.WinAmount && phase.LossAmount == oneLotStretches_.LossAmount;
+  return phase.OneLot && StretchesFollow(rule_) && maxDrawdown_ >= 0 && !beforeSwitch &&
+         !(followsGoal_ && run.GoalTrade == 0) && phase.WinAmount == oneLotStretches_.WinAmount &&
+         phase.LossAmount == oneLotStretches_.LossAmount;
 }
 
 std::int32_t TIntegerTrades::Play(TSizingMode mode, TRunState& run, TOutcomeBits wins, std::int32_t count,

@@ -7,6 +7,7 @@
 
 #include "cli/RuinText.h"
 #include "cli/SimOptions.h"
+#include "figures/CallFigures.h"
 #include "inputs/InputTable.h"
 #include "simulation/DerivedResults.h"
 #include "simulation/Exception.h"
@@ -105,9 +106,10 @@ TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOut
       case TPointStatus::psDone: {
         const TCallOutcome& call = *outcome.Outcome;
         if (!call.Details) throw std::invalid_argument("a sweep's report needs every point's details");
-        point.Figures = TSweepFigures{call.Texts.RiskOfRuinText, RiskOfRuin(call.Result),
-                                      call.Details->Statistics.RiskOfRuinInterval,
-                                      call.Details->Statistics.EndingBalance.Median, call.Details->TradeRisk};
+        TFigures& figures = point.Figures.emplace();
+        AddRunFigures(figures, call.Params, call.Result, call.Texts);
+        AddRunStatisticsFigures(figures, call.Details->Statistics, call.Details->Exact, sweep.Setting.DecimalMark);
+        AddTradeRiskFigures(figures, call.Details->TradeRisk, sweep.Setting.DecimalMark);
         break;
       }
       case TPointStatus::psError: point.Error = outcome.Error; break;

@@ -1,18 +1,18 @@
 #include "cli/SimOptions.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 
 #include "cli/RuinText.h"
 #include "cli/SameFile.h"
 #include "inputs/InputTable.h"
+#include "simulation/ErrorText.h"
 #include "simulation/SizingRule.h"
 
 namespace quorvan {
 namespace {
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 constexpr std::string_view kAllSizingModes = "all";
 
@@ -93,12 +93,9 @@ bool IsTwoOutcomeInput(TControl field) {
   return std::find(kTwoOutcomeInputs.begin(), kTwoOutcomeInputs.end(), field) != kTwoOutcomeInputs.end();
 }
 
-void RequireTradeListOptionsFit(const TSimOptions& options, bool columnGiven, bool blockGiven) {
-  if (!options.TradeListFile) {
-    if (columnGiven) throw EUsageError("--column needs --trade-list");
-    if (blockGiven) throw EUsageError("--block needs --trade-list");
-    return;
-  }
+// Every input of the two outcomes given or swept beside a trade list.
+void RequireTradeListOptionsFit(const TSimOptions& options) {
+  if (!options.TradeListFile) return;
   const auto refuse = [](TControl field) {
     throw EUsageError("--" + std::string(InputOf(field).OptionName) +
                       " is not used with --trade-list: the list's trades are the wins and losses");
@@ -123,74 +120,6 @@ std::uint32_t ParseSeed(std::string_view text) {
   return seed;
 }
 
-// The options that name an output file, with where each is kept. A new
-// output file is added here, which also keeps it apart from the others.
-using TOutputFileMember = std::optional<std::filesystem::path> TSimOptions::*;
-constexpr std::array<std::pair<std::string_view, TOutputFileMember>, 5> kOutputFileOptions = {{
-    {"runs-csv", &TSimOptions::RunsCsvFile},
-    {"ruin-curve", &TSimOptions::RuinCurveFile},
-    {"csv", &TSimOptions::CsvFile},
-    {"report", &TSimOptions::ReportFile},
-    {"bands-csv", &TSimOptions::BandsCsvFile},
-}};
-
-std::optional<TOutputFileMember> OutputFileMember(std::string_view name) {
-  for (const auto& [option, member] : kOutputFileOptions) {
-    if (option == name) return member;
-  }
-  return std::nullopt;
-}
-
-// The options that name a file the call reads. A new option that reads a
-// file is added here, which keeps every output from writing over it.
-using TInputFileMember = std::optional<std::filesystem::path> TSimOptions::*;
-constexpr std::array<std::pair<std::string_view, TInputFileMember>, 2> kInputFileOptions = {{
-    {"settings", &TSimOptions::SettingsFile},
-    {"trade-list", &TSimOptions::TradeListFile},
-}};
-
-// Two options that lead to one file would keep only the file written last,
-// losing the other without a word; an output over a file being read would
-// destroy the user's strategy or trades with output.
-void RequireDistinctOutputFiles(const TSimOptions& options) {
-  const std::vector<TOutputFileOption> files = OutputFiles(options);
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    for (std::size_t j = i + 1; j < files.size(); ++j) {
-      if (NameTheSameFile(files[i].File, files[j].File)) {
-        throw EUsageError("--" + std::string(files[i].Option) + " and --" + std::string(files[j].Option) +
-                          " name the same file");
-      }
-    }
-    for (const auto& [option, member] : kInputFileOptions) {
-      if (options.*member && NameTheSameFile(files[i].File, *(options.*member))) {
-        throw EUsageError("--" + std::string(files[i].Option) + " and --" + std::string(option) +
-                          " name the same file");
-      }
-    }
-  }
-}
-
-// A sweep of at most two options and kMaxSweepPoints points, without the
-// files that hold the runs of one call.
-void RequireSweepThatCanRun(const TSimOptions& options) {
-  if (!options.IsSweep()) return;
-  try {
-    CheckSweepAxes(options.Sweeps);
-  } catch (const ESweepError& error) {
-    throw EUsageError(error.Message());
-  }
-  for (const char* option : {"runs-csv", "ruin-curve", "bands-csv"}) {
-    if (options.*(*OutputFileMember(option))) {
-      throw EUsageError("--" + std::string(option) + " writes the runs of a single call; a sweep writes --csv");
-    }
-  }
-}
-
-std::filesystem::path ParseOutputFile(std::string_view option, std::string_view text) {
-  if (text.empty()) throw EUsageError("--" + std::string(option) + " needs a file name");
-  return std::filesystem::path(text);
-}
-
 // A mark that could be read as part of the number would change the figure
 // it stands in: a digit ("348452"), a sign, the exponent's E, the letters
 // of INF and NAN, a blank or a control byte. Any other byte is kept as it
@@ -207,38 +136,9 @@ char ParseSeparator(std::string_view text) {
   return text.front();
 }
 
-enum class TOptionKind { okValue, okFlag };
 
-struct TOtherOption {
-  std::string_view Name;
-  TOptionKind Kind;
-};
-
-constexpr std::array<TOtherOption, 23> kOtherOptions = {{
-    {"sizing", TOptionKind::okValue},
-    {"trade-list", TOptionKind::okValue},
-    {"column", TOptionKind::okValue},
-    {"block", TOptionKind::okValue},
-    {"ruin", TOptionKind::okValue},
-    {"goal", TOptionKind::okValue},
-    {"settings", TOptionKind::okValue},
-    {"seed", TOptionKind::okValue},
-    {"decimal-separator", TOptionKind::okValue},
-    {"json", TOptionKind::okFlag},
-    {"progress", TOptionKind::okFlag},
-    {"no-progress", TOptionKind::okFlag},
-    {"dry-run", TOptionKind::okFlag},
-    {"details", TOptionKind::okFlag},
-    {"runs-csv", TOptionKind::okValue},
-    {"ruin-curve", TOptionKind::okValue},
-    {"sweep", TOptionKind::okValue},
-    {"jobs", TOptionKind::okValue},
-    {"csv", TOptionKind::okValue},
-    {"report", TOptionKind::okValue},
-    {"bands-csv", TOptionKind::okValue},
-    {"help", TOptionKind::okFlag},
-    {"version", TOptionKind::okFlag},
-}};
+// The setters of the rows: each stores its option's value, checked, or
+// raises EUsageError.
 
 std::optional<TControl> InputField(std::string_view name) {
   for (const TInput& input : kInputs) {
@@ -247,41 +147,414 @@ std::optional<TControl> InputField(std::string_view name) {
   return std::nullopt;
 }
 
+void SetFieldText(TSimOptions& options, const TSimOption& row, std::string value) {
+  options.FieldTexts.emplace_back(*InputField(row.Name), std::move(value));
+}
+
+void SetSizing(TSimOptions& options, const TSimOption&, std::string value) {
+  if (value == kAllSizingModes) {
+    options.Sweeps.push_back(AllSizingModes());
+  } else {
+    options.Sizing = ParseSizing(value);
+  }
+}
+
+void SetSweep(TSimOptions& options, const TSimOption&, std::string value) {
+  options.Sweeps.push_back(ParseSweep(value));
+}
+
+void SetJobs(TSimOptions& options, const TSimOption&, std::string value) { options.Jobs = ParseJobs(value); }
+
+// Any text, the empty one too: a settings file that cannot be read is
+// reported when it is read.
+void SetFile(TSimOptions& options, const TSimOption& row, std::string value) {
+  options.*row.File = std::filesystem::path(value);
+}
+
+void SetNamedFile(TSimOptions& options, const TSimOption& row, std::string value) {
+  if (value.empty()) throw EUsageError("--" + std::string(row.Name) + " needs a file name");
+  options.*row.File = std::filesystem::path(value);
+}
+
+void SetColumn(TSimOptions& options, const TSimOption&, std::string value) {
+  if (value.empty()) throw EUsageError("--column needs a column name or number");
+  options.Column = std::move(value);
+}
+
+void SetBlock(TSimOptions& options, const TSimOption& row, std::string value) {
+  options.Block = ParseCount(row.Name, value);
+}
+
+void SetRuin(TSimOptions& options, const TSimOption&, std::string value) { options.Ruin = ParseRuin(value); }
+
+void SetGoal(TSimOptions& options, const TSimOption& row, std::string value) {
+  options.GoalPercent = ParseCount(row.Name, value);
+}
+
+void SetSeed(TSimOptions& options, const TSimOption&, std::string value) { options.Seed = ParseSeed(value); }
+
+void SetSeparator(TSimOptions& options, const TSimOption&, std::string value) {
+  options.DecimalSeparator = ParseSeparator(value);
+}
+
+// The entries of --help: "  --name METAVAR", the text from column 21 (on
+// a line of its own below a longer term), each further line indented to it.
+constexpr std::size_t kHelpTextColumn = 21;
+
+// Appended piece by piece here and below: GCC 12's -O3 sees an overlapping
+// copy in "-" + text where there is none.
+std::string Term(const TSimOption& row) {
+  std::string term = "--";
+  term += row.Name;
+  if (!row.Metavar.empty()) {
+    term += ' ';
+    term += row.Metavar;
+  }
+  return term;
+}
+
+std::string Entry(std::string_view term, std::string_view text) {
+  const std::string indent(kHelpTextColumn, ' ');
+  std::string entry = "  " + std::string(term);
+  if (text.empty()) return entry + "\n";
+  if (entry.size() < kHelpTextColumn) {
+    entry.resize(kHelpTextColumn, ' ');
+  } else {
+    entry += "\n" + indent;
+  }
+  for (const char c : text) {
+    entry += c;
+    if (c == '\n') entry += indent;
+  }
+  return entry + "\n";
+}
+
 // One line of the option list: the option, what it sets, its default.
 std::string HelpLine(std::string_view option, std::string_view description, std::string_view defaultText) {
-  constexpr std::size_t kOptionWidth = 21;
   constexpr std::size_t kDescriptionWidth = 37;
   std::string line = "  " + std::string(option);
-  line.resize(std::max(line.size(), kOptionWidth), ' ');
+  line.resize(std::max(line.size(), kHelpTextColumn), ' ');
   line += description;
-  line.resize(std::max(line.size(), kOptionWidth + kDescriptionWidth), ' ');
+  line.resize(std::max(line.size(), kHelpTextColumn + kDescriptionWidth), ' ');
   return line + " (" + std::string(defaultText) + ")\n";
 }
 
-// One line per ruin rule, for --help.
-std::string RuinRuleLines() {
-  std::string lines;
-  for (const TRuinRule rule : kRuinRules) {
-    std::string line = "                       " + std::string(DescribeRuinRule(rule).Name);
-    line.resize(std::max(line.size(), std::size_t{32}), ' ');
-    lines += line + RuinPhrase(rule, InputOf(TControl::MaxDrawdownEdit).Label) + "\n";
-  }
-  return lines;
+std::string SizingHelp(const TSimOption& row) {
+  return HelpLine(Term(row), SizingChoices(true), SizingName(TSimOptions().Sizing));
 }
 
-std::optional<TOptionKind> OtherOptionKind(std::string_view name) {
-  for (const TOtherOption& option : kOtherOptions) {
-    if (option.Name == name) return option.Kind;
+// The rule by default, then one line per rule.
+std::string RuinHelp(const TSimOption& row) {
+  std::string entry = Entry(
+      Term(row), "when a run is ruined (default " + std::string(DescribeRuinRule(TSimOptions().Ruin).Name) + "):");
+  for (const TRuinRule rule : kRuinRules) {
+    std::string line = std::string(kHelpTextColumn + 2, ' ') + std::string(DescribeRuinRule(rule).Name);
+    line.resize(std::max(line.size(), std::size_t{32}), ' ');
+    entry += line + RuinPhrase(rule, InputOf(TControl::MaxDrawdownEdit).Label) + "\n";
   }
-  return std::nullopt;
+  return entry;
+}
+
+// Both forms of a sweep, and --sizing all, which is one.
+std::string SweepHelp(const TSimOption& row) {
+  std::string modes;
+  for (const TSizingMode mode : kSizingModes) {
+    if (!modes.empty()) modes += ',';
+    modes += SizingName(mode);
+  }
+  return Entry(Term(row) + ", --" + std::string(row.Name) + " NAME=A,B,C", row.Help) +
+         Entry("--sizing " + std::string(kAllSizingModes), "short for --sweep sizing=" + modes);
+}
+
+using enum TOptionValueKind;
+
+constexpr std::array kOtherOptions = std::to_array<TSimOption>({
+    {.Name = "sizing", .Kind = vkChoice, .Metavar = "MODE", .HelpEntry = SizingHelp, .Set = SetSizing,
+     .Sample = "simple"},
+    {.Name = "settings",
+     .Kind = vkFileRead,
+     .Metavar = "FILE",
+     .Help = "start from the seven strategy fields stored in FILE,\n"
+             "read as the window reads Quorvan.cfg; options given on\n"
+             "the command line override them",
+     .Set = SetFile,
+     .File = &TSimOptions::SettingsFile,
+     .Sample = "Quorvan.cfg"},
+    {.Name = "trade-list",
+     .Kind = vkFileRead,
+     .Metavar = "FILE",
+     .Help = "draw each trade from FILE, the profit or loss of one\n"
+             "trade per lot (a plain list of numbers, or a CSV export\n"
+             "with a header); lots and Max dd% apply as before, and\n"
+             "--avg-profit, --avg-loss and --perc-wins are not used\n"
+             "(giving or sweeping them is a usage error);\n"
+             "Profit/trade is then the mean of the list",
+     .Heading = "\nYour own trades, the ruin rule and a goal:\n",
+     .Set = SetNamedFile,
+     .File = &TSimOptions::TradeListFile,
+     .Sample = "trades.csv"},
+    {.Name = "column",
+     .Kind = vkText,
+     .Metavar = "C",
+     .Help = "the column of FILE that holds the trades, by header or\n"
+             "1-based number (default: the first headed profit, P/L,\n"
+             "P&L, net profit or result, else the only numeric one)",
+     .Set = SetColumn,
+     .Needs = "trade-list",
+     .Sample = "Net profit"},
+    {.Name = "block",
+     .Kind = vkText,
+     .Metavar = "K",
+     .Help = "draw a starting trade and take K consecutive trades of\n"
+             "the list from it, so that streaks survive (default 1)",
+     .Set = SetBlock,
+     .Needs = "trade-list",
+     .Sample = "5"},
+    {.Name = "ruin", .Kind = vkChoice, .Metavar = "RULE", .HelpEntry = RuinHelp, .Set = SetRuin, .Sample = "deposit"},
+    {.Name = "goal",
+     .Kind = vkText,
+     .Metavar = "PCT",
+     .Help = "also report the share of runs whose balance reached the\n"
+             "deposit plus PCT percent (a whole number) before any\n"
+             "ruin, with its 95% interval, the shares ruined first\n"
+             "and neither, and the median trade of reaching it; the\n"
+             "runs still play all their trades",
+     .Set = SetGoal,
+     .Sample = "20"},
+    {.Name = "seed",
+     .Kind = vkText,
+     .Metavar = "N",
+     .Help = "seed of the random source, 0..4294967295 (default: from\n"
+             "the clock's nanoseconds, so that calls a moment apart\n"
+             "differ; the window uses the clock's seconds); the JSON\n"
+             "and the sweep table print it, and --seed N repeats it",
+     .Heading = "\n",
+     .Set = SetSeed,
+     .Sample = "7"},
+    {.Name = "decimal-separator",
+     .Kind = vkText,
+     .Metavar = "C",
+     .Help = "decimal mark of the profit per trade, of the balances\n"
+             "of --details and of the sweep table: one character\n"
+             "that is no digit, letter, sign or blank (default: the\n"
+             "locale's, \".\" unless it is exactly one character)",
+     .Set = SetSeparator,
+     .Sample = ","},
+    {.Name = "json",
+     .Help = "print one JSON object instead of four lines; it echoes\n"
+             "the ten input texts and their values, the sizing and\n"
+             "the seed",
+     .Set = [](TSimOptions& options, const TSimOption&, std::string) { options.Json = true; }},
+    {.Name = "progress",
+     .Help = "draw a progress bar on standard error (the default when\n"
+             "it is a terminal); --no-progress never draws one",
+     .Set = [](TSimOptions& options, const TSimOption&, std::string) { options.Progress = true; }},
+    {.Name = "no-progress",
+     .Set = [](TSimOptions& options, const TSimOption&, std::string) { options.Progress = false; }},
+    {.Name = "details",
+     .Help = "after the results, how far to trust them and how the\n"
+             "runs spread: what ruin means here and how many ruined\n"
+             "runs still ended at or above the deposit, the 95%\n"
+             "interval of the risk of ruin, the exact risk for one lot\n"
+             "per trade, percentiles of the ending balance, the\n"
+             "largest drawdown and the trade of ruin, the edge per\n"
+             "lot, the Kelly fraction and the share of the balance\n"
+             "the first trade risks; with --trade-list the list's\n"
+             "summary first, and the edge, Kelly and risk from its\n"
+             "entries, a lot risking its largest loss (with --json,\n"
+             "a \"statistics\" object)",
+     .Set = [](TSimOptions& options, const TSimOption&, std::string) { options.Details = true; }},
+    {.Name = "runs-csv",
+     .Kind = vkFileWritten,
+     .Metavar = "FILE",
+     .Help = "write one CSV line per run carried out to FILE: run,\n"
+             "ending_balance, ruined, trades, max_drawdown_percent\n"
+             "(and goal_trade with --goal)",
+     .Set = SetNamedFile,
+     .File = &TSimOptions::RunsCsvFile,
+     .SingleCallOnly = true,
+     .Sample = "runs.csv"},
+    {.Name = "ruin-curve",
+     .Kind = vkFileWritten,
+     .Metavar = "FILE",
+     .Help = "write to FILE, per trade up to the last ruin and for the\n"
+             "last trade, the percent of the runs that were ruined at\n"
+             "or before it (trade,ruined_percent)",
+     .Set = SetNamedFile,
+     .File = &TSimOptions::RuinCurveFile,
+     .SingleCallOnly = true,
+     .Sample = "curve.csv"},
+    {.Name = "report",
+     .Kind = vkFileWritten,
+     .Metavar = "FILE",
+     .Help = "write to FILE one HTML page that opens offline in a\n"
+             "browser: the inputs, the results with their interval and\n"
+             "the exact risk, and charts of the balance by trade (the\n"
+             "equity fan), the ending balances, the largest drawdowns\n"
+             "and the runs ruined by each trade",
+     .Set = SetNamedFile,
+     .File = &TSimOptions::ReportFile,
+     .Sample = "report.html"},
+    {.Name = "bands-csv",
+     .Kind = vkFileWritten,
+     .Metavar = "FILE",
+     .Help = "write to FILE the equity fan's percentiles of the balance\n"
+             "after each trade (trade,p5,p25,p50,p75,p95), over the\n"
+             "runs carried out, at most the first 10000",
+     .Set = SetNamedFile,
+     .File = &TSimOptions::BandsCsvFile,
+     .SingleCallOnly = true,
+     .Sample = "bands.csv"},
+    {.Name = "dry-run",
+     .Help = "print the ten input texts as name=text (and a sweep's\n"
+             "points) and exit",
+     .Set = [](TSimOptions& options, const TSimOption&, std::string) { options.DryRun = true; }},
+    {.Name = "help",
+     .HelpEntry = [](const TSimOption&) { return Entry("--help, --version", ""); },
+     .Set = [](TSimOptions& options, const TSimOption&, std::string) { options.Action = TSimAction::saHelp; }},
+    {.Name = "version",
+     .Set = [](TSimOptions& options, const TSimOption&, std::string) { options.Action = TSimAction::saVersion; }},
+    {.Name = "sweep",
+     .Kind = vkSweepAxis,
+     .Metavar = "NAME=FROM:TO:STEP",
+     .Help = "one simulation per value of NAME (one of the ten inputs\n"
+             "above, or sizing), all with the same seed and otherwise\n"
+             "the same options; each point's figures are those of the\n"
+             "single call with its inputs. FROM, TO and STEP are whole\n"
+             "numbers, TO reached in whole steps; A,B,C are field\n"
+             "texts, and one that does not convert, or faults, is that\n"
+             "point's error. Two --sweep options make a grid (the\n"
+             "first varies slowest); at most 10000 points",
+     .HelpEntry = SweepHelp,
+     .Heading = "\nStudies:\n",
+     .Set = SetSweep,
+     .Sample = "per-lot=500,1000"},
+    {.Name = "jobs",
+     .Kind = vkText,
+     .Metavar = "N",
+     .Help = "points run at once, 1 to 1024 (default: the hardware\n"
+             "threads; more than those run as many as there are, and\n"
+             "a line on standard error says so)",
+     .Set = SetJobs,
+     .Sample = "2"},
+    {.Name = "csv",
+     .Kind = vkFileWritten,
+     .Metavar = "FILE",
+     .Help = "write one CSV line per point to FILE: the swept values\n"
+             "(a swept runs as sweep_runs), status, error and the\n"
+             "figures; a single call writes the same line without\n"
+             "swept values, its status done or stopped",
+     .Set = SetNamedFile,
+     .File = &TSimOptions::CsvFile,
+     .Sample = "points.csv"},
+});
+
+// The ten inputs, from the input table, then the other options.
+consteval std::array<TSimOption, kInputs.size() + kOtherOptions.size()> AllOptions() {
+  std::array<TSimOption, kInputs.size() + kOtherOptions.size()> rows{};
+  for (std::size_t i = 0; i < kInputs.size(); ++i) {
+    rows[i] = {.Name = kInputs[i].OptionName,
+               .Kind = vkText,
+               .Metavar = "T",
+               .Help = kInputs[i].Description,
+               .Default = kInputs[i].DefaultText,
+               .Set = SetFieldText,
+               .Sample = "1"};
+  }
+  std::copy(kOtherOptions.begin(), kOtherOptions.end(), rows.begin() + kInputs.size());
+  return rows;
+}
+
+constexpr std::array kOptions = AllOptions();
+
+constexpr const TSimOption* FindOption(std::string_view name) {
+  for (const TSimOption& row : kOptions) {
+    if (row.Name == name) return &row;
+  }
+  return nullptr;
+}
+
+// The row of an option that the table holds.
+constexpr std::size_t OptionIndex(std::string_view name) {
+  return static_cast<std::size_t>(FindOption(name) - kOptions.data());
+}
+
+// The output files in the order in which two of them naming one file are
+// reported.
+constexpr std::array<std::string_view, 5> kOutputFileOrder = {"runs-csv", "ruin-curve", "csv", "report", "bands-csv"};
+
+// A row the parser could not act on fails the build.
+consteval bool RowsAreComplete() {
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    const TSimOption& row = kOptions[i];
+    const bool flag = row.Kind == vkNone;
+    const bool file = row.Kind == vkFileRead || row.Kind == vkFileWritten;
+    if (row.Name.empty() || row.Set == nullptr || flag != row.Metavar.empty() || flag != row.Sample.empty() ||
+        file != (row.File != nullptr) || (!row.Needs.empty() && FindOption(row.Needs) == nullptr) ||
+        (row.SingleCallOnly && row.Kind != vkFileWritten) || FindOption(row.Name) != &row) {
+      return false;
+    }
+    const bool ordered = std::find(kOutputFileOrder.begin(), kOutputFileOrder.end(), row.Name) !=
+                         kOutputFileOrder.end();
+    if (ordered != (row.Kind == vkFileWritten)) return false;
+  }
+  return std::all_of(kOutputFileOrder.begin(), kOutputFileOrder.end(),
+                     [](std::string_view name) { return FindOption(name) != nullptr; });
+}
+static_assert(RowsAreComplete(), "every option has a name, a setter, a sample, its file and its place");
+
+// Two options that lead to one file would keep only the file written last,
+// losing the other without a word; an output over a file being read would
+// destroy the user's strategy or trades with output.
+void RequireDistinctOutputFiles(const TSimOptions& options) {
+  const std::vector<TOutputFileOption> files = OutputFiles(options);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t j = i + 1; j < files.size(); ++j) {
+      if (NameTheSameFile(files[i].File, files[j].File)) {
+        throw EUsageError("--" + std::string(files[i].Option) + " and --" + std::string(files[j].Option) +
+                          " name the same file");
+      }
+    }
+    for (const TSimOption& row : kOptions) {
+      if (row.Kind == vkFileRead && options.*row.File && NameTheSameFile(files[i].File, *(options.*row.File))) {
+        throw EUsageError("--" + std::string(files[i].Option) + " and --" + std::string(row.Name) +
+                          " name the same file");
+      }
+    }
+  }
+}
+
+// A sweep of at most two options and kMaxSweepPoints points, without the
+// files that hold the runs of one call.
+void RequireSweepThatCanRun(const TSimOptions& options) {
+  if (!options.IsSweep()) return;
+  try {
+    CheckSweepAxes(options.Sweeps);
+  } catch (const ESweepError& error) {
+    throw EUsageError(error.Message());
+  }
+  for (const TSimOption& row : kOptions) {
+    if (row.SingleCallOnly && options.*row.File) {
+      throw EUsageError("--" + std::string(row.Name) + " writes the runs of a single call; a sweep writes --csv");
+    }
+  }
+}
+
+void RequireNeededOptions(const std::vector<bool>& given) {
+  for (const TSimOption& row : kOptions) {
+    if (given[OptionIndex(row.Name)] && !row.Needs.empty() && !given[OptionIndex(row.Needs)]) {
+      throw EUsageError("--" + std::string(row.Name) + " needs --" + std::string(row.Needs));
+    }
+  }
 }
 
 }  // namespace
 
+std::span<const TSimOption> SimOptionTable() { return kOptions; }
+
 TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
   TSimOptions options;
-  bool columnGiven = false;
-  bool blockGiven = false;
+  std::vector<bool> given(kOptions.size(), false);
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument.substr(0, 2) != "--" || argument.size() == 2) {
@@ -289,74 +562,28 @@ TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
     }
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(2, equals == std::string_view::npos ? argument.npos : equals - 2);
-    const std::optional<TControl> field = InputField(name);
-    const std::optional<TOptionKind> kind = field ? TOptionKind::okValue : OtherOptionKind(name);
-    if (!kind) throw EUsageError("unknown option " + Quoted("--" + std::string(name)));
-
-    if (*kind == TOptionKind::okFlag) {
-      if (equals != std::string_view::npos) throw EUsageError("--" + std::string(name) + " takes no value");
-      if (name == "help") {
-        options.Action = TSimAction::saHelp;
-        return options;
-      }
-      if (name == "version") {
-        options.Action = TSimAction::saVersion;
-        return options;
-      }
-      if (name == "json") options.Json = true;
-      if (name == "progress") options.Progress = true;
-      if (name == "no-progress") options.Progress = false;
-      if (name == "dry-run") options.DryRun = true;
-      if (name == "details") options.Details = true;
-      continue;
-    }
+    const TSimOption* row = FindOption(name);
+    if (row == nullptr) throw EUsageError("unknown option " + Quoted("--" + std::string(name)));
 
     std::string value;
-    if (equals != std::string_view::npos) {
+    if (row->Kind == vkNone) {
+      if (equals != std::string_view::npos) throw EUsageError("--" + std::string(name) + " takes no value");
+    } else if (equals != std::string_view::npos) {
       value = argument.substr(equals + 1);
     } else if (i + 1 < arguments.size()) {
       value = arguments[++i];
     } else {
       throw EUsageError("--" + std::string(name) + " needs a value");
     }
-
-    if (field) {
-      options.FieldTexts.emplace_back(*field, std::move(value));
-    } else if (name == "sizing" && value == kAllSizingModes) {
-      options.Sweeps.push_back(AllSizingModes());
-    } else if (name == "sizing") {
-      options.Sizing = ParseSizing(value);
-    } else if (name == "sweep") {
-      options.Sweeps.push_back(ParseSweep(value));
-    } else if (name == "jobs") {
-      options.Jobs = ParseJobs(value);
-    } else if (name == "settings") {
-      options.SettingsFile = std::filesystem::path(value);
-    } else if (name == "trade-list") {
-      if (value.empty()) throw EUsageError("--trade-list needs a file name");
-      options.TradeListFile = std::filesystem::path(value);
-    } else if (name == "column") {
-      if (value.empty()) throw EUsageError("--column needs a column name or number");
-      options.Column = value;
-      columnGiven = true;
-    } else if (name == "block") {
-      options.Block = ParseCount(name, value);
-      blockGiven = true;
-    } else if (name == "ruin") {
-      options.Ruin = ParseRuin(value);
-    } else if (name == "goal") {
-      options.GoalPercent = ParseCount(name, value);
-    } else if (name == "seed") {
-      options.Seed = ParseSeed(value);
-    } else if (name == "decimal-separator") {
-      options.DecimalSeparator = ParseSeparator(value);
-    } else if (const std::optional<TOutputFileMember> member = OutputFileMember(name)) {
-      options.**member = ParseOutputFile(name, value);
-    }
+    row->Set(options, *row, std::move(value));
+    given[OptionIndex(row->Name)] = true;
+    // --help and --version end the parsing where they stand.
+    if (options.Action != TSimAction::saRun) return options;
   }
   RequireDistinctOutputFiles(options);
   RequireSweepThatCanRun(options);
-  RequireTradeListOptionsFit(options, columnGiven, blockGiven);
+  RequireNeededOptions(given);
+  RequireTradeListOptionsFit(options);
   return options;
 }
 
@@ -371,8 +598,9 @@ TRunRules RunRulesOf(const TSimOptions& options, std::shared_ptr<const TTradeLis
 
 std::vector<TOutputFileOption> OutputFiles(const TSimOptions& options) {
   std::vector<TOutputFileOption> files;
-  for (const auto& [option, member] : kOutputFileOptions) {
-    if (options.*member) files.push_back({option, *(options.*member)});
+  for (const std::string_view name : kOutputFileOrder) {
+    const TSimOption& row = kOptions[OptionIndex(name)];
+    if (options.*row.File) files.push_back({row.Name, *(options.*row.File)});
   }
   return files;
 }
@@ -393,95 +621,17 @@ empty or begin with "-"); the window's defaults are used for those not given.
 A run count outside 100..1000000 is clamped, as in the window, and a line on
 standard error says so. Each option takes "--name value" or "--name=value".
 )";
-  for (const TInput& input : kInputs) {
-    text += HelpLine("--" + std::string(input.OptionName) + " T", input.Description, input.DefaultText);
+  for (const TSimOption& row : kOptions) {
+    text += row.Heading;
+    if (row.HelpEntry != nullptr) {
+      text += row.HelpEntry(row);
+    } else if (!row.Default.empty()) {
+      text += HelpLine(Term(row), row.Help, row.Default);
+    } else if (!row.Help.empty()) {
+      text += Entry(Term(row), row.Help);
+    }
   }
-  text += HelpLine("--sizing MODE", SizingChoices(true), SizingName(TSimOptions().Sizing));
-  text += R"(  --settings FILE    start from the seven strategy fields stored in FILE,
-                     read as the window reads Quorvan.cfg; options given on
-                     the command line override them
-
-Your own trades, the ruin rule and a goal:
-  --trade-list FILE  draw each trade from FILE, the profit or loss of one
-                     trade per lot (a plain list of numbers, or a CSV export
-                     with a header); lots and Max dd% apply as before, and
-                     --avg-profit, --avg-loss and --perc-wins are not used
-                     (giving or sweeping them is a usage error);
-                     Profit/trade is then the mean of the list
-  --column C         the column of FILE that holds the trades, by header or
-                     1-based number (default: the first headed profit, P/L,
-                     P&L, net profit or result, else the only numeric one)
-  --block K          draw a starting trade and take K consecutive trades of
-                     the list from it, so that streaks survive (default 1)
-  --ruin RULE        when a run is ruined (default )" +
-          std::string(DescribeRuinRule(TSimOptions().Ruin).Name) + "):\n" + RuinRuleLines() + R"(  --goal PCT         also report the share of runs whose balance reached the
-                     deposit plus PCT percent (a whole number) before any
-                     ruin, with its 95% interval, the shares ruined first
-                     and neither, and the median trade of reaching it; the
-                     runs still play all their trades
-
-  --seed N           seed of the random source, 0..4294967295 (default: from
-                     the clock's nanoseconds, so that calls a moment apart
-                     differ; the window uses the clock's seconds); the JSON
-                     and the sweep table print it, and --seed N repeats it
-  --decimal-separator C
-                     decimal mark of the profit per trade, of the balances
-                     of --details and of the sweep table: one character
-                     that is no digit, letter, sign or blank (default: the
-                     locale's, "." unless it is exactly one character)
-  --json             print one JSON object instead of four lines; it echoes
-                     the ten input texts and their values, the sizing and
-                     the seed
-  --progress         draw a progress bar on standard error (the default when
-                     it is a terminal); --no-progress never draws one
-  --details          after the results, how far to trust them and how the
-                     runs spread: what ruin means here and how many ruined
-                     runs still ended at or above the deposit, the 95%
-                     interval of the risk of ruin, the exact risk for one lot
-                     per trade, percentiles of the ending balance, the
-                     largest drawdown and the trade of ruin, the edge per
-                     lot, the Kelly fraction and the share of the balance
-                     the first trade risks; with --trade-list the list's
-                     summary first, and the edge, Kelly and risk from its
-                     entries, a lot risking its largest loss (with --json,
-                     a "statistics" object)
-  --runs-csv FILE    write one CSV line per run carried out to FILE: run,
-                     ending_balance, ruined, trades, max_drawdown_percent
-                     (and goal_trade with --goal)
-  --ruin-curve FILE  write to FILE, per trade up to the last ruin and for the
-                     last trade, the percent of the runs that were ruined at
-                     or before it (trade,ruined_percent)
-  --report FILE      write to FILE one HTML page that opens offline in a
-                     browser: the inputs, the results with their interval and
-                     the exact risk, and charts of the balance by trade (the
-                     equity fan), the ending balances, the largest drawdowns
-                     and the runs ruined by each trade
-  --bands-csv FILE   write to FILE the equity fan's percentiles of the balance
-                     after each trade (trade,p5,p25,p50,p75,p95), over the
-                     runs carried out, at most the first 10000
-  --dry-run          print the ten input texts as name=text (and a sweep's
-                     points) and exit
-  --help, --version
-
-Studies:
-  --sweep NAME=FROM:TO:STEP, --sweep NAME=A,B,C
-                     one simulation per value of NAME (one of the ten inputs
-                     above, or sizing), all with the same seed and otherwise
-                     the same options; each point's figures are those of the
-                     single call with its inputs. FROM, TO and STEP are whole
-                     numbers, TO reached in whole steps; A,B,C are field
-                     texts, and one that does not convert, or faults, is that
-                     point's error. Two --sweep options make a grid (the
-                     first varies slowest); at most 10000 points
-  --sizing all       short for --sweep sizing=none,simple,automatic
-  --jobs N           points run at once, 1 to 1024 (default: the hardware
-                     threads; more than those run as many as there are, and
-                     a line on standard error says so)
-  --csv FILE         write one CSV line per point to FILE: the swept values
-                     (a swept runs as sweep_runs), status, error and the
-                     figures; a single call writes the same line without
-                     swept values, its status done or stopped
-A sweep prints the seed and a table, one row per point: the swept values, the
+  return text + R"(A sweep prints the seed and a table, one row per point: the swept values, the
 risk of ruin and its 95% interval, the mean (the Balance text) and median
 ending balance, the share of runs that ended below the deposit, the return,
 the share of the balance the first trade risks and its multiple of the Kelly
@@ -503,7 +653,6 @@ cannot be read, a floating-point fault or a file that cannot be written (the
 message is printed on standard error), or a sweep point that failed (the sweep still prints every point), 2 a usage
 error.
 )";
-  return text;
 }
 
 }  // namespace quorvan

@@ -4,11 +4,15 @@
 // with "-". The ten input options, one per row of the input table, carry
 // field texts exactly as they would be typed into the window; nothing is
 // converted here.
+// The parser is the option table's own rather than an option library's,
+// which would read a value beginning with "-" as an option and word the
+// usage errors its own way.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,11 +71,57 @@ struct TSimOptions {
   std::optional<std::filesystem::path> ReportFile;
   std::optional<std::filesystem::path> BandsCsvFile;
 
-  // Details, the two files of the runs or a goal: the runs' records must be
-  // kept.
-  [[nodiscard]] bool WantsRunRecords() const { return Details || RunsCsvFile || RuinCurveFile || GoalPercent; }
   [[nodiscard]] bool IsSweep() const { return !Sweeps.empty(); }
+
+  friend bool operator==(const TSimOptions&, const TSimOptions&) = default;
 };
+
+// What an option's value is, which also says what the completion offers
+// after it.
+enum class TOptionValueKind {
+  vkNone,         // a flag: "--name" alone
+  vkText,         // a field text, a number, a character or a column
+  vkChoice,       // one of the names that its usage error lists
+  vkFileRead,     // a file the call reads
+  vkFileWritten,  // a file the call writes
+  vkSweepAxis,    // NAME=VALUES
+};
+
+using TSimOptionFile = std::optional<std::filesystem::path> TSimOptions::*;
+
+// One option of quorvan-sim, described once: the parser, --help and the
+// files written follow its row, and the drift test holds the manual page,
+// the completion, the fuzz dictionary and the README to the table.
+struct TSimOption {
+  std::string_view Name{};
+  TOptionValueKind Kind = TOptionValueKind::vkNone;
+  // The value's placeholder in --help; empty for a flag.
+  std::string_view Metavar{};
+  // What --help says after "--name METAVAR", lines separated by "\n". A row
+  // with neither Help nor HelpEntry is named in another row's entry.
+  std::string_view Help{};
+  // Set: Help is one line followed by "(Default)".
+  std::string_view Default{};
+  // An entry that --help computes (the sizing modes, the ruin rules), in
+  // place of Help.
+  std::string (*HelpEntry)(const TSimOption&) = nullptr;
+  // Printed before the entry: a blank line, a section title.
+  std::string_view Heading{};
+  // Stores the value (empty for a flag), or raises EUsageError.
+  void (*Set)(TSimOptions&, const TSimOption&, std::string value) = nullptr;
+  // Where a file option keeps its file.
+  TSimOptionFile File = nullptr;
+  // The option without which this one is a usage error.
+  std::string_view Needs{};
+  // An output of the runs of one call, which a sweep does not have.
+  bool SingleCallOnly = false;
+  // A value that changes what the call does, for the test that every option
+  // is acted on; empty for a flag.
+  std::string_view Sample{};
+};
+
+// Every option, in the order of --help.
+[[nodiscard]] std::span<const TSimOption> SimOptionTable();
 
 // An output file and the option that named it.
 struct TOutputFileOption {

@@ -9,12 +9,14 @@
 #include <string>
 
 #include "exact/ExactRuinRisk.h"
+#include "figures/Figure.h"
 #include "inputs/InputTable.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/RunRules.h"
 #include "simulation/SimulationParams.h"
 #include "statistics/RunStatistics.h"
 #include "study/SimulationCall.h"
+#include "texts/JsonWriter.h"
 
 namespace quorvan {
 
@@ -60,6 +62,10 @@ struct TSimReport {
 // The report of a call that ran.
 [[nodiscard]] TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome);
 
+// The report's figures (figures/CallFigures.h): the runs, the goal and the
+// details where the report has them.
+[[nodiscard]] TFigures ReportFigures(const TSimReport& report, char decimalSeparator);
+
 // "Profit/trade: 15" and so on, one line each, in the window's reading order.
 [[nodiscard]] std::string TextReport(const TResultTexts& texts);
 // The readable block that --details adds below the four lines, for a report
@@ -72,6 +78,8 @@ struct TSimReport {
 // One line holding one JSON object, with a "statistics" object when the
 // report has details.
 [[nodiscard]] std::string JsonReport(const TSimReport& report);
+// The same object into `json`, without the line end.
+void WriteJsonReport(TJsonWriter& json, const TSimReport& report);
 
 // Whether the exact risk lies within the interval, ends included; empty when
 // there is no exact risk.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <optional>
 #include <set>
 #include <utility>
@@ -11,11 +10,12 @@
 #include "cli/OutputFile.h"
 #include "cli/SimOptions.h"
 #include "cli/SimReport.h"
+#include "figures/CallFigures.h"
+#include "figures/FigureOrders.h"
 #include "inputs/InputTable.h"
-#include "simulation/DerivedResults.h"
-#include "simulation/JsonText.h"
 #include "simulation/NumberTexts.h"
-#include "simulation/PercentText.h"
+#include "texts/JsonText.h"
+#include "texts/JsonWriter.h"
 
 namespace quorvan {
 namespace {
@@ -31,25 +31,6 @@ std::string StatusName(TPointStatus status) {
   return {};
 }
 
-// A share in percent with one decimal, as the risk of ruin is written; an
-// upper end below 0.1 keeps two significant digits, so that the interval of a
-// risk of 0.0% still shows how far up it reaches.
-std::string Share1(double percent, bool upper) {
-  if (upper && percent > 0.0 && percent < 0.1) {
-    std::string text = FormatPercent2(percent);
-    text.pop_back();
-    return text;
-  }
-  std::string text = FormatPercent1(percent);
-  text.pop_back();
-  return text;
-}
-
-// "2.9-3.6", "0.0-0.038": both ends of the interval in percent.
-std::string IntervalText(const TPercentInterval& interval) {
-  return Share1(interval.Low, false) + "-" + Share1(interval.High, true);
-}
-
 // A header of two lines keeps the columns as narrow as their figures.
 struct TColumn {
   std::string Upper;
@@ -57,17 +38,20 @@ struct TColumn {
   bool LeftAligned = false;
 };
 
+// The figures the table and the CSV show, of an outcome with details.
+TFigures OutcomeFigures(const TCallOutcome& outcome, char decimalSeparator) {
+  TFigures figures;
+  AddRunFigures(figures, outcome.Params, outcome.Result, outcome.Texts);
+  AddRunStatisticsFigures(figures, outcome.Details->Statistics, outcome.Details->Exact, decimalSeparator);
+  AddTradeRiskFigures(figures, outcome.Details->TradeRisk, decimalSeparator);
+  return figures;
+}
+
 std::vector<std::string> FigureCells(const TCallOutcome& outcome, char decimalSeparator) {
-  const TCallDetails& details = *outcome.Details;
-  const TTradeRisk& risk = details.TradeRisk;
-  return {outcome.Texts.RiskOfRuinText,
-          IntervalText(details.Statistics.RiskOfRuinInterval),
-          outcome.Texts.BalanceText,
-          FormatGeneral(details.Statistics.EndingBalance.Median, decimalSeparator),
-          FormatPercent1(details.Statistics.EndingBalance.BelowDepositPercent),
-          outcome.Texts.ReturnText,
-          risk.FirstTradePercent ? FormatPercent2(*risk.FirstTradePercent) : "-",
-          risk.KellyMultiple ? FormatTwoDecimals(*risk.KellyMultiple) : "-"};
+  const TFigures figures = OutcomeFigures(outcome, decimalSeparator);
+  std::vector<std::string> cells;
+  for (const TFigureId figure : kTableFigures) cells.push_back(figures[figure].ShortText());
+  return cells;
 }
 
 std::string CsvField(std::string_view text) {
@@ -80,35 +64,45 @@ std::string CsvField(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string CsvNumber(const std::optional<double>& value) { return value ? JsonNumber(*value) : ""; }
-
-// The columns after the swept values, in this order.
-constexpr std::array<std::string_view, 15> kCsvFigureNames = {"status",
-                                                              "error",
-                                                              "runs",
-                                                              "runs_completed",
-                                                              "ruined_runs",
-                                                              "risk_of_ruin",
-                                                              "risk_of_ruin_low",
-                                                              "risk_of_ruin_high",
-                                                              "mean_balance",
-                                                              "median_balance",
-                                                              "below_deposit",
-                                                              "return",
-                                                              "first_trade_risk",
-                                                              "kelly",
-                                                              "kelly_multiple"};
+// The columns after the swept values: the status and the error, then those
+// of kCsvFigures.
+std::vector<std::string> CsvFigureNames() {
+  std::vector<std::string> names = {"status", "error"};
+  for (const TFigureId figure : kCsvFigures) {
+    const TFigureName name = NameOf(figure);
+    if (figure == TFigureId::fiRiskOfRuinInterval) {
+      names.push_back(std::string(name.CsvColumn) + "_low");
+      names.push_back(std::string(name.CsvColumn) + "_high");
+    } else {
+      names.emplace_back(name.CsvColumn);
+    }
+  }
+  return names;
+}
 
 std::string CsvFigureHeader() {
   std::string header;
-  for (const std::string_view name : kCsvFigureNames) header += (header.empty() ? "" : ",") + std::string(name);
+  // Appended piece by piece: GCC 12's -O3 sees an overlapping copy in
+  // "," + text where there is none.
+  for (const std::string& name : CsvFigureNames()) {
+    if (!header.empty()) header += ',';
+    header += name;
+  }
   return header;
+}
+
+// A number as JSON writes it, nothing when empty.
+std::string CsvNumber(const TFigureValue& value) {
+  TJsonWriter json;
+  WriteFigureValue(json, value);
+  return std::holds_alternative<std::monostate>(value) ? "" : json.Text();
 }
 
 // A swept runs column beside the runs the point used would be two columns
 // of one name, and the swept text is not always the count used (a clamp).
 std::string CsvAxisColumn(const std::string& name) {
-  const bool taken = std::find(kCsvFigureNames.begin(), kCsvFigureNames.end(), name) != kCsvFigureNames.end();
+  const std::vector<std::string> names = CsvFigureNames();
+  const bool taken = std::find(names.begin(), names.end(), name) != names.end();
   return taken ? "sweep_" + name : name;
 }
 
@@ -116,23 +110,21 @@ std::string CsvAxisColumn(const std::string& name) {
 // without an outcome.
 std::string CsvFigures(std::string_view status, const std::string& error, const TCallOutcome* call) {
   std::string line = CsvField(status) + "," + CsvField(error);
-  if (call == nullptr) return line + std::string(kCsvFigureNames.size() - 2, ',');
-  const TCallDetails& details = *call->Details;
-  const TEndingBalanceStatistics& ending = details.Statistics.EndingBalance;
-  const std::vector<std::string> figures = {std::to_string(call->Params.NumRuns),
-                                            std::to_string(call->Result.RunsCompleted),
-                                            std::to_string(call->Result.RuinedRuns),
-                                            JsonNumber(RiskOfRuin(call->Result)),
-                                            JsonNumber(details.Statistics.RiskOfRuinInterval.Low),
-                                            JsonNumber(details.Statistics.RiskOfRuinInterval.High),
-                                            JsonNumber(ending.Mean),
-                                            JsonNumber(ending.Median),
-                                            JsonNumber(ending.BelowDepositPercent),
-                                            JsonNumber(ReturnPercent(call->Result, call->Params)),
-                                            CsvNumber(details.TradeRisk.FirstTradePercent),
-                                            CsvNumber(details.TradeRisk.KellyPercent),
-                                            CsvNumber(details.TradeRisk.KellyMultiple)};
-  for (const std::string& figure : figures) line += "," + figure;
+  if (call == nullptr) return line + std::string(CsvFigureNames().size() - 2, ',');
+  const TFigures figures = OutcomeFigures(*call, '.');
+  // Appended piece by piece: GCC 12's -O3 sees an overlapping copy in
+  // "," + text where there is none.
+  for (const TFigureId figure : kCsvFigures) {
+    const TFigureValue& value = figures[figure].Value;
+    line += ',';
+    if (const auto* interval = std::get_if<TPercentInterval>(&value)) {
+      line += JsonNumber(interval->Low);
+      line += ',';
+      line += JsonNumber(interval->High);
+    } else {
+      line += CsvNumber(value);
+    }
+  }
   return line;
 }
 
@@ -141,16 +133,9 @@ std::string CsvFigures(std::string_view status, const std::string& error, const 
 std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>& points, char decimalSeparator) {
   std::vector<TColumn> columns;
   for (const TSweepAxis& axis : plan.Axes) columns.push_back({"", axis.Name, !axis.Field.has_value()});
-  for (const auto& [upper, lower] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"Risk of", "ruin"},
-           {"95%", "interval"},
-           {"Mean", "balance"},
-           {"Median", "balance"},
-           {"Below", "dep."},
-           {"", "Return"},
-           {"Risk/", "trade"},
-           {"x", "Kelly"}}) {
-    columns.push_back({upper, lower, false});
+  for (const TFigureId figure : kTableFigures) {
+    const TFigureName name = NameOf(figure);
+    columns.push_back({std::string(name.TableUpper), std::string(name.TableLower), false});
   }
 
   // Each row's cells; a row that did not run has its swept values and one
@@ -212,47 +197,41 @@ std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>&
 }
 
 std::string SweepJson(const TSweepPlan& plan, const std::vector<TPointOutcome>& points) {
-  std::string json = "{\"seed\":" + std::to_string(plan.Base.Seed);
-  json += ",\"sizing\":" + JsonString(SizingName(plan.Base.Sizing));
-  json += ",\"inputs\":{";
-  for (std::size_t i = 0; i < kInputs.size(); ++i) {
-    if (i > 0) json += ",";
-    json += JsonString(kInputs[i].OptionName) + ":" + JsonString(plan.Base.Fields.GetText(kInputs[i].Control));
+  TJsonWriter json;
+  json.Object();
+  json.Key("seed").Value(plan.Base.Seed);
+  json.Key("sizing").Value(SizingName(plan.Base.Sizing));
+  json.Key("inputs").Object();
+  for (const TInput& input : kInputs) json.Key(input.OptionName).Value(plan.Base.Fields.GetText(input.Control));
+  json.EndObject();
+  json.Key("sweep").Array();
+  for (const TSweepAxis& axis : plan.Axes) {
+    json.Object().Key("name").Value(axis.Name).Key("values").Array();
+    for (const std::string& value : axis.Values) json.Value(value);
+    json.EndArray().EndObject();
   }
-  json += "},\"sweep\":[";
-  for (std::size_t i = 0; i < plan.Axes.size(); ++i) {
-    if (i > 0) json += ",";
-    json += "{\"name\":" + JsonString(plan.Axes[i].Name) + ",\"values\":[";
-    for (std::size_t j = 0; j < plan.Axes[i].Values.size(); ++j) {
-      if (j > 0) json += ",";
-      json += JsonString(plan.Axes[i].Values[j]);
-    }
-    json += "]}";
-  }
-  json += "],\"points\":[";
+  json.EndArray();
+  // One point per line.
+  json.Key("points").Array();
   for (std::size_t point = 0; point < points.size(); ++point) {
-    json += point > 0 ? ",\n" : "\n";
     const std::vector<std::string> values = plan.Values(point);
-    json += "{\"inputs\":{";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      if (i > 0) json += ",";
-      json += JsonString(plan.Axes[i].Name) + ":" + JsonString(values[i]);
-    }
+    json.LineBreak().Object().Key("inputs").Object();
+    for (std::size_t i = 0; i < values.size(); ++i) json.Key(plan.Axes[i].Name).Value(values[i]);
+    json.EndObject();
     const TPointOutcome& outcome = points[point];
-    json += "},\"status\":" + JsonString(StatusName(outcome.Status));
+    json.Key("status").Value(StatusName(outcome.Status));
     switch (outcome.Status) {
-      case TPointStatus::psDone: {
-        std::string result = JsonReport(MakeSimReport(plan.PointInputs(point), *outcome.Outcome));
-        result.pop_back();  // its line end
-        json += ",\"result\":" + result;
+      case TPointStatus::psDone:
+        json.Key("result");
+        WriteJsonReport(json, MakeSimReport(plan.PointInputs(point), *outcome.Outcome));
         break;
-      }
-      case TPointStatus::psError: json += ",\"error\":" + JsonString(outcome.Error); break;
+      case TPointStatus::psError: json.Key("error").Value(outcome.Error); break;
       case TPointStatus::psNotRun: break;
     }
-    json += "}";
+    json.EndObject();
   }
-  return json + "\n]}\n";
+  json.LineBreak().EndArray().EndObject();
+  return json.Text() + "\n";
 }
 
 void WriteSweepCsv(const std::filesystem::path& file, const TSweepPlan& plan,

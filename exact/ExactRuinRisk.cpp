@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <iterator>
-#include <map>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -303,10 +302,16 @@ namespace {
 std::vector<TStepOutcome> ListOutcomes(const TTradeList& list, std::int64_t step) {
   const auto n = static_cast<std::uint64_t>(list.Ticks.size());
   constexpr std::uint64_t kOutputs = std::uint64_t{1} << 31U;
-  std::map<std::int64_t, std::uint64_t> counts;
-  for (std::uint64_t i = 0; i < n; ++i) counts[list.Ticks[i] / step] += (kOutputs - 1 - i) / n + 1;
+  // Sorted pairs rather than a map: a list of a million distinct entries
+  // takes a quarter of the memory and a fraction of the time.
+  std::vector<std::pair<std::int64_t, std::uint64_t>> counts(n);
+  for (std::uint64_t i = 0; i < n; ++i) counts[i] = {list.Ticks[i] / step, (kOutputs - 1 - i) / n + 1};
+  std::sort(counts.begin(), counts.end());
   std::vector<TStepOutcome> outcomes;
-  for (const auto& [steps, count] : counts) {
+  for (std::size_t i = 0; i < counts.size();) {
+    const std::int64_t steps = counts[i].first;
+    std::uint64_t count = 0;
+    for (; i < counts.size() && counts[i].first == steps; ++i) count += counts[i].second;
     outcomes.push_back({steps, static_cast<double>(count) / static_cast<double>(kOutputs)});
   }
   return outcomes;

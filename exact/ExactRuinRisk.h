@@ -41,7 +41,10 @@ struct TExactRuinBudget {
 
   // Cell updates summed over all trades, with rows and moves as above.
   std::uint64_t MaxStateUpdates = 800'000'000;
-  // States held at any one time.
+  // States held at any one time. For a trade list and under the deposit
+  // rule everything held counts, before it is allocated: the distinct
+  // amounts, the rows (each as a few states), the states a trade is making
+  // beside those it takes, and its moves to new peaks.
   std::uint64_t MaxLiveStates = 16'000'000;
 };
 
@@ -57,8 +60,9 @@ struct TExactRuinRisk {
 };
 
 // Asked before the first trade and then about every kStopCheckUpdates state
-// updates (a millisecond or so); once it answers true the computation ends
-// without a risk, with kStoppedReason as the reason.
+// updates (a millisecond or so), within a trade too for a trade list and
+// under the deposit rule; once it answers true the computation ends without
+// a risk, with kStoppedReason as the reason.
 using TExactStopCheck = std::function<bool()>;
 inline constexpr std::uint64_t kStopCheckUpdates = std::uint64_t{1} << 20;
 inline constexpr const char* kStoppedReason = "stopped";

@@ -68,8 +68,18 @@ struct TCells {
     const auto live = std::find_if(Mass.begin(), Mass.end(), [](double m) { return m != 0.0; });
     First += live - Mass.begin();
     Mass.erase(Mass.begin(), live);
+    // What was cut is no longer counted as held, so it is not kept either.
+    Mass.shrink_to_fit();
   }
 };
+
+// Thrown from within a step, the sort of its moves included, when the stop
+// check answers true.
+struct TStopAsked {};
+
+// A row's map node and the bookkeeping of its cells take about as much
+// memory as this many states, and are counted so.
+constexpr std::uint64_t kRowStates = 8;
 
 class TManyOutcomeRuin {
 public:
@@ -81,48 +91,90 @@ public:
     for (const TStepOutcome& o : p_.Outcomes) {
       lowestStep_ = std::min(lowestStep_, o.Steps);
       highestStep_ = std::max(highestStep_, o.Steps);
+      if (o.Steps > 0) ++rising_;
     }
     largestLoss_ = std::max<std::int64_t>(0, -lowestStep_);
   }
 
   TExactRuinRisk Compute() {
     const TFlushDenormals flush;
+    try {
+      return Run();
+    } catch (const TStopAsked&) {
+      return Stopped(kStoppedReason);
+    }
+  }
+
+private:
+  TExactRuinRisk Run() {
+    // The outcomes are held beside the states, and count with them.
+    if (p_.Outcomes.size() >= budget_.MaxLiveStates || !Hold(p_.Outcomes.size() + kRowStates + 1)) {
+      return OverLiveStates();
+    }
     // The deposit rule keeps one row, the balance's offset from the deposit;
     // the peak rule one row per peak offset, by the drop below it.
     rows_[0].Add(0, 1.0);
     live_ = 1;
-    result_.PeakLiveStates = 1;
     const std::string updatesOver = "over the budget of " + std::to_string(budget_.MaxStateUpdates) + " state updates";
-    std::uint64_t nextStopCheck = 0;
     for (std::int32_t trade = 1; trade <= p_.NumTrades && !rows_.empty(); ++trade) {
-      if (result_.StateUpdates >= nextStopCheck) {
-        if (stopRequested_ && stopRequested_()) return Stopped(kStoppedReason);
-        nextStopCheck = result_.StateUpdates + kStopCheckUpdates;
-      }
+      Work(0);
       const std::uint64_t stepUpdates = live_ * p_.Outcomes.size() + rows_.size() * (1 + TExactRuinBudget::kRowUpdates);
       if (result_.StateUpdates + stepUpdates > budget_.MaxStateUpdates) return Stopped(updatesOver);
       result_.StateUpdates += stepUpdates;
+      bool withinBudget = false;
       switch (p_.Ruin) {
-        case TRuinRule::rrPeak: StepFromPeak(p_.NumTrades - trade); break;
-        case TRuinRule::rrDeposit: StepFromDeposit(p_.NumTrades - trade); break;
+        case TRuinRule::rrPeak: withinBudget = StepFromPeak(p_.NumTrades - trade); break;
+        case TRuinRule::rrDeposit: withinBudget = StepFromDeposit(p_.NumTrades - trade); break;
       }
-      result_.PeakLiveStates = std::max(result_.PeakLiveStates, live_);
-      if (live_ > budget_.MaxLiveStates) {
-        return Stopped("over the budget of " + std::to_string(budget_.MaxLiveStates) + " live states");
-      }
+      if (!withinBudget) return OverLiveStates();
     }
     result_.RiskPercent = static_cast<double>(100 * ruined_);
     return result_;
   }
 
-private:
   TExactRuinRisk Stopped(const std::string& reason) {
     result_.Reason = reason;
     return result_;
   }
 
+  TExactRuinRisk OverLiveStates() {
+    return Stopped("over the budget of " + std::to_string(budget_.MaxLiveStates) + " live states");
+  }
+
+  // Counts `states` more as held, before they are allocated; false, counting
+  // nothing, when that would pass the budget.
+  [[nodiscard]] bool Hold(std::uint64_t states) {
+    if (states > budget_.MaxLiveStates - held_) return false;
+    held_ += states;
+    result_.PeakLiveStates = std::max(result_.PeakLiveStates, held_);
+    return true;
+  }
+
+  void Release(std::uint64_t states) { held_ -= states; }
+
+  // Counts work done within a step and asks the stop check about every
+  // kStopCheckUpdates units of it, so that no step, however large, keeps a
+  // stop waiting.
+  void Work(std::uint64_t units) {
+    work_ += units;
+    if (work_ >= nextStopCheck_) PollStop();
+  }
+
+  void PollStop() {
+    nextStopCheck_ = work_ + kStopCheckUpdates;
+    if (stopRequested_ && stopRequested_()) throw TStopAsked{};
+  }
+
   [[nodiscard]] std::int64_t SafeSteps(std::int64_t referenceOffset) const {
     return FloorDivide(SafeDropTicks(p_.MaxDrawdown, p_.Deposit + referenceOffset * p_.StepTicks), p_.StepTicks);
+  }
+
+  // With a limit of 0 or more the safe drop never shrinks as the peak rises,
+  // so a drop that the largest loss at every trade left cannot carry past it
+  // is safe for good: the lowest drop still at risk below a peak whose safe
+  // drop is `safe`.
+  [[nodiscard]] std::int64_t LowestAtRisk(std::int64_t safe, std::int64_t reach) const {
+    return p_.MaxDrawdown >= 0 ? std::max<std::int64_t>(0, safe - reach + 1) : 0;
   }
 
   // next[i + shift] += probability × mass[i] for i in [from, to): the loop
@@ -140,82 +192,153 @@ private:
 
   // Deposit rule: the balance offset o is safe while its drop −o is within
   // the deposit's safe drop; mass so far above that no run of losses in the
-  // trades left can reach it is let go.
-  void StepFromDeposit(std::int32_t tradesLeft) {
+  // trades left can reach it is let go. Only the offsets that are kept are
+  // allocated. False when the new row passes the budget.
+  [[nodiscard]] bool StepFromDeposit(std::int32_t tradesLeft) {
     const std::int64_t lowestSafe = -SafeSteps(0);
+    const std::int64_t reach = static_cast<std::int64_t>(tradesLeft) * largestLoss_;
     TCells& cells = rows_.begin()->second;
     const auto size = static_cast<std::int64_t>(cells.Mass.size());
     TCells next;
     next.First = std::max(lowestSafe, cells.First + lowestStep_);
-    const std::int64_t last = cells.First + size - 1 + highestStep_;
-    if (last >= next.First) next.Mass.assign(static_cast<std::size_t>(last - next.First + 1), 0.0);
+    const std::int64_t last = std::min(cells.First + size - 1 + highestStep_, lowestSafe + reach - 1);
+    if (last >= next.First) {
+      const auto width = static_cast<std::uint64_t>(last - next.First) + 1;
+      if (!Hold(width)) return false;
+      next.Mass.assign(width, 0.0);
+    }
     for (const TStepOutcome& o : p_.Outcomes) {
-      // Cells that land below the lowest safe offset are ruined.
+      // Cells that land below the lowest safe offset are ruined, those above
+      // the last kept one let go.
       const std::int64_t ruinedCells = std::clamp<std::int64_t>(lowestSafe - cells.First - o.Steps, 0, size);
       ruined_ += static_cast<Extended>(o.Probability) *
                  SumOf(cells.Mass, 0, static_cast<std::size_t>(ruinedCells));
-      if (ruinedCells < size) {
-        Spread(cells.Mass.data(), static_cast<std::size_t>(ruinedCells), static_cast<std::size_t>(size), o.Probability,
-               next.Mass.data(), static_cast<std::ptrdiff_t>(cells.First + o.Steps - next.First));
+      const std::int64_t keptEnd = std::clamp<std::int64_t>(last - cells.First - o.Steps + 1, ruinedCells, size);
+      if (keptEnd > ruinedCells) {
+        Spread(cells.Mass.data(), static_cast<std::size_t>(ruinedCells), static_cast<std::size_t>(keptEnd),
+               o.Probability, next.Mass.data(), static_cast<std::ptrdiff_t>(cells.First + o.Steps - next.First));
       }
+      Work(static_cast<std::uint64_t>(size) + 1);
     }
-    const std::int64_t reach = static_cast<std::int64_t>(tradesLeft) * largestLoss_;
+    const std::uint64_t allocated = next.Mass.size();
     next.Keep(lowestSafe, lowestSafe + reach - 1);
+    Release(static_cast<std::uint64_t>(size) + allocated - next.Mass.size());
     live_ = next.Mass.size();
     if (next.Mass.empty()) {
       rows_.clear();
     } else {
       cells = std::move(next);
     }
+    return true;
   }
 
   // Peak rule: a row per peak offset, its cells by the drop below the peak.
-  void StepFromPeak(std::int32_t tradesLeft) {
+  // Each row is let go once it has taken the trade, and only the drops that
+  // stay at risk are allocated. False when the new rows and the moves to new
+  // peaks pass the budget.
+  [[nodiscard]] bool StepFromPeak(std::int32_t tradesLeft) {
+    const std::int64_t reach = static_cast<std::int64_t>(tradesLeft) * largestLoss_;
+    // Every row whose drop of 0 holds mass sends some to a new peak with
+    // every rising outcome, and the moves are held with the outcomes and a
+    // new row for each row until the last row has taken the trade: when those
+    // alone pass the budget, the step would, and nothing need be spent on
+    // finding that out.
+    std::uint64_t atPeak = 0;
+    for (const auto& entry : rows_) atPeak += entry.second.First == 0 ? 1 : 0;
+    const std::uint64_t room = budget_.MaxLiveStates - p_.Outcomes.size() - rows_.size() * kRowStates;
+    if (atPeak > 0 && rising_ > room / atPeak) return false;
     std::map<std::int64_t, TCells> next;
-    moves_.clear();
-    for (const auto& [peak, cells] : rows_) {
+    std::vector<TMove> moves;
+    for (auto it = rows_.begin(); it != rows_.end(); it = rows_.erase(it)) {
+      const std::int64_t peak = it->first;
+      const TCells& cells = it->second;
       const std::int64_t safe = SafeSteps(peak);
       const auto size = static_cast<std::int64_t>(cells.Mass.size());
+      if (!Hold(kRowStates)) return false;
       TCells& row = next[peak];
-      row.First = std::max<std::int64_t>(0, cells.First - highestStep_);
+      row.First = std::max({std::int64_t{0}, cells.First - highestStep_, LowestAtRisk(safe, reach)});
       const std::int64_t last = std::min(safe, cells.First + size - 1 - lowestStep_);
-      if (last >= row.First) row.Mass.assign(static_cast<std::size_t>(last - row.First + 1), 0.0);
+      if (last >= row.First) {
+        const auto width = static_cast<std::uint64_t>(last - row.First) + 1;
+        if (!Hold(width)) return false;
+        row.Mass.assign(width, 0.0);
+      }
       for (const TStepOutcome& o : p_.Outcomes) {
         // Cell i moves to the drop First + i − Steps: below 0 a new peak,
-        // above the safe drop a ruin, else a cell of the same row.
+        // above the safe drop a ruin, else a cell of the same row (below the
+        // row's first drop, safe for good).
         const std::int64_t newPeaks = std::clamp<std::int64_t>(o.Steps - cells.First, 0, size);
         const std::int64_t kept = std::clamp<std::int64_t>(safe + o.Steps - cells.First + 1, newPeaks, size);
         for (std::int64_t i = 0; i < newPeaks; ++i) {
           const double mass = cells.Mass[static_cast<std::size_t>(i)];
-          if (mass != 0.0) moves_.push_back({peak + o.Steps - cells.First - i, mass * o.Probability});
+          if (mass == 0.0) continue;
+          if (!Hold(1)) return false;
+          moves.push_back({peak + o.Steps - cells.First - i, mass * o.Probability});
         }
-        if (kept > newPeaks) {
-          Spread(cells.Mass.data(), static_cast<std::size_t>(newPeaks), static_cast<std::size_t>(kept), o.Probability,
+        const std::int64_t from = std::clamp<std::int64_t>(row.First + o.Steps - cells.First, newPeaks, kept);
+        if (kept > from) {
+          Spread(cells.Mass.data(), static_cast<std::size_t>(from), static_cast<std::size_t>(kept), o.Probability,
                  row.Mass.data(), static_cast<std::ptrdiff_t>(cells.First - o.Steps - row.First));
         }
         ruined_ += static_cast<Extended>(o.Probability) *
                    SumOf(cells.Mass, static_cast<std::size_t>(kept), static_cast<std::size_t>(size));
+        Work(static_cast<std::uint64_t>(size) + 1);
       }
+      Release(static_cast<std::uint64_t>(size) + kRowStates);
     }
-    // A new peak is a drop of 0, which ruins only below a limit under 0.
-    std::sort(moves_.begin(), moves_.end(), [](const TMove& a, const TMove& b) { return a.Peak < b.Peak; });
-    for (const TMove& move : moves_) {
-      if (SafeSteps(move.Peak) < 0) {
+    // A new peak is a drop of 0, which ruins only below a limit under 0, and
+    // is safe for good where even that drop is out of reach.
+    // A sort long enough to keep a stop waiting asks about it as it goes; the
+    // order is the same either way.
+    const auto byPeak = [](const TMove& a, const TMove& b) { return a.Peak < b.Peak; };
+    if (moves.size() < kStopCheckUpdates / 64) {
+      std::sort(moves.begin(), moves.end(), byPeak);
+      Work(16 * moves.size());
+    } else {
+      std::sort(moves.begin(), moves.end(), [this, &byPeak](const TMove& a, const TMove& b) {
+        Work(1);
+        return byPeak(a, b);
+      });
+    }
+    // The moves come in order of their peaks: each peak's safe drop and row
+    // are looked up once.
+    std::int64_t placedPeak = 0;
+    std::int64_t placedSafe = 0;
+    auto placedRow = next.end();
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+      const TMove& move = moves[i];
+      Work(1);
+      if (i == 0 || move.Peak != placedPeak) {
+        placedPeak = move.Peak;
+        placedSafe = SafeSteps(placedPeak);
+        placedRow = next.lower_bound(placedPeak);
+        if (placedRow != next.end() && placedRow->first != placedPeak) placedRow = next.end();
+      }
+      if (placedSafe < 0) {
         ruined_ += static_cast<Extended>(move.Mass);
-      } else {
-        next[move.Peak].Add(0, move.Mass);
+      } else if (LowestAtRisk(placedSafe, reach) == 0) {
+        if (placedRow == next.end()) {
+          if (!Hold(kRowStates + 1)) return false;
+          placedRow = next.try_emplace(placedPeak).first;
+        } else {
+          const TCells& cells = placedRow->second;
+          if (!Hold(static_cast<std::uint64_t>(cells.Mass.empty() ? 1 : std::max<std::int64_t>(0, cells.First)))) {
+            return false;
+          }
+        }
+        placedRow->second.Add(0, move.Mass);
       }
     }
-    // With a limit of 0 or more the safe drop never shrinks as the peak
-    // rises, so a drop that the largest loss at every trade left cannot carry
-    // past it is safe for good.
-    const std::int64_t reach = static_cast<std::int64_t>(tradesLeft) * largestLoss_;
+    Release(moves.size());
+    std::vector<TMove>().swap(moves);
     live_ = 0;
     for (auto it = next.begin(); it != next.end();) {
       const std::int64_t safe = SafeSteps(it->first);
-      const std::int64_t lowestAtRisk = p_.MaxDrawdown >= 0 ? std::max<std::int64_t>(0, safe - reach + 1) : 0;
-      it->second.Keep(lowestAtRisk, safe);
+      const std::uint64_t allocated = it->second.Mass.size();
+      it->second.Keep(LowestAtRisk(safe, reach), safe);
+      Release(allocated - it->second.Mass.size());
       if (it->second.Mass.empty()) {
+        Release(kRowStates);
         it = next.erase(it);
       } else {
         live_ += it->second.Mass.size();
@@ -223,6 +346,7 @@ private:
       }
     }
     rows_ = std::move(next);
+    return true;
   }
 
   struct TMove {
@@ -236,9 +360,14 @@ private:
   std::int64_t largestLoss_ = 0;
   std::int64_t lowestStep_ = 0;
   std::int64_t highestStep_ = 0;
+  std::uint64_t rising_ = 0;
   std::map<std::int64_t, TCells> rows_;
-  std::vector<TMove> moves_;
   std::uint64_t live_ = 0;
+  // Everything held at the moment, in states: the outcomes, the rows and
+  // the moves to new peaks.
+  std::uint64_t held_ = 0;
+  std::uint64_t work_ = 0;
+  std::uint64_t nextStopCheck_ = 0;
   Extended ruined_ = 0;
   TExactRuinRisk result_;
 };

@@ -20,8 +20,8 @@ double PercentOf(Extended numerator, Extended denominator) {
 Extended ListRisk(const TTradeList& list, TTradeRisk& risk) {
   risk.RisksLargestLoss = true;
   const auto [lowest, highest] = std::minmax_element(list.Ticks.begin(), list.Ticks.end());
-  const auto wins = std::count_if(list.Ticks.begin(), list.Ticks.end(), [](std::int64_t t) { return t > 0; });
-  risk.WinProbability = StoreAsDouble(static_cast<Extended>(wins) / static_cast<Extended>(list.Ticks.size()));
+  risk.WinProbability =
+      StoreAsDouble(static_cast<Extended>(WinningTrades(list)) / static_cast<Extended>(list.Ticks.size()));
   risk.EdgePerLot = TradeListMean(list);
   if (*lowest >= 0) {
     risk.KellyReason = "no trade of the list loses";

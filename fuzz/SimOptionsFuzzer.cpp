@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,21 +55,6 @@ bool IsOnePrintableLine(const std::string& line) {
          });
 }
 
-bool SameSweeps(const std::vector<TSweepAxis>& a, const std::vector<TSweepAxis>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TSweepAxis& x, const TSweepAxis& y) {
-    return x.Name == y.Name && x.Field == y.Field && x.Values == y.Values && x.Modes == y.Modes;
-  });
-}
-
-bool SameOptions(const TSimOptions& a, const TSimOptions& b) {
-  return a.Action == b.Action && a.FieldTexts == b.FieldTexts && a.Sizing == b.Sizing &&
-         a.SettingsFile == b.SettingsFile && a.Seed == b.Seed && a.DecimalSeparator == b.DecimalSeparator &&
-         a.Json == b.Json && a.Progress == b.Progress && a.DryRun == b.DryRun && a.Details == b.Details &&
-         a.RunsCsvFile == b.RunsCsvFile && a.RuinCurveFile == b.RuinCurveFile && SameSweeps(a.Sweeps, b.Sweeps) &&
-         a.Jobs == b.Jobs && a.CsvFile == b.CsvFile && a.TradeListFile == b.TradeListFile && a.Column == b.Column &&
-         a.Block == b.Block && a.Ruin == b.Ruin && a.GoalPercent == b.GoalPercent;
-}
-
 // A sweep that quorvan-sim can run: at most two options, each a known input
 // or the sizing with a mode per value, no more than kMaxSweepPoints points,
 // and none of the files of a single call.
@@ -85,7 +69,9 @@ void CheckSweeps(const TSimOptions& options) {
     points *= axis.Values.size();
   }
   Require(points <= kMaxSweepPoints, "no more points than a sweep may have");
-  Require(!options.IsSweep() || (!options.RunsCsvFile && !options.RuinCurveFile), "no runs files with a sweep");
+  for (const TSimOption& row : SimOptionTable()) {
+    Require(!options.IsSweep() || !row.SingleCallOnly || !(options.*row.File), "no runs files with a sweep", row.Name);
+  }
   Require(!options.Jobs || (*options.Jobs >= 1 && *options.Jobs <= 1024), "a job count from 1 to 1024");
 }
 
@@ -117,17 +103,17 @@ void CheckRunOptions(const TSimOptions& options, const std::vector<std::string>&
   Require(!options.RuinCurveFile || !options.RuinCurveFile->empty(), "a named ruin curve file");
   // The parser compares the files themselves; a shared spelling is the least
   // it must catch.
-  const auto differ = [](const std::optional<std::filesystem::path>& a,
-                         const std::optional<std::filesystem::path>& b) {
-    return !a || !b || a->lexically_normal() != b->lexically_normal();
-  };
-  Require(differ(options.RunsCsvFile, options.RuinCurveFile) && differ(options.RunsCsvFile, options.CsvFile) &&
-              differ(options.RuinCurveFile, options.CsvFile),
-          "the output files differ");
-  for (const std::optional<std::filesystem::path>& read : {options.SettingsFile, options.TradeListFile}) {
-    for (const std::optional<std::filesystem::path>& written :
-         {options.RunsCsvFile, options.RuinCurveFile, options.CsvFile, options.ReportFile, options.BandsCsvFile}) {
-      Require(differ(written, read), "no output file over a file the call reads");
+  const std::vector<TOutputFileOption> written = OutputFiles(options);
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    Require(!written[i].File.empty(), "a named output file", written[i].Option);
+    for (std::size_t j = i + 1; j < written.size(); ++j) {
+      Require(written[i].File.lexically_normal() != written[j].File.lexically_normal(), "the output files differ");
+    }
+    for (const TSimOption& row : SimOptionTable()) {
+      if (row.Kind == TOptionValueKind::vkFileRead && options.*row.File) {
+        Require(written[i].File.lexically_normal() != (options.*row.File)->lexically_normal(),
+                "no output file over a file the call reads");
+      }
     }
   }
   CheckSweeps(options);
@@ -161,6 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CheckRunOptions(options, arguments);
       break;
   }
-  Require(SameOptions(ParseSimOptions(arguments), options), "the same arguments give the same options");
+  Require(ParseSimOptions(arguments) == options, "the same arguments give the same options");
   return 0;
 }

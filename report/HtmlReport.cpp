@@ -5,55 +5,54 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "figures/CallFigures.h"
 #include "report/HtmlText.h"
 #include "report/PageNumbers.h"
 #include "report/ReportPage.h"
 #include "simulation/CountNoun.h"
-#include "simulation/JsonText.h"
 #include "simulation/NumberTexts.h"
-#include "simulation/PercentText.h"
 #include "statistics/Histogram.h"
 #include "statistics/RuinCurve.h"
+#include "texts/JsonWriter.h"
+#include "texts/PercentText.h"
 
 namespace quorvan {
 namespace {
+
+using enum TFigureId;
 
 constexpr int kHistogramBins = 40;
 
 std::string Escaped(std::string_view text) { return HtmlEscaped(text); }
 
-// A JSON array of numbers, null where a value is missing.
+// An array of numbers, null where a value is missing or not finite.
 template <typename Values, typename Value>
-std::string JsonArray(const Values& values, Value value) {
-  std::string json = "[";
-  bool first = true;
+void WriteNumbers(TJsonWriter& json, const Values& values, Value value) {
+  json.Array();
   for (const auto& item : values) {
-    if (!first) json += ',';
-    first = false;
     const std::optional<double> number = value(item);
-    json += number && std::isfinite(*number) ? JsonNumber(*number) : "null";
+    number && std::isfinite(*number) ? json.Value(*number) : json.Null();
   }
-  return json + "]";
+  json.EndArray();
 }
 
-std::string JsonStrings(const std::vector<std::string>& texts) {
-  std::string json = "[";
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) json += ',';
-    json += JsonString(texts[i]);
-  }
-  return json + "]";
+void WriteStrings(TJsonWriter& json, const std::vector<std::string>& texts) {
+  json.Array();
+  for (const std::string& text : texts) json.Value(text);
+  json.EndArray();
 }
 
-std::string CountsJson(const std::vector<std::int64_t>& counts) {
-  return JsonArray(counts, [](std::int64_t c) { return std::optional<double>(static_cast<double>(c)); });
+void WriteCounts(TJsonWriter& json, const std::vector<std::int64_t>& counts) {
+  WriteNumbers(json, counts, [](std::int64_t c) { return std::optional<double>(static_cast<double>(c)); });
 }
 
 // The bins of every run's value, and how many of each bin's runs were
 // ruined, so that the chart tells the ruined runs apart. The bins follow
 // the lattice of the runs that played every trade (whole amounts from one
 // deposit over one number of trades), which the ruined runs fall between.
-std::string HistogramJson(std::span<const TRunRecord> records, double (*value)(const TRunRecord&), double minWidth) {
+// Into the object being written.
+void WriteHistogram(TJsonWriter& json, std::span<const TRunRecord> records, double (*value)(const TRunRecord&),
+                    double minWidth) {
   std::vector<double> all;
   std::vector<double> ruined;
   std::vector<double> played;
@@ -64,9 +63,11 @@ std::string HistogramJson(std::span<const TRunRecord> records, double (*value)(c
     (record.Ruined ? ruined : played).push_back(all.back());
   }
   const THistogram histogram = MakeHistogram(all, kHistogramBins, minWidth, played);
-  return "\"start\":" + JsonNumber(histogram.Start) + ",\"width\":" + JsonNumber(histogram.Width) +
-         ",\"counts\":" + CountsJson(histogram.Counts) + ",\"ruined\":" + CountsJson(CountInBins(histogram, ruined)) +
-         ",\"runs\":" + JsonNumber(static_cast<double>(records.size()));
+  json.Key("start").Value(histogram.Start);
+  json.Key("width").Value(histogram.Width);
+  WriteCounts(json.Key("counts"), histogram.Counts);
+  WriteCounts(json.Key("ruined"), CountInBins(histogram, ruined));
+  json.Key("runs").Value(static_cast<double>(records.size()));
 }
 
 std::string Fact(std::string_view label, const std::string& valueHtml, std::string_view id = {}) {
@@ -104,19 +105,19 @@ std::string InputsTable(const TPageNumbers& n, const std::vector<TReportInput>& 
 
 // "1 trade", "1,000 trades".
 std::string Counted(const TPageNumbers& n, std::int64_t count, std::string_view singular, std::string_view plural) {
-  return n.Integer(count) + " " + std::string(CountNoun(count, singular, plural));
+  return quorvan::Counted(count, n.Integer(count), singular, plural);
 }
 
-std::string Lots(const TPageNumbers& n, std::int32_t lots) { return Counted(n, lots, "lot", "lots"); }
+std::string Lots(const TPageNumbers& n, std::int32_t lots) { return LotsText(lots, n.Integer(lots)); }
 
 // "2.50%, 0.24 × Kelly": the first trade's share of the deposit beside the
 // Kelly fraction, as short as a table cell wants it.
-std::string TradeRiskCell(const TTradeRisk& risk) {
-  if (!risk.FirstTradePercent) return "-";
-  std::string text = FormatPercent2(*risk.FirstTradePercent);
-  if (risk.KellyMultiple) {
-    text += ", " + FormatTwoDecimals(*risk.KellyMultiple) + " × Kelly";
-  } else if (risk.KellyPercent) {
+std::string TradeRiskCell(const TFigures& f) {
+  if (f[fiFirstTradePercent].Empty()) return "-";
+  std::string text = f[fiFirstTradePercent].Text;
+  if (!f[fiKellyMultiple].Empty()) {
+    text += ", " + f[fiKellyMultiple].Text + " × Kelly";
+  } else if (!f[fiKellyPercent].Empty()) {
     text += ", no edge";
   }
   return text;
@@ -126,25 +127,29 @@ std::string TradeRiskCell(const TTradeRisk& risk) {
 // where they bind. On the first trade the balance is the deposit, whatever
 // the sizing.
 std::string TradeRiskText(const TPageNumbers& n, const TTradeRisk& risk) {
+  TFigures f;
+  AddTradeRiskFigures(f, risk, '.');
+  const auto lots = [&n](const TFigure& figure) { return Lots(n, static_cast<std::int32_t>(figure.Count())); };
   std::string text;
-  if (risk.FirstTradePercent) {
-    text = "the first trade risks " + FormatPercent2(*risk.FirstTradePercent) + " of the deposit (" +
-           Lots(n, risk.FirstTradeLots) + ")";
-    if (risk.KellyMultiple) text += ", " + FormatTwoDecimals(*risk.KellyMultiple) + " × Kelly";
+  if (!f[fiFirstTradePercent].Empty()) {
+    text = "the first trade risks " + f[fiFirstTradePercent].Text + " of the deposit (" + lots(f[fiFirstTradeLots]) +
+           ")";
+    if (!f[fiKellyMultiple].Empty()) text += ", " + f[fiKellyMultiple].Text + " × Kelly";
   } else {
     text = "what the first trade risks is not defined for this deposit and balance per lot";
   }
-  if (!risk.KellyPercent) {
-    text += "; the Kelly fraction is not defined, " + risk.KellyReason;
-  } else if (*risk.KellyPercent > 0.0) {
-    text += "; the Kelly fraction is " + FormatPercent2(*risk.KellyPercent) + " of the balance";
+  const TFigure& kelly = f[fiKellyPercent];
+  if (kelly.Empty()) {
+    text += "; the Kelly fraction is not defined, " + f[fiKellyReason].Text;
+  } else if (kelly.Number() > 0.0) {
+    text += "; the Kelly fraction is " + kelly.Text + " of the balance";
   } else {
-    text += "; the strategy has no edge (a Kelly fraction of " + FormatPercent2(*risk.KellyPercent) + ")";
+    text += "; the strategy has no edge (a Kelly fraction of " + kelly.Text + ")";
   }
-  if (risk.RulePercent) text += "; the rule risks " + FormatPercent2(*risk.RulePercent) + " of the balance";
-  if (risk.LotLimitsBind()) {
-    text += "; the lot limits bind at the deposit (" + Lots(n, risk.LotsByRule) + " by the rule, " +
-            n.Integer(risk.FirstTradeLots) + " traded)";
+  if (!f[fiRulePercent].Empty()) text += "; the rule risks " + f[fiRulePercent].Text + " of the balance";
+  if (f[fiLotLimitsBind].Yes()) {
+    text += "; the lot limits bind at the deposit (" + lots(f[fiLotsByRule]) + " by the rule, " +
+            n.Integer(static_cast<std::int32_t>(f[fiFirstTradeLots].Count())) + " traded)";
   }
   return text;
 }
@@ -278,59 +283,73 @@ std::int32_t LastTradePlayed(const TRunReport& r) {
   return last;
 }
 
-std::string FanJson(const TRunReport& r, std::int32_t lastTrade) {
+void WriteFan(TJsonWriter& json, const TRunReport& r, std::int32_t lastTrade) {
   // Up to the first trade number at or past the last trade played, so that
   // the bands reach the end of the axis.
   std::size_t shown = 0;
   while (shown < r.Bands.size() && (shown == 0 || r.Bands[shown - 1].Trade < lastTrade)) ++shown;
   std::vector<const TEquityBand*> bands;
   for (const std::size_t i : ChartIndices(shown)) bands.push_back(&r.Bands[i]);
-  const auto field = [&bands](double TEquityBand::*member) {
-    return JsonArray(bands, [member](const TEquityBand* band) { return std::optional<double>(band->*member); });
+  const auto field = [&json, &bands](std::string_view key, double TEquityBand::*member) {
+    WriteNumbers(json.Key(key), bands,
+                 [member](const TEquityBand* band) { return std::optional<double>(band->*member); });
   };
-  std::string json = "{\"lastTrade\":" + JsonNumber(lastTrade) + ",\"trades\":" +
-                     JsonArray(bands, [](const TEquityBand* band) { return std::optional<double>(band->Trade); });
-  json += ",\"p5\":" + field(&TEquityBand::P5) + ",\"p25\":" + field(&TEquityBand::P25) +
-          ",\"p50\":" + field(&TEquityBand::P50) + ",\"p75\":" + field(&TEquityBand::P75) +
-          ",\"p95\":" + field(&TEquityBand::P95) + ",\"paths\":[";
-  for (std::size_t p = 0; p < r.Paths.size(); ++p) {
-    const TEquityPath& path = r.Paths[p];
+  json.Object();
+  json.Key("lastTrade").Value(lastTrade);
+  WriteNumbers(json.Key("trades"), bands, [](const TEquityBand* band) { return std::optional<double>(band->Trade); });
+  field("p5", &TEquityBand::P5);
+  field("p25", &TEquityBand::P25);
+  field("p50", &TEquityBand::P50);
+  field("p75", &TEquityBand::P75);
+  field("p95", &TEquityBand::P95);
+  json.Key("paths").Array();
+  for (const TEquityPath& path : r.Paths) {
     std::vector<TEquityPoint> points;
     for (const std::size_t i : ChartIndices(path.Points.size())) points.push_back(path.Points[i]);
-    json +=
-        std::string(p > 0 ? "," : "") + "{\"ruined\":" + (path.Ruined ? "true" : "false") +
-        ",\"trades\":" + JsonArray(points, [](const TEquityPoint& q) { return std::optional<double>(q.Trade); }) +
-        ",\"balances\":" + JsonArray(points, [](const TEquityPoint& q) { return std::optional<double>(q.Balance); }) +
-        "}";
+    json.Object().Key("ruined").Value(path.Ruined);
+    WriteNumbers(json.Key("trades"), points, [](const TEquityPoint& q) { return std::optional<double>(q.Trade); });
+    WriteNumbers(json.Key("balances"), points, [](const TEquityPoint& q) { return std::optional<double>(q.Balance); });
+    json.EndObject();
   }
-  return json + "]}";
+  json.EndArray().EndObject();
 }
 
-std::string RuinJson(const TRunReport& r, std::int32_t lastTrade) {
+void WriteRuin(TJsonWriter& json, const TRunReport& r, std::int32_t lastTrade) {
   const TRuinCurve curve(r.Records, r.Params.NumTrades);
   const std::size_t count = static_cast<std::size_t>(std::min(curve.Trades(), lastTrade)) + 1;
   std::vector<std::int32_t> trades;
   for (const std::size_t i : ChartIndices(count)) trades.push_back(static_cast<std::int32_t>(i));
-  return "{\"trades\":" + JsonArray(trades, [](std::int32_t t) { return std::optional<double>(t); }) + ",\"percent\":" +
-         JsonArray(
-             trades,
-             [&curve](std::int32_t t) { return std::optional<double>(t == 0 ? 0.0 : curve.RuinedPercentAt(t)); }) +
-         ",\"low\":" + JsonNumber(r.Statistics.RiskOfRuinInterval.Low) +
-         ",\"high\":" + JsonNumber(r.Statistics.RiskOfRuinInterval.High) + "}";
+  json.Object();
+  WriteNumbers(json.Key("trades"), trades, [](std::int32_t t) { return std::optional<double>(t); });
+  WriteNumbers(json.Key("percent"), trades, [&curve](std::int32_t t) {
+    return std::optional<double>(t == 0 ? 0.0 : curve.RuinedPercentAt(t));
+  });
+  json.Key("low").Value(r.Statistics.RiskOfRuinInterval.Low);
+  json.Key("high").Value(r.Statistics.RiskOfRuinInterval.High);
+  json.EndObject();
 }
 
 std::string RunJson(const TRunReport& r) {
   const TEndingBalanceStatistics& e = r.Statistics.EndingBalance;
   const std::int32_t lastTrade = LastTradePlayed(r);
-  const std::string ending = HistogramJson(
-      r.Records, [](const TRunRecord& record) { return record.EndingBalance; }, 1.0);
-  const std::string drawdown = HistogramJson(
-      r.Records, [](const TRunRecord& record) { return 100.0 * record.MaxDrawdown; }, 0.0);
-  return "{\"kind\":\"run\",\"groupMark\":" + JsonString(TPageNumbers(r.Setting.DecimalMark).GroupMark()) +
-         ",\"deposit\":" + JsonNumber(r.Params.Deposit) +
-         ",\"ruinLimit\":" + JsonNumber(r.Params.MaxDrawdown) + ",\"fan\":" + FanJson(r, lastTrade) + ",\"ending\":{" +
-         ending + ",\"mean\":" + JsonNumber(e.Mean) + ",\"median\":" + JsonNumber(e.Median) + "},\"drawdown\":{" +
-         drawdown + "},\"ruin\":" + RuinJson(r, lastTrade) + "}";
+  TJsonWriter json;
+  json.Object();
+  json.Key("kind").Value("run");
+  json.Key("groupMark").Value(TPageNumbers(r.Setting.DecimalMark).GroupMark());
+  json.Key("deposit").Value(r.Params.Deposit);
+  json.Key("ruinLimit").Value(r.Params.MaxDrawdown);
+  WriteFan(json.Key("fan"), r, lastTrade);
+  json.Key("ending").Object();
+  WriteHistogram(json, r.Records, [](const TRunRecord& record) { return record.EndingBalance; }, 1.0);
+  json.Key("mean").Value(e.Mean);
+  json.Key("median").Value(e.Median);
+  json.EndObject();
+  json.Key("drawdown").Object();
+  WriteHistogram(json, r.Records, [](const TRunRecord& record) { return 100.0 * record.MaxDrawdown; }, 0.0);
+  json.EndObject();
+  WriteRuin(json.Key("ruin"), r, lastTrade);
+  json.EndObject();
+  return json.Text();
 }
 
 // ---------------------------------------------------------------- sweeps
@@ -365,7 +384,7 @@ std::string RiskColour(double riskPercent) {
 std::string PointsTable(const TSweepReport& r) {
   const TPageNumbers n(r.Setting.DecimalMark);
   bool riskPerTrade = false;
-  for (const TSweepPoint& point : r.Points) riskPerTrade = riskPerTrade || (point.Figures && point.Figures->TradeRisk);
+  for (const TSweepPoint& point : r.Points) riskPerTrade = riskPerTrade || (point.Figures && point.Figures->Has(TFigureSection::fsTradeRisk));
   std::string html = "<table class=\"points\"><tr>";
   for (const std::string& parameter : r.Parameters) html += "<th>" + Escaped(parameter) + "</th>";
   html +=
@@ -377,12 +396,12 @@ std::string PointsTable(const TSweepReport& r) {
     const TSweepPoint& point = r.Points[i];
     html += "<tr id=\"point-" + std::to_string(i) + "\">";
     for (const std::string& value : point.Values) html += "<td class=\"field-text\">" + Escaped(value) + "</td>";
-    if (const std::optional<TSweepFigures>& f = point.Figures) {
-      html += "<td class=\"number risk\">" + Escaped(f->RiskOfRuinText) + "</td><td class=\"number\">" +
-              FormatPercent2(f->RiskOfRuinInterval.Low) + " to " + FormatPercent2(f->RiskOfRuinInterval.High) +
-              "</td><td class=\"number\">" + n.Number(f->MedianEndingBalance, 2) + "</td>";
+    if (const std::optional<TFigures>& f = point.Figures) {
+      html += "<td class=\"number risk\">" + Escaped((*f)[fiRiskOfRuin].Text) + "</td><td class=\"number\">" +
+              (*f)[fiRiskOfRuinInterval].Text + "</td><td class=\"number\">" +
+              n.Number((*f)[fiEndingMedian].Number(), 2) + "</td>";
       if (riskPerTrade) {
-        html += "<td class=\"number\">" + (f->TradeRisk ? TradeRiskCell(*f->TradeRisk) : "") + "</td>";
+        html += "<td class=\"number\">" + (f->Has(TFigureSection::fsTradeRisk) ? TradeRiskCell(*f) : "") + "</td>";
       }
     } else {
       html += "<td colspan=\"" + std::to_string(riskPerTrade ? 4 : 3) + "\" class=\"failed\">" + Escaped(point.Error) +
@@ -405,8 +424,8 @@ std::string GridTable(const TSweepReport& r) {
     for (const std::string& column : columns) {
       const TSweepPoint* point = FindPoint(r.Points, {row, column});
       if (point != nullptr && point->Figures) {
-        html += "<td class=\"cell\" style=\"background:" + RiskColour(point->Figures->RiskOfRuinPercent) + "\">" +
-                Escaped(point->Figures->RiskOfRuinText) + "</td>";
+        html += "<td class=\"cell\" style=\"background:" + RiskColour((*point->Figures)[fiRiskOfRuin].Number()) + "\">" +
+                Escaped((*point->Figures)[fiRiskOfRuin].Text) + "</td>";
       } else {
         html += "<td class=\"cell failed\">" + Escaped(point != nullptr ? point->Error : "no point") + "</td>";
       }
@@ -462,29 +481,37 @@ std::string SweepJson(const TSweepReport& r) {
   const bool grid = r.Parameters.size() == 2;
   const std::vector<std::string> columns = DistinctValues(r.Points, grid ? 1 : 0);
   const std::vector<std::string> rows = grid ? DistinctValues(r.Points, 0) : std::vector<std::string>{""};
-  std::string json = "{\"kind\":\"sweep\",\"groupMark\":" +
-                     JsonString(TPageNumbers(r.Setting.DecimalMark).GroupMark()) +
-                     ",\"sweep\":{\"parameters\":" + JsonStrings(r.Parameters) +
-                     ",\"columns\":" + JsonStrings(columns) + ",\"series\":[";
-  for (std::size_t s = 0; s < rows.size(); ++s) {
-    std::vector<const TSweepFigures*> figures;
+  TJsonWriter json;
+  json.Object();
+  json.Key("kind").Value("sweep");
+  json.Key("groupMark").Value(TPageNumbers(r.Setting.DecimalMark).GroupMark());
+  json.Key("sweep").Object();
+  WriteStrings(json.Key("parameters"), r.Parameters);
+  WriteStrings(json.Key("columns"), columns);
+  json.Key("series").Array();
+  for (const std::string& row : rows) {
+    std::vector<const TFigures*> figures;
     for (const std::string& column : columns) {
       const TSweepPoint* point =
-          FindPoint(r.Points, grid ? std::vector<std::string>{rows[s], column} : std::vector<std::string>{column});
+          FindPoint(r.Points, grid ? std::vector<std::string>{row, column} : std::vector<std::string>{column});
       figures.push_back(point != nullptr && point->Figures ? &*point->Figures : nullptr);
     }
-    const auto field = [&figures](auto value) {
-      return JsonArray(figures, [value](const TSweepFigures* f) {
+    const auto field = [&json, &figures](std::string_view key, auto value) {
+      WriteNumbers(json.Key(key), figures, [value](const TFigures* f) {
         return f != nullptr ? std::optional<double>(value(*f)) : std::nullopt;
       });
     };
-    json += std::string(s > 0 ? "," : "") + "{\"name\":" + (grid ? JsonString(rows[s]) : "null") +
-            ",\"risk\":" + field([](const TSweepFigures& f) { return f.RiskOfRuinPercent; }) +
-            ",\"low\":" + field([](const TSweepFigures& f) { return f.RiskOfRuinInterval.Low; }) +
-            ",\"high\":" + field([](const TSweepFigures& f) { return f.RiskOfRuinInterval.High; }) +
-            ",\"median\":" + field([](const TSweepFigures& f) { return f.MedianEndingBalance; }) + "}";
+    json.Object().Key("name");
+    grid ? json.Value(row) : json.Null();
+    const auto interval = [](const TFigures& f) { return std::get<TPercentInterval>(f[fiRiskOfRuinInterval].Value); };
+    field("risk", [](const TFigures& f) { return f[fiRiskOfRuin].Number(); });
+    field("low", [&interval](const TFigures& f) { return interval(f).Low; });
+    field("high", [&interval](const TFigures& f) { return interval(f).High; });
+    field("median", [](const TFigures& f) { return f[fiEndingMedian].Number(); });
+    json.EndObject();
   }
-  return json + "]}}";
+  json.EndArray().EndObject().EndObject();
+  return json.Text();
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #pragma once
 // Texts put into a report page: anything the report did not write itself is
-// escaped here, and numbers are written for people to read.
+// escaped here.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,11 +18,5 @@ namespace quorvan {
 // \u003e and \u0026, which JSON reads back as the same characters, so that
 // no "</script>" or "<!--" in a string can end or change the element.
 [[nodiscard]] std::string ScriptSafeJson(std::string_view json);
-
-// Thousands separated by ",", "." as the decimal mark: 1234567 ->
-// "1,234,567", 4029.368 with two decimals -> "4,029.37". Trailing zeros of
-// the decimals are dropped.
-[[nodiscard]] std::string GroupedNumber(double value, int maxDecimals = 0);
-[[nodiscard]] std::string GroupedInteger(std::int64_t value);
 
 }  // namespace quorvan

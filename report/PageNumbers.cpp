@@ -1,6 +1,6 @@
 #include "report/PageNumbers.h"
 
-#include "report/HtmlText.h"
+#include "texts/GroupedNumber.h"
 
 namespace quorvan {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "exact/ExactRuinRisk.h"
 #include "exact/TradeRisk.h"
+#include "figures/Figure.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/RunRecord.h"
 #include "simulation/SimulationParams.h"
@@ -92,23 +93,14 @@ struct TRunReport {
   std::vector<TEquityPath> Paths;
 };
 
-// The figures of one point of a sweep.
-struct TSweepFigures {
-  // As the window shows it ("3.2%").
-  std::string RiskOfRuinText;
-  double RiskOfRuinPercent = 0.0;
-  TPercentInterval RiskOfRuinInterval;
-  double MedianEndingBalance = 0.0;
-  std::optional<TTradeRisk> TradeRisk;
-};
-
 struct TSweepPoint {
   // The text of each swept parameter at this point, in the order of
   // TSweepReport::Parameters.
   std::vector<std::string> Values;
-  // Empty when the point did not run; Error then says why (the error box's
+  // The runs, their statistics and the trade risk (figures/CallFigures.h);
+  // empty when the point did not run, Error then says why (the error box's
   // text, or "not run" after a stop).
-  std::optional<TSweepFigures> Figures;
+  std::optional<TFigures> Figures;
   std::string Error;
 };
 

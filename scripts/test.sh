@@ -7,7 +7,9 @@
 # installing it), and the core as it computes where long double is not the
 # x87 format (extended precision in software, on x86-64 and on arm64 under
 # qemu-user), its results held against the native build's
-# (scripts/test-platforms.sh, beside the sanitizer, fuzz and package stages).
+# (scripts/test-platforms.sh, beside the sanitizer, fuzz and package stages),
+# and the static analysis: clang-tidy on every translation unit as the tidy
+# build compiles it, then cppcheck (beside those stages too).
 # Installs missing packages when run as root; otherwise prints the apt-get
 # line to run first. The arm64 build's oneTBB is not installed: the other
 # platforms' stage downloads it into build/arm64-sysroot
@@ -36,8 +38,12 @@ stage test
 platform_log="$root/build/platforms.log"
 setsid "$root/scripts/test-platforms.sh" "$root/build/test/cli/quorvan-sim" >"$platform_log" 2>&1 &
 platforms=$!
-# Stopped or failed, the script takes the stage with it.
-trap 'kill -- -"$platforms" 2>/dev/null || true' EXIT
+# The static analysis runs beside them as well, for the same reason.
+tidy_log="$root/build/tidy.log"
+setsid bash -c "set -euo pipefail; $(declare -f stage); jobs=$jobs; stage tidy" >"$tidy_log" 2>&1 &
+tidy=$!
+# Stopped or failed, the script takes these stages with it.
+trap 'kill -- -"$platforms" 2>/dev/null || true; kill -- -"$tidy" 2>/dev/null || true' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
@@ -52,9 +58,19 @@ stage fuzz
 
 platform_status=0
 wait "$platforms" || platform_status=$?
+tidy_status=0
+wait "$tidy" || tidy_status=$?
 trap - EXIT INT TERM
 cat "$platform_log"
 if [ "$platform_status" -ne 0 ]; then
   echo "the other platforms' builds failed or gave different results (above)" >&2
   exit "$platform_status"
 fi
+if [ "$tidy_status" -ne 0 ]; then
+  # The tidy build prints every command it runs; the findings are the lines
+  # of clang-tidy and cppcheck that name a check.
+  cat "$tidy_log"
+  echo "clang-tidy or cppcheck found something (above; the whole log is $tidy_log)" >&2
+  exit "$tidy_status"
+fi
+echo "clang-tidy and cppcheck: no findings ($tidy_log)"

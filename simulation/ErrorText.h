@@ -2,8 +2,10 @@
 // The text an error report shows for a message: a "." is appended unless the
 // message is empty or already ends in a character of code 0x2E or below, so
 // "…zero" gets one, "…value." keeps its own, and ")" or "%" stay bare.
+// What the user typed is quoted the one way every message quotes it.
 
 #include <string>
+#include <string_view>
 
 namespace quorvan {
 
@@ -12,6 +14,14 @@ namespace quorvan {
     message += '.';
   }
   return message;
+}
+
+// "'5x'": a text the user gave, inside a message.
+[[nodiscard]] inline std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  quoted += text;
+  quoted += '\'';
+  return quoted;
 }
 
 }  // namespace quorvan

@@ -43,10 +43,9 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace quorvan {
+#include "simulation/Int128.h"
 
-__extension__ using TUint128 = unsigned __int128;
-__extension__ using TInt128 = __int128;
+namespace quorvan {
 
 // How the clamped balance becomes the quotient (item 5 above).
 enum class TQuotient { kItself, kHighWord, kShiftedHighWord };

@@ -1,11 +1,13 @@
 #include "simulation/NumberTexts.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
 
+#include "simulation/ErrorText.h"
 #include "simulation/Exception.h"
 
 #if QUORVAN_SOFTWARE_EXTENDED
@@ -16,10 +18,7 @@ namespace quorvan {
 namespace {
 
 [[noreturn]] void ThrowNotAnInteger(std::string_view text) {
-  std::string message = "'";
-  message += text;
-  message += "' is not a valid integer value";
-  throw EConvertError(message);
+  throw EConvertError(Quoted(text) + " is not a valid integer value");
 }
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
@@ -88,13 +87,21 @@ std::string FormatWholeNumber(Extended value) {
 #endif
 }
 
-std::string FormatPercent1(double value) {
+std::string FormatFixed(double value, int decimals, char decimalSeparator) {
   // A double's fixed form has at most 309 integer digits.
-  std::array<char, 330> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1);
-  std::string text(buffer.data(), result.ptr);
+  std::array<char, 400> buffer{};
+  const auto [end, error] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+  if (error != std::errc()) return "?";
+  std::string text(buffer.data(), end);
+  if (decimalSeparator != '.') std::replace(text.begin(), text.end(), '.', decimalSeparator);
+  return text;
+}
+
+std::string FormatPercent1(double value) {
   // to_chars writes "-0.0" for a negative zero and for negatives that round
   // to zero, as "%.1f" does.
+  std::string text = FormatFixed(value, 1);
   text += '%';
   return text;
 }

@@ -31,6 +31,12 @@ namespace quorvan {
 // of -1 or below, so anything strictly between -1 and 1 gives "0".
 [[nodiscard]] std::string FormatWholeNumber(Extended value);
 
+// `decimals` decimals rounded from the exact value of the double, ties to
+// even, with `decimalSeparator` as the mark: 1234.5 with 2 -> "1234.50". The
+// one fixed form every number text is cut from; "?" for what cannot be
+// written.
+[[nodiscard]] std::string FormatFixed(double value, int decimals, char decimalSeparator = '.');
+
 // "%.1f" in the C locale followed by "%": "." as the mark whatever the
 // locale, "-" whenever the sign bit is set (-0.0%).
 [[nodiscard]] std::string FormatPercent1(double value);

@@ -22,6 +22,8 @@
 #include <ostream>
 #include <type_traits>
 
+#include "simulation/Int128.h"
+
 namespace quorvan {
 
 class TSoftwareExtended {
@@ -44,8 +46,6 @@ public:
   explicit TSoftwareExtended(const TNumber& value) : value_(value) {}
   // A 128-bit integer, rounded once to nearest as the hardware rounds it:
   // high × 2^64 + low, both parts exact.
-  __extension__ using TInt128 = __int128;
-  __extension__ using TUint128 = unsigned __int128;
   TSoftwareExtended(TInt128 value)
       : value_(Sum(boost::multiprecision::ldexp(TNumber(static_cast<std::int64_t>(value >> 64U)), 64),
                    TNumber(static_cast<std::uint64_t>(value)))) {}

@@ -5,11 +5,15 @@
 #include <stdexcept>
 
 #include "simulation/ExtendedArithmetic.h"
+#include "simulation/Int128.h"
 
 namespace quorvan {
 
+std::int64_t WinningTrades(const TTradeList& list) {
+  return std::count_if(list.Ticks.begin(), list.Ticks.end(), [](std::int64_t entry) { return entry > 0; });
+}
+
 double TradeListMean(const TTradeList& list) {
-  __extension__ using TInt128 = __int128;
   TInt128 total = 0;
   for (const std::int64_t entry : list.Ticks) total += entry;
   // A sum of up to 2^31 entries of 2^53 ticks needs more than 64 bits, hence

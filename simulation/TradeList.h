@@ -35,6 +35,10 @@ struct TTradeList {
 // alike. The list must not be empty.
 [[nodiscard]] double TradeListMean(const TTradeList& list);
 
+// The entries above zero: a trade of 0 neither wins nor loses. The list
+// summary's win rate and the trade risk's chance of a win both count these.
+[[nodiscard]] std::int64_t WinningTrades(const TTradeList& list);
+
 // Raises std::invalid_argument unless the list can be drawn from: 1 to
 // 2^31 − 1 entries, not all zero, each within kMaxTradeTicks, and Decimals
 // within 0 .. kMaxTradeListDecimals.

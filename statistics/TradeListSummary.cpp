@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "simulation/ExtendedArithmetic.h"
+#include "simulation/Int128.h"
 #include "statistics/Percentile.h"
 
 namespace quorvan {
 namespace {
-
-__extension__ using TInt128 = __int128;
 
 // ticks ÷ divisor as a double: a whole quotient, exact in extended
 // precision, and the fraction the remainder leaves.
@@ -32,17 +31,15 @@ TTradeListSummary SummarizeTradeList(const TTradeList& list) {
 
   TInt128 wins = 0;
   TInt128 losses = 0;
-  std::int64_t winCount = 0;
   for (const std::int64_t entry : list.Ticks) {
     if (entry > 0) {
       wins += entry;
-      ++winCount;
     } else {
       losses -= entry;
     }
   }
   summary.WinRatePercent =
-      StoreAsDouble(static_cast<Extended>(winCount) * 100 / static_cast<Extended>(summary.Trades));
+      StoreAsDouble(static_cast<Extended>(WinningTrades(list)) * 100 / static_cast<Extended>(summary.Trades));
   summary.Mean = TradeListMean(list);
 
   constexpr std::array<int, 1> kMedian = {50};

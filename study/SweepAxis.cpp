@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "inputs/InputTable.h"
+#include "simulation/ErrorText.h"
 #include "simulation/NumberTexts.h"
 #include "simulation/SizingRule.h"
 
@@ -11,8 +12,6 @@ namespace {
 
 constexpr std::string_view kSizingName = "sizing";
 constexpr std::size_t kMaxAxes = 2;
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;

@@ -40,6 +40,8 @@ struct TSweepAxis {
 
   // Writes value number `index` into `inputs`.
   void Apply(std::size_t index, TCallInputs& inputs) const;
+
+  friend bool operator==(const TSweepAxis&, const TSweepAxis&) = default;
 };
 
 // From "NAME=FROM:TO:STEP", "NAME=A,B,C" or "NAME=A". The bounds and the step

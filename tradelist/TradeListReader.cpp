@@ -11,12 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "simulation/Int128.h"
 #include "tradelist/TextLines.h"
 
 namespace quorvan {
 namespace {
-
-__extension__ using TInt128 = __int128;
 
 // Amounts are read in millionths first, then brought to the decimals the
 // list needs.

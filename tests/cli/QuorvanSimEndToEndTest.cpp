@@ -158,8 +158,12 @@ void ExpectBandsCsvHoldsBands(const std::filesystem::path& file, const std::vect
   for (std::size_t i = 0; i < bands.size(); ++i) {
     const std::vector<std::string> fields = Split(lines[i + 1], ',');
     ASSERT_EQ(fields.size(), 6U) << lines[i + 1];
-    const TEquityBand read{static_cast<std::int32_t>(ReadInteger(fields[0])), ReadDouble(fields[1]),
-                           ReadDouble(fields[2]), ReadDouble(fields[3]), ReadDouble(fields[4]), ReadDouble(fields[5])};
+    const TEquityBand read{.Trade = static_cast<std::int32_t>(ReadInteger(fields[0])),
+                           .P5 = ReadDouble(fields[1]),
+                           .P25 = ReadDouble(fields[2]),
+                           .P50 = ReadDouble(fields[3]),
+                           .P75 = ReadDouble(fields[4]),
+                           .P95 = ReadDouble(fields[5])};
     EXPECT_EQ(read, bands[i]) << lines[i + 1];
   }
 }
@@ -873,7 +877,8 @@ TEST(QuorvanSim, RuinCurveEndsOnTheRiskOfRuinOverTheRunsCarriedOut) {
     EXPECT_EQ(trade, i + 1 < lines.size() ? static_cast<std::int64_t>(i) : 300) << line;
     std::int32_t ruinedSoFar = 0;
     for (const TRunRecord& record : core.Records) ruinedSoFar += record.Ruined && record.Trades <= trade ? 1 : 0;
-    EXPECT_EQ(ReadDouble(fields[1]), RiskOfRuin(TSimulationResult{ruinedSoFar, 0.0, 1000})) << line;
+    EXPECT_EQ(ReadDouble(fields[1]), RiskOfRuin(TSimulationResult{.RuinedRuns = ruinedSoFar, .RunsCompleted = 1000}))
+        << line;
   }
   const double last = ReadDouble(Split(lines.back(), ',')[1]);
   EXPECT_EQ(std::bit_cast<std::uint64_t>(last), std::bit_cast<std::uint64_t>(RiskOfRuin(core.Run.Result)));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/SameFile.h"
 #include "cli/SimOptions.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -97,6 +98,51 @@ TEST(SameFile, EveryOutputOverAnySpellingOfAFileBeingReadIsAUsageError) {
     }
   }
   EXPECT_EQ(testing::ReadBytes(read), "100\n-50\n");
+}
+
+// A file still to be created, reached through links of links, each link's
+// target taken from the folder of that link.
+TEST(SameFile, AChainOfLinksToAFileStillToBeCreatedLeadsToIt) {
+  const TTemporaryDirectory directory;
+  fs::create_directory(directory / "a");
+  fs::create_directory(directory / "b");
+  const fs::path missing = directory / "b" / "new.csv";
+  fs::create_symlink(missing, directory / "one.csv");
+  fs::create_symlink("one.csv", directory / "two.csv");
+  fs::create_symlink("two.csv", directory / "three.csv");
+  fs::create_symlink("new.csv", directory / "b" / "near.csv");
+  fs::create_symlink("../b/near.csv", directory / "a" / "far.csv");
+  fs::create_symlink(directory / "b" / "other.csv", directory / "elsewhere.csv");
+  fs::create_symlink("loop2", directory / "loop1");
+  fs::create_symlink("loop1", directory / "loop2");
+
+  const struct {
+    fs::path Name;
+    bool LeadsThere;
+    const char* Why;
+  } cases[] = {
+      {directory / "one.csv", true, "one link"},
+      {directory / "two.csv", true, "a link to a link"},
+      {directory / "three.csv", true, "three links"},
+      {directory / "a" / "far.csv", true, "two links in two folders, each target relative to its own"},
+      {directory / "elsewhere.csv", false, "a link to another new file beside it"},
+      {directory / "loop1", false, "a loop of links ends at the bound of hops"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    EXPECT_EQ(NameTheSameFile(c.Name, missing), c.LeadsThere);
+    EXPECT_EQ(NameTheSameFile(missing, c.Name), c.LeadsThere);
+    if (c.LeadsThere) {
+      EXPECT_EQ(LinkedPath(c.Name).lexically_normal(), missing);
+      try {
+        static_cast<void>(ParseSimOptions({"--runs-csv", c.Name.string(), "--csv", missing.string()}));
+        ADD_FAILURE() << "accepted";
+      } catch (const EUsageError& error) {
+        EXPECT_EQ(error.Message(), "--runs-csv and --csv name the same file");
+      }
+    }
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(missing))) << "checking creates nothing";
 }
 
 }  // namespace

@@ -38,7 +38,6 @@ TEST(SimOptions, OtherOptions) {
   EXPECT_FALSE(defaults.Progress);
   EXPECT_FALSE(defaults.DecimalSeparator);
   EXPECT_FALSE(defaults.Json || defaults.DryRun || defaults.SettingsFile);
-  EXPECT_FALSE(defaults.WantsRunRecords());
 
   const TSimOptions options =
       ParseSimOptions({"--sizing=automatic", "--seed", "4294967295", "--decimal-separator=,", "--json", "--progress",
@@ -60,12 +59,6 @@ TEST(SimOptions, StatisticsAndTheirFiles) {
   EXPECT_TRUE(options.Details);
   EXPECT_EQ(options.RunsCsvFile, std::filesystem::path("runs.csv"));
   EXPECT_EQ(options.RuinCurveFile, std::filesystem::path("-"));
-
-  // Each of the three alone needs the runs' records.
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--details"}, {"--runs-csv=a"}, {"--ruin-curve", "b"}}) {
-    EXPECT_TRUE(ParseSimOptions(arguments).WantsRunRecords()) << arguments.front();
-  }
   EXPECT_EQ(ParseSimOptions({"--report", "r.html"}).ReportFile, std::filesystem::path("r.html"));
   EXPECT_EQ(ParseSimOptions({"--bands-csv=b.csv"}).BandsCsvFile, std::filesystem::path("b.csv"));
 }
@@ -165,7 +158,6 @@ TEST(SimOptions, TradeListRuinRuleAndGoal) {
   EXPECT_FALSE(defaults.TradeListFile.has_value());
   EXPECT_EQ(defaults.Ruin, TRuinRule::rrPeak);
   EXPECT_EQ(defaults.Block, 1);
-  EXPECT_FALSE(defaults.WantsRunRecords());
 
   const TSimOptions options = ParseSimOptions(
       {"--trade-list", "t.csv", "--column=Net profit", "--block", "5", "--ruin", "deposit", "--goal=20", "--deposit", "1"});
@@ -174,8 +166,6 @@ TEST(SimOptions, TradeListRuinRuleAndGoal) {
   EXPECT_EQ(options.Block, 5);
   EXPECT_EQ(options.Ruin, TRuinRule::rrDeposit);
   EXPECT_EQ(options.GoalPercent, 20);
-  // The goal shows only in the runs' records.
-  EXPECT_TRUE(options.WantsRunRecords());
 
   const auto list = std::make_shared<const TTradeList>(TTradeList{{1, -1}, 0});
   const TRunRules rules = RunRulesOf(options, list);
@@ -213,6 +203,63 @@ TEST(SimOptions, TradeListConflictsAreUsageErrors) {
       ADD_FAILURE() << c.Message;
     } catch (const EUsageError& error) {
       EXPECT_EQ(error.Message(), c.Message);
+    }
+  }
+}
+
+// The arguments that give `row` its sample value, after the option it needs.
+std::vector<std::string> WithSample(const TSimOption& row) {
+  std::vector<std::string> arguments;
+  if (!row.Needs.empty()) {
+    for (const TSimOption& needed : SimOptionTable()) {
+      if (needed.Name == row.Needs) arguments = {"--" + std::string(needed.Name), std::string(needed.Sample)};
+    }
+  }
+  arguments.push_back("--" + std::string(row.Name));
+  if (row.Kind != TOptionValueKind::vkNone) arguments.emplace_back(row.Sample);
+  return arguments;
+}
+
+// An option that is accepted but stores nothing is a fault of its row: every
+// option changes the options parsed without it, in both of its forms.
+TEST(SimOptions, EveryOptionChangesWhatTheCallDoes) {
+  for (const TSimOption& row : SimOptionTable()) {
+    std::vector<std::string> arguments = WithSample(row);
+    const std::vector<std::string> without(arguments.begin(),
+                                           arguments.end() - (row.Kind == TOptionValueKind::vkNone ? 1 : 2));
+    const TSimOptions options = ParseSimOptions(arguments);
+    EXPECT_FALSE(options == ParseSimOptions(without)) << "--" << row.Name << " changes nothing";
+    if (row.Kind != TOptionValueKind::vkNone) {
+      arguments.back() = "--" + std::string(row.Name) + "=" + arguments.back();
+      arguments.erase(arguments.end() - 2);
+      EXPECT_TRUE(ParseSimOptions(arguments) == options) << "--" << row.Name << "=VALUE as --" << row.Name << " VALUE";
+    }
+  }
+}
+
+// An option that stores what another one stores is lost beside it: what
+// each of two options sets survives the other, in either order, where the
+// two may be given together at all.
+TEST(SimOptions, NoTwoOptionsSetTheSameThing) {
+  // --progress and --no-progress are one setting, the later one winning.
+  const auto oneSetting = [](std::string_view a, std::string_view b) {
+    return (a == "progress" && b == "no-progress") || (a == "no-progress" && b == "progress");
+  };
+  for (const TSimOption& first : SimOptionTable()) {
+    for (const TSimOption& second : SimOptionTable()) {
+      // The second brings along the option it needs, with the same value.
+      if (&first == &second || oneSetting(first.Name, second.Name) || second.Needs == first.Name) continue;
+      std::vector<std::string> both = WithSample(first);
+      const std::vector<std::string> secondAlone = WithSample(second);
+      both.insert(both.end(), secondAlone.begin(), secondAlone.end());
+      TSimOptions options;
+      try {
+        options = ParseSimOptions(both);
+      } catch (const EUsageError&) {
+        continue;  // such as --avg-profit beside --trade-list
+      }
+      EXPECT_FALSE(options == ParseSimOptions(secondAlone))
+          << "--" << second.Name << " undoes --" << first.Name;
     }
   }
 }

@@ -14,10 +14,18 @@ namespace {
 TSimDetails StudyDetails() {
   TSimDetails details;
   TRunStatistics& statistics = details.Statistics;
-  statistics.RiskOfRuinInterval = {12.345, 13.1};
-  statistics.EndingBalance = {5423.25, 150.0, 1234567890123456.0, 5400.0, 2100.0, 4800.0, 6000.0, 9100.0, 4.2};
-  statistics.MaxDrawdown = {12.5, 28.125, 31.2};
-  statistics.RuinTrade = TRuinTradeStatistics{40, 12, 200};
+  statistics.RiskOfRuinInterval = {.Low = 12.345, .High = 13.1};
+  statistics.EndingBalance = {.Mean = 5423.25,
+                              .Min = 150.0,
+                              .Max = 1234567890123456.0,
+                              .Median = 5400.0,
+                              .P5 = 2100.0,
+                              .P25 = 4800.0,
+                              .P75 = 6000.0,
+                              .P95 = 9100.0,
+                              .BelowDepositPercent = 4.2};
+  statistics.MaxDrawdown = {.Median = 12.5, .P95 = 28.125, .Max = 31.2};
+  statistics.RuinTrade = TRuinTradeStatistics{.Median = 40, .P5 = 12, .P95 = 200};
   details.Exact.RiskPercent = 12.714;
   return details;
 }
@@ -106,7 +114,7 @@ TEST(JsonReport, StatisticsObjectInItsOrder) {
   EXPECT_EQ(keys, (std::vector<std::string>{"risk_of_ruin_interval", "exact_risk_of_ruin", "exact_risk_of_ruin_reason",
                                             "exact_in_interval", "ending_balance", "max_drawdown", "ruin_trade",
                                             "ruin_definition", "ruined_at_or_above_deposit", "trade_risk"}));
-  EXPECT_EQ(statistics["risk_of_ruin_interval"], nlohmann::json::array({12.345, 13.1}));
+  EXPECT_EQ(statistics["risk_of_ruin_interval"], nlohmann::ordered_json::array({12.345, 13.1}));
   EXPECT_EQ(statistics["exact_risk_of_ruin"], 12.714);
   EXPECT_TRUE(statistics["exact_risk_of_ruin_reason"].is_null());
   EXPECT_EQ(statistics["exact_in_interval"], true);

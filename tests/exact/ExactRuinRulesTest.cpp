@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "exact/ExactRuinRisk.h"
@@ -23,9 +25,19 @@ struct TPathOutcome {
   double Probability;
 };
 
+// What each rule measures the drop from, stated here rather than read from
+// the code under test.
+std::int64_t ReferenceOf(TRuinRule ruin, std::int64_t deposit, std::int64_t peak) {
+  switch (ruin) {
+    case TRuinRule::rrPeak: return peak;
+    case TRuinRule::rrDeposit: return deposit;
+  }
+  return peak;
+}
+
 // Every path of `trades` trades, ruin tested exactly as 100 × drop >
 // MaxDrawdown × reference after each trade; returns the ruined mass.
-double RuinOverAllPaths(std::int64_t deposit, std::int32_t maxDrawdown, std::int32_t trades, bool fromPeak,
+double RuinOverAllPaths(std::int64_t deposit, std::int32_t maxDrawdown, std::int32_t trades, TRuinRule ruin,
                         const std::vector<TPathOutcome>& outcomes) {
   const std::function<double(std::int64_t, std::int64_t, std::int32_t)> walk = [&](std::int64_t balance,
                                                                                    std::int64_t peak,
@@ -35,7 +47,7 @@ double RuinOverAllPaths(std::int64_t deposit, std::int32_t maxDrawdown, std::int
     for (const TPathOutcome& o : outcomes) {
       const std::int64_t moved = balance + o.Ticks;
       const std::int64_t newPeak = std::max(peak, moved);
-      const std::int64_t reference = fromPeak ? newPeak : deposit;
+      const std::int64_t reference = ReferenceOf(ruin, deposit, newPeak);
       if (100 * (reference - moved) > static_cast<std::int64_t>(maxDrawdown) * reference) {
         ruined += o.Probability;
       } else {
@@ -92,7 +104,6 @@ TEST(ExactRuinRules, EqualsTheSumOverEveryPath) {
       params.Deposit = c.Deposit;
       params.MaxDrawdown = c.MaxDrawdown;
       params.NumTrades = c.Trades;
-      const bool fromPeak = ruin == TRuinRule::rrPeak;
       TRunRules rules;
       rules.Ruin = ruin;
       std::vector<TPathOutcome> paths;
@@ -107,7 +118,7 @@ TEST(ExactRuinRules, EqualsTheSumOverEveryPath) {
       }
       const TExactRuinRisk exact = ComputeExactRuinRisk(params, TSizingMode::smNone, rules);
       ASSERT_TRUE(exact.RiskPercent.has_value()) << exact.Reason;
-      const double expected = 100.0 * RuinOverAllPaths(deposit, c.MaxDrawdown, c.Trades, fromPeak, paths);
+      const double expected = 100.0 * RuinOverAllPaths(deposit, c.MaxDrawdown, c.Trades, ruin, paths);
       EXPECT_NEAR(*exact.RiskPercent, expected, 1e-11 * std::max(1.0, expected));
     }
   }
@@ -127,6 +138,115 @@ TEST(ExactRuinRules, SaysWhyItIsNotComputed) {
   const TRunRules cents = ListRules({{5501, -2499, 1203, -777}, 2}, TRuinRule::rrPeak);
   EXPECT_EQ(ComputeExactRuinRisk(params, TSizingMode::smNone, cents, {1000000, 16000000}).Reason,
             "over the budget of 1000000 state updates");
+}
+
+// Every whole amount from -n to n but 0: a list whose second trade makes
+// some 1.5 n² moves to new peaks.
+TTradeList EveryAmountTo(std::int64_t n) {
+  TTradeList list;
+  for (std::int64_t amount = -n; amount <= n; ++amount) {
+    if (amount != 0) list.Ticks.push_back(amount);
+  }
+  return list;
+}
+
+TSimulationParams BigDeposit(std::int32_t trades) {
+  TSimulationParams params;
+  params.Deposit = 100000;
+  params.NumTrades = trades;
+  return params;
+}
+
+TEST(ExactRuinRules, AStopIsAskedForWithinATradeAndEndsTheComputationAtOnce) {
+  // Two trades from the default deposit, the second of them some 1.5
+  // million moves to sort: without asking within a trade, the check would be
+  // asked twice.
+  TSimulationParams params;
+  params.NumTrades = 2;
+  const TRunRules rules = ListRules(EveryAmountTo(1000), TRuinRule::rrPeak);
+  const TExactRuinRisk unasked = ComputeExactRuinRisk(params, TSizingMode::smNone, rules);
+  ASSERT_TRUE(unasked.RiskPercent.has_value()) << unasked.Reason;
+
+  std::uint64_t asked = 0;
+  const TExactRuinRisk notStopped = ComputeExactRuinRisk(params, TSizingMode::smNone, rules, {}, [&asked] {
+    ++asked;
+    return false;
+  });
+  ASSERT_TRUE(notStopped.RiskPercent.has_value());
+  EXPECT_EQ(*notStopped.RiskPercent, *unasked.RiskPercent);
+  EXPECT_GE(asked, 16U);
+
+  // Stopped at the fourth question: no further question, no risk, and the
+  // reason is the stop, not the budget.
+  asked = 0;
+  const TExactRuinRisk stopped =
+      ComputeExactRuinRisk(params, TSizingMode::smNone, rules, {}, [&asked] { return ++asked == 4; });
+  EXPECT_EQ(asked, 4U);
+  EXPECT_FALSE(stopped.RiskPercent.has_value());
+  EXPECT_EQ(stopped.Reason, "stopped");
+}
+
+TEST(ExactRuinRules, AListFarOverTheBudgetGivesUpBeforeHoldingMuch) {
+  // 28000 distinct amounts: the second trade would make some 300 million
+  // moves to new peaks, which the first trade's states already tell.
+  const TExactRuinRisk exact =
+      ComputeExactRuinRisk(BigDeposit(350), TSizingMode::smNone, ListRules(EveryAmountTo(14000), TRuinRule::rrPeak));
+  EXPECT_FALSE(exact.RiskPercent.has_value());
+  EXPECT_EQ(exact.Reason, "over the budget of 16000000 live states");
+  EXPECT_LT(exact.PeakLiveStates, 1000000U);
+
+  // More distinct amounts than the budget holds states: not even a trade.
+  const TExactRuinRisk tooMany = ComputeExactRuinRisk(
+      BigDeposit(350), TSizingMode::smNone, ListRules(EveryAmountTo(1000), TRuinRule::rrDeposit), {1000000, 1999});
+  EXPECT_EQ(tooMany.Reason, "over the budget of 1999 live states");
+  EXPECT_EQ(tooMany.StateUpdates, 0U);
+}
+
+TEST(ExactRuinRules, RandomListsAgreeWithEveryPathAndKeepTheirBudgetExactly) {
+  // Small random lists, deposits and limits (some negative), either rule:
+  // the risk is the sum over every path; the budget the computation reports
+  // using is exactly enough and one state less is not, every give-up
+  // holding no more than its budget; a stop ends it at the question.
+  std::mt19937_64 random(20260214);
+  const auto pick = [&random](std::int64_t low, std::int64_t high) {
+    return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+  };
+  for (int trial = 0; trial < 300; ++trial) {
+    TTradeList list;
+    const std::int64_t entries = pick(1, 5);
+    const std::int64_t spread = pick(1, 60);
+    const std::int64_t step = pick(1, 3);
+    for (std::int64_t i = 0; i < entries; ++i) list.Ticks.push_back(step * pick(-spread, spread));
+    if (list.Ticks.front() == 0) list.Ticks.front() = step;
+    TSimulationParams params;
+    params.Deposit = static_cast<std::int32_t>(pick(0, 9) == 0 ? pick(-100, 100) : pick(20, 400));
+    params.MaxDrawdown = static_cast<std::int32_t>(pick(0, 9) == 0 ? pick(-10, 120) : pick(5, 60));
+    params.NumTrades = static_cast<std::int32_t>(pick(1, entries > 3 ? 5 : 8));
+    const TRuinRule ruin = kRuinRules[static_cast<std::size_t>(pick(0, 1))];
+    const TRunRules rules = ListRules(list, ruin);
+    SCOPED_TRACE("trial " + std::to_string(trial));
+
+    const TExactRuinRisk exact = ComputeExactRuinRisk(params, TSizingMode::smNone, rules);
+    ASSERT_TRUE(exact.RiskPercent.has_value()) << exact.Reason;
+    const double expected = 100.0 * RuinOverAllPaths(params.Deposit, params.MaxDrawdown, params.NumTrades, ruin,
+                                                     ListPaths(list));
+    EXPECT_NEAR(*exact.RiskPercent, expected, 1e-11 * std::max(1.0, expected));
+
+    const TExactRuinRisk justEnough =
+        ComputeExactRuinRisk(params, TSizingMode::smNone, rules, {exact.StateUpdates, exact.PeakLiveStates});
+    ASSERT_TRUE(justEnough.RiskPercent.has_value()) << justEnough.Reason;
+    EXPECT_EQ(*justEnough.RiskPercent, *exact.RiskPercent);
+    const TExactRuinBudget fewer{exact.StateUpdates, exact.PeakLiveStates - 1};
+    const TExactRuinRisk over = ComputeExactRuinRisk(params, TSizingMode::smNone, rules, fewer);
+    EXPECT_EQ(over.Reason, "over the budget of " + std::to_string(fewer.MaxLiveStates) + " live states");
+    EXPECT_LE(over.PeakLiveStates, fewer.MaxLiveStates);
+
+    std::uint64_t asked = 0;
+    const TExactRuinRisk stopped =
+        ComputeExactRuinRisk(params, TSizingMode::smNone, rules, {}, [&asked] { return ++asked == 1; });
+    EXPECT_EQ(stopped.Reason, "stopped");
+    EXPECT_EQ(stopped.StateUpdates, 0U);
+  }
 }
 
 class TNoneHost final : public TSimulationHost {

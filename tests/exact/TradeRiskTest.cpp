@@ -6,6 +6,7 @@
 
 #include "exact/ExactRuinRisk.h"
 #include "exact/Kelly.h"
+#include "statistics/TradeListSummary.h"
 
 namespace quorvan {
 namespace {
@@ -157,6 +158,28 @@ TEST(TradeRisk, OfATradeListComesFromItsEntriesALotRiskingTheLargestLoss) {
   EXPECT_EQ(ComputeTradeRisk(Defaults(), TSizingMode::smNone, &wins).KellyReason, "no trade of the list loses");
   const TTradeList losses{{-5, 0}, 0};
   EXPECT_EQ(ComputeTradeRisk(Defaults(), TSizingMode::smNone, &losses).KellyReason, "no trade of the list wins");
+}
+
+// A trade of zero neither wins nor loses: the chance of a win counts the
+// entries above zero alone, as the list's summary does, so that the two
+// lines of one output agree.
+TEST(TradeRisk, ATradeOfZeroIsNoWin) {
+  const struct {
+    TTradeList List;
+    double WinProbability;
+    const char* Why;
+  } cases[] = {
+      {{{5, 0, -3, 0}, 0}, 0.25, "zeros beside a win and a loss"},
+      {{{0, 0, 7}, 0}, 1.0 / 3.0, "zeros and a win"},
+      {{{0, -4}, 0}, 0.0, "a zero and a loss: no win at all"},
+      {{{1, -1}, 2}, 0.5, "the smallest win and loss, a cent each"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const TTradeRisk risk = ComputeTradeRisk(Defaults(), TSizingMode::smNone, &c.List);
+    EXPECT_DOUBLE_EQ(risk.WinProbability, c.WinProbability);
+    EXPECT_NEAR(100.0 * risk.WinProbability, SummarizeTradeList(c.List).WinRatePercent, 1e-12);
+  }
 }
 
 }  // namespace

@@ -176,7 +176,11 @@ TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, 
     if (keepBalances && !balances.empty()) observer->TradeBalances(i, 0, balances);
     if (observer != nullptr) {
       const double ending = scale == 1 ? balance : balance / static_cast<double>(scale);
-      observer->RunEnded(i, {ending, maxDrawdown, trades, ruined, goalTrade});
+      observer->RunEnded(i, {.EndingBalance = ending,
+                             .MaxDrawdown = maxDrawdown,
+                             .Trades = trades,
+                             .Ruined = ruined,
+                             .GoalTrade = goalTrade});
     }
     host.RunFinished(i);
   }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "simulation/JsonText.h"
+#include "texts/JsonText.h"
 
 namespace quorvan {
 namespace {
@@ -28,6 +28,8 @@ TEST(HtmlText, MarkupInATextShowsAsText) {
       {"&amp; <!--", "&amp;amp; &lt;!--", "an entity stays as typed; no comment opens"},
       {std::string("a\tb\x1b[2J\x7f", 8), "a\u2409b\u241b[2J\u2421", "control characters as their pictures"},
       {std::string("\0", 1), "\u2400", "even NUL"},
+      {"\x1f", "\u241f", "the last control byte below the blank"},
+      {"\x01 ~", "\u2401 ~", "the blank and the tilde, either end of the printable range, pass"},
   };
   for (const TCase& c : cases) EXPECT_EQ(HtmlEscaped(c.Text), c.Escaped) << c.Why;
 }
@@ -73,31 +75,6 @@ TEST(HtmlText, JsonInAScriptCannotEndOrChangeIt) {
   EXPECT_EQ(ScriptSafeJson(R"({"a":"</script><!--<script>&"})"),
             R"({"a":"\u003c/script\u003e\u003c!--\u003cscript\u003e\u0026"})");
   EXPECT_EQ(ScriptSafeJson(R"({"n":[1,2.5,null],"s":"x\"y"})"), R"({"n":[1,2.5,null],"s":"x\"y"})");
-}
-
-TEST(HtmlText, NumbersForPeople) {
-  struct TCase {
-    double Value;
-    int Decimals;
-    const char* Text;
-  };
-  const TCase cases[] = {
-      {0, 0, "0"},
-      {999, 0, "999"},
-      {1000, 0, "1,000"},
-      {1234567, 0, "1,234,567"},
-      {-1234567, 0, "-1,234,567"},
-      {4029.368, 2, "4,029.37"},
-      {4029.3, 2, "4,029.3"},
-      {4029.004, 2, "4,029"},
-      {-0.001, 2, "0"},
-      {3500003000.5, 2, "3,500,003,000.5"},
-      {1e20, 0, "100,000,000,000,000,000,000"},
-  };
-  for (const TCase& c : cases) EXPECT_EQ(GroupedNumber(c.Value, c.Decimals), c.Text) << c.Value;
-  EXPECT_EQ(GroupedInteger(0), "0");
-  EXPECT_EQ(GroupedInteger(4294967295), "4,294,967,295");
-  EXPECT_EQ(GroupedInteger(INT64_MIN), "-9,223,372,036,854,775,808");
 }
 
 TEST(PageNumbers, GroupsByACommaUnlessTheResultsUseItAsTheirDecimalMark) {

@@ -14,7 +14,6 @@
 namespace quorvan {
 namespace {
 
-using testing::ReadBytes;
 using testing::TTemporaryDirectory;
 using testing::WriteBytes;
 using TSevenTexts = std::array<std::string, 7>;

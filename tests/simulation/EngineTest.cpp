@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "simulation/Exception.h"
 #include "simulation/RuinSimulator.h"
+#include "simulation/RunRules.h"
 #include "tests/reference/ReferenceModel.h"
 #include "tests/simulation/ScriptedHost.h"
 
@@ -24,6 +28,32 @@ TSimulationResult Simulate(const TSimulationParams& params, TSimulationHost& hos
 TSimulationResult Simulate(const TSimulationParams& params, TSizingMode mode = TSizingMode::smNone) {
   TScriptedHost host({mode});
   return Simulate(params, host);
+}
+
+// Every run's record and, when `balances`, the balance after each of its
+// trades, which has every run played by the general rules alone.
+class TRecords final : public TRunObserver {
+public:
+  explicit TRecords(bool balances) : balances_(balances) {}
+  void RunEnded(std::int32_t, const TRunRecord& record) override { records_.push_back(record); }
+  bool WantsTradeBalances(std::int32_t) override { return balances_; }
+  [[nodiscard]] const std::vector<TRunRecord>& Records() const { return records_; }
+
+private:
+  bool balances_;
+  std::vector<TRunRecord> records_;
+};
+
+// No observer (runs side by side, in pairs or in turn), records kept (no
+// lanes), and every balance handed over (the general rules).
+TSimulationResult SimulateWith(const TSimulationParams& params, TSizingMode mode, const TRunRules& rules,
+                               TRunObserver* observer) {
+  const TFixedSeedClock clock(kSeed);
+  TTradeRandom random;
+  TScriptedHost host({mode});
+  const TRuinSimulator simulator(clock);
+  return observer != nullptr ? simulator.Run(params, rules, host, random, *observer)
+                             : simulator.Run(params, rules, host, random);
 }
 
 TSimulationParams Strategy(std::int32_t runs, std::int32_t trades) {
@@ -73,7 +103,13 @@ TEST(Engine, WinPercentageAtTheEnds) {
 }
 
 TEST(Engine, RuinTestAgainstTheDrawdownLimit) {
+  constexpr TRuinRule peak = TRuinRule::rrPeak;
+  constexpr TRuinRule deposit = TRuinRule::rrDeposit;
+  constexpr TSizingMode none = TSizingMode::smNone;
+  constexpr TSizingMode simple = TSizingMode::smSimple;
   struct Case {
+    TRuinRule ruin;
+    TSizingMode mode;
     std::int32_t maxDrawdown;
     std::int32_t percWins;
     std::int32_t trades;
@@ -82,22 +118,94 @@ TEST(Engine, RuinTestAgainstTheDrawdownLimit) {
     const char* why;
   };
   const Case cases[] = {
-      {0, 0, 10, 100, 3000.0 - 25, "any drop exceeds a zero limit: the first loss ruins"},
-      {-1, 100, 10, 100, 3000.0 + 55, "a negative limit ruins at the first trade, even a win"},
-      {100, 0, 120, 0, 3000.0 - 120 * 25, "100% only ruins below zero: 0 is not below"},
-      {100, 0, 121, 100, -25.0, "the first balance below zero ruins"},
-      {10, 0, 12, 0, 3000.0 - 12 * 25, "a drop of exactly the limit (300) is not ruin"},
-      {10, 0, 13, 100, 3000.0 - 13 * 25, "one loss beyond the limit is"},
-      {110, 0, 132, 0, 3000.0 - 132 * 25, "above 100% the balance may go below zero: -300"},
-      {110, 0, 133, 100, 3000.0 - 133 * 25, "until the drop passes 110% of the peak"},
+      {peak, none, 0, 0, 10, 100, 3000.0 - 25, "any drop exceeds a zero limit: the first loss ruins"},
+      {peak, none, -1, 100, 10, 100, 3000.0 + 55, "a negative limit ruins at the first trade, even a win"},
+      {peak, none, 100, 0, 120, 0, 3000.0 - 120 * 25, "100% only ruins below zero: 0 is not below"},
+      {peak, none, 100, 0, 121, 100, -25.0, "the first balance below zero ruins"},
+      {peak, none, 10, 0, 12, 0, 3000.0 - 12 * 25, "a drop of exactly the limit (300) is not ruin"},
+      {peak, none, 10, 0, 13, 100, 3000.0 - 13 * 25, "one loss beyond the limit is"},
+      {peak, none, 110, 0, 132, 0, 3000.0 - 132 * 25, "above 100% the balance may go below zero: -300"},
+      {peak, none, 110, 0, 133, 100, 3000.0 - 133 * 25, "until the drop passes 110% of the peak"},
+      // A balance that never rises keeps its peak at the deposit: the two
+      // rules agree there, and part only where it rises.
+      {deposit, none, 0, 0, 10, 100, 3000.0 - 25, "from the deposit too, the first loss passes a zero limit"},
+      {deposit, none, 10, 0, 12, 0, 3000.0 - 12 * 25, "a drop of exactly the limit below the deposit is not ruin"},
+      {deposit, none, 10, 0, 13, 100, 3000.0 - 13 * 25, "one loss beyond it is"},
+      {deposit, none, 100, 0, 121, 100, -25.0, "the first balance below zero ruins from the deposit too"},
+      {deposit, none, -1, 100, 10, 0, 3000.0 + 10 * 55,
+       "a win of 55 lifts the balance past the 30 above the deposit a limit of -1% asks for: no ruin"},
+      {deposit, none, -2, 100, 10, 100, 3000.0 + 55,
+       "short of the 60 above it that -2% asks for: ruin at the first win"},
+      // Runs in mini lots are also played two at a time.
+      {peak, simple, -5, 100, 10, 100, 3000.0 + 3 * 55, "three lots win 165: at once ruined from the peak"},
+      {deposit, simple, -5, 100, 10, 0, 3000.0 + 7 * 3 * 55 + 3 * 4 * 55,
+       "165 is past the 150 above the deposit that -5% asks for: ten wins of 3, then 4 lots"},
+      {deposit, simple, -6, 100, 10, 100, 3000.0 + 3 * 55, "short of the 180 that -6% asks for"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
     TSimulationParams params = Strategy(100, c.trades);
     params.MaxDrawdown = c.maxDrawdown;
     params.PercWins = c.percWins;
-    const TSimulationResult result = Simulate(params);
-    EXPECT_EQ(result.RuinedRuns, c.ruined) << c.why;
-    EXPECT_EQ(result.BalanceSum, 100 * c.balancePerRun) << c.why;
+    TRunRules rules;
+    rules.Ruin = c.ruin;
+    TRecords records(false);
+    TRecords balances(true);
+    for (TRunObserver* observer : {static_cast<TRunObserver*>(nullptr), static_cast<TRunObserver*>(&records),
+                                   static_cast<TRunObserver*>(&balances)}) {
+      const TSimulationResult result = SimulateWith(params, c.mode, rules, observer);
+      EXPECT_EQ(result.RuinedRuns, c.ruined);
+      EXPECT_EQ(result.BalanceSum, 100 * c.balancePerRun);
+    }
+  }
+}
+
+// Where a balance rises and falls the rules part. A run of one block of
+// the list +100, -150, +50 from a deposit of 1000 plays one of its three
+// turns, each ending as its rule says: under a 12% limit the peak rule
+// ruins every turn, at the peak's first drop of 150, the deposit rule only
+// the turn that starts 150 below the deposit.
+TEST(Engine, EachRuinRuleEndsTheRunsWhereItsReferenceSays) {
+  struct TEnd {
+    std::int32_t Trades;
+    double Balance;
+    bool Ruined;
+    bool operator==(const TEnd&) const = default;
+  };
+  const struct {
+    TRuinRule Ruin;
+    std::vector<TEnd> Ends;
+    const char* Why;
+  } cases[] = {
+      {TRuinRule::rrPeak,
+       {{2, 950, true}, {1, 850, true}, {3, 1000, true}},
+       "1100 then 950, 850 at once, 1150 then 1000: 150 below each peak is past 12% of it"},
+      {TRuinRule::rrDeposit,
+       {{3, 1000, false}, {1, 850, true}},
+       "only 850 is more than 120 below the deposit; 950 is not"},
+  };
+  TSimulationParams params = Strategy(100, 3);
+  params.Deposit = 1000;
+  params.MaxDrawdown = 12;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    TRunRules rules;
+    rules.Ruin = c.Ruin;
+    rules.TradeList = std::make_shared<const TTradeList>(TTradeList{{100, -150, 50}, 0});
+    rules.Block = 3;
+    for (const bool balances : {false, true}) {
+      TRecords records(balances);
+      static_cast<void>(SimulateWith(params, TSizingMode::smNone, rules, &records));
+      std::vector<bool> seen(c.Ends.size(), false);
+      for (const TRunRecord& record : records.Records()) {
+        const auto end =
+            std::find(c.Ends.begin(), c.Ends.end(), TEnd{record.Trades, record.EndingBalance, record.Ruined});
+        ASSERT_NE(end, c.Ends.end()) << record.Trades << " trades to " << record.EndingBalance;
+        seen[static_cast<std::size_t>(end - c.Ends.begin())] = true;
+      }
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), true), static_cast<std::ptrdiff_t>(c.Ends.size()))
+          << "every turn of the list played";
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "simulation/ExtendedArithmetic.h"
+#include "simulation/Int128.h"
 
 namespace quorvan {
 namespace {
@@ -110,7 +111,6 @@ TEST(ExtendedArithmetic, OneHundredthIsTheNearestValue) {
   constexpr std::uint64_t kSignificand = 0xA3D70A3D70A3D70AULL;
   EXPECT_EQ(kOneHundredth, ldexp(Extended(kSignificand), -70));
   // 100 × significand is 2^70 − 24: 0.01 lies 0.24 of a unit above it.
-  __extension__ using TUint128 = unsigned __int128;
   EXPECT_EQ((TUint128{1} << 70U) - TUint128{kSignificand} * 100U, 24U);
 #if !QUORVAN_SOFTWARE_EXTENDED
   EXPECT_EQ(kOneHundredth, 0.01L);

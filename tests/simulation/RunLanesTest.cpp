@@ -120,8 +120,16 @@ TEST(RunLanes, EveryRunThatCountsEndsWhereTheIntegerTradesEndIt) {
 // and the wins after them take the balance back up before the block ends.
 TEST(RunLanes, SeeARuinJustPastTheLimit) {
   if (!MachineHasAvx2()) GTEST_SKIP() << "this machine has no AVX2 with FMA";
-  TSimulationParams p;
-  p = {3009, 43, 50, 30, 43, 32, 16, 10000, 10000, 100};
+  const TSimulationParams p{.Deposit = 3009,
+                            .AvgProfit = 43,
+                            .PercWins = 50,
+                            .MaxDrawdown = 30,
+                            .AvgLoss = 43,
+                            .NumTrades = 32,
+                            .NumRuns = 16,
+                            .PerLot = 10000,
+                            .Switch = 10000,
+                            .MaxLots = 100};
   const TIntegerTrades integerTrades(p);
   const TRunLanes lanes(integerTrades, p, TInstructionSet::kAvx2);
   ASSERT_TRUE(lanes.CanPlay(TSizingMode::smSimple));

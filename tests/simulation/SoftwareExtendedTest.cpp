@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "simulation/Int128.h"
 #include "simulation/SoftwareExtended.h"
 
 namespace quorvan {
@@ -170,8 +171,6 @@ TEST(SoftwareExtended, ConvertsDoublesAndIntegersExactly) {
 // Sums of trade-list entries need 128 bits; they are rounded once, to
 // nearest, ties to even.
 TEST(SoftwareExtended, RoundsWideIntegersAsTheHardwareDoes) {
-  __extension__ using TInt128 = __int128;
-  __extension__ using TUint128 = unsigned __int128;
   std::mt19937_64 random(13);
   for (int i = 0; i < 200000; ++i) {
     TUint128 value = ((static_cast<TUint128>(random()) << 64U) | random()) >> (random() % 128U);

@@ -99,19 +99,19 @@ TEST(EquityFan, BandsAreThePercentilesOfTheKeptRunsAtEachTradeNumber) {
 
     const std::vector<TEquityBand> bands = fan.Bands();
     ASSERT_EQ(bands.size(), fan.TradeNumbers().size());
-    EXPECT_EQ(bands[0], (TEquityBand{0, 3000, 3000, 3000, 3000, 3000}));
+    EXPECT_EQ(bands[0], (TEquityBand{.Trade = 0, .P5 = 3000, .P25 = 3000, .P50 = 3000, .P75 = 3000, .P95 = 3000}));
     for (std::size_t i = 1; i < bands.size(); i += 7) {
       const std::int32_t trade = fan.TradeNumbers()[i];
       std::vector<double> atTrade;
       for (std::int32_t run = 0; run < fan.FanRunsCompleted(); ++run) {
         atTrade.push_back(all.runs_[static_cast<std::size_t>(run)][static_cast<std::size_t>(trade - 1)]);
       }
-      const TEquityBand expected{trade,
-                                 SortedRank(atTrade, 5),
-                                 SortedRank(atTrade, 25),
-                                 SortedRank(atTrade, 50),
-                                 SortedRank(atTrade, 75),
-                                 SortedRank(atTrade, 95)};
+      const TEquityBand expected{.Trade = trade,
+                                 .P5 = SortedRank(atTrade, 5),
+                                 .P25 = SortedRank(atTrade, 25),
+                                 .P50 = SortedRank(atTrade, 50),
+                                 .P75 = SortedRank(atTrade, 75),
+                                 .P95 = SortedRank(atTrade, 95)};
       ASSERT_EQ(bands[i], expected) << "trade " << trade;
     }
   }
@@ -135,8 +135,8 @@ TEST(EquityFan, PathsStartAtTheDepositAndEndAtTheRunsLastTrade) {
     const TEquityPath& path = paths[run];
     sawRuin = sawRuin || record.Ruined;
     EXPECT_EQ(path.Ruined, record.Ruined);
-    EXPECT_EQ(path.Points.front(), (TEquityPoint{0, 3000}));
-    EXPECT_EQ(path.Points.back(), (TEquityPoint{record.Trades, record.EndingBalance}));
+    EXPECT_EQ(path.Points.front(), (TEquityPoint{.Trade = 0, .Balance = 3000}));
+    EXPECT_EQ(path.Points.back(), (TEquityPoint{.Trade = record.Trades, .Balance = record.EndingBalance}));
     EXPECT_EQ(path.Points.size(), static_cast<std::size_t>(record.Trades) + 1);
   }
   EXPECT_TRUE(sawRuin);
@@ -193,7 +193,9 @@ TEST(EquityFan, BandsHoldTheLastTradeTheRunsMadeWhenItFallsBetweenTradeNumbers) 
         for (std::int32_t trade = 1; trade <= trades; ++trade) balances.push_back(balanceAt(run, trade));
         fan.TradeBalances(index, 0, balances);
       }
-      fan.RunEnded(index, {balanceAt(run, trades), 0.1, trades, trades < c.Trades});
+      fan.RunEnded(
+          index,
+          {.EndingBalance = balanceAt(run, trades), .MaxDrawdown = 0.1, .Trades = trades, .Ruined = trades < c.Trades});
     }
 
     const std::vector<TEquityBand> bands = fan.Bands();
@@ -218,8 +220,12 @@ TEST(EquityFan, BandsHoldTheLastTradeTheRunsMadeWhenItFallsBetweenTradeNumbers) 
       for (std::size_t run = 0; run < static_cast<std::size_t>(fan.FanRunsCompleted()); ++run) {
         atTrade.push_back(balanceAt(run, std::min(bands[i].Trade, c.RunTrades[run])));
       }
-      const TEquityBand expected{bands[i].Trade,          SortedRank(atTrade, 5),  SortedRank(atTrade, 25),
-                                 SortedRank(atTrade, 50), SortedRank(atTrade, 75), SortedRank(atTrade, 95)};
+      const TEquityBand expected{.Trade = bands[i].Trade,
+                                 .P5 = SortedRank(atTrade, 5),
+                                 .P25 = SortedRank(atTrade, 25),
+                                 .P50 = SortedRank(atTrade, 50),
+                                 .P75 = SortedRank(atTrade, 75),
+                                 .P95 = SortedRank(atTrade, 95)};
       EXPECT_EQ(bands[i], expected) << "trade " << bands[i].Trade;
     }
   }
@@ -234,9 +240,41 @@ TEST(EquityFan, NoTradesGiveTheDepositAlone) {
   TOneMode host(TSizingMode::smNone);
   TEquityFanRecorder fan(params);
   TRuinSimulator(clock).Run(params, host, random, fan);
-  EXPECT_EQ(fan.Bands(), (std::vector<TEquityBand>{{0, 3000, 3000, 3000, 3000, 3000}}));
-  EXPECT_EQ(fan.Paths(1)[0].Points, (std::vector<TEquityPoint>{{0, 3000}}));
+  EXPECT_EQ(fan.Bands(),
+            (std::vector<TEquityBand>{{.Trade = 0, .P5 = 3000, .P25 = 3000, .P50 = 3000, .P75 = 3000, .P95 = 3000}}));
+  EXPECT_EQ(fan.Paths(1)[0].Points, (std::vector<TEquityPoint>{{.Trade = 0, .Balance = 3000}}));
   EXPECT_THROW((void)TEquityFanRecorder(params).Bands(), std::invalid_argument);
+}
+
+// Every trade number is kept up to kMaxTradeNumbers trades per run; beyond,
+// every second, third, ... and the run length, so that no more are kept.
+TEST(EquityFan, KeepsEveryTradeNumberUpToTenThousandTradesPerRun) {
+  const struct {
+    std::int32_t Trades;
+    std::int32_t Stride;
+    std::size_t Numbers;  // with trade 0 and the run length
+    std::int32_t BeforeLast;
+    const char* Why;
+  } cases[] = {
+      {1, 1, 2, 0, "one trade"},
+      {9999, 1, 10000, 9998, "short of the bound"},
+      {10000, 1, 10001, 9999, "at the bound: every trade still"},
+      {10001, 2, 5002, 10000, "one past: every second, and the last"},
+      {20000, 2, 10001, 19998, "twice the bound: every second still"},
+      {20001, 3, 6668, 19998, "one past twice the bound: every third"},
+      {2147483647, 214749, 10001, 2147275251, "the longest run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    TSimulationParams params;
+    params.NumTrades = c.Trades;
+    params.NumRuns = 1;
+    const TEquityFanRecorder fan(params);
+    EXPECT_EQ(fan.Stride(), c.Stride);
+    ASSERT_EQ(fan.TradeNumbers().size(), c.Numbers);
+    EXPECT_EQ(fan.TradeNumbers().back(), c.Trades);
+    EXPECT_EQ(fan.TradeNumbers()[c.Numbers - 2], c.BeforeLast);
+  }
 }
 
 }  // namespace

@@ -95,5 +95,41 @@ TEST(Histogram, EdgeCases) {
   EXPECT_LE(all.Counts.size(), 161U);
 }
 
+// Values lattice + k × step: where a round width would be finer than a few
+// steps, each bin is a whole number of steps, one step when the values are
+// fewer than about the bins, centred on the points.
+TEST(Histogram, BinsOfWholeLatticeSteps) {
+  struct Case {
+    double Lowest;
+    double Step;
+    int Points;
+    double Width;
+    double Start;
+    std::size_t Bins;
+    const char* Why;
+  };
+  const Case cases[] = {
+      {2000, 80, 11, 80, 1960, 11, "far fewer points than bins: one step each"},
+      {2000, 80, 41, 80, 1960, 41, "exactly one step per bin: 3200 over 40"},
+      {2000, 80, 80, 80, 1960, 80, "just short of two steps per bin"},
+      {2000, 80, 81, 160, 1960, 41, "two steps per bin from here"},
+      {1000, 100, 2, 100, 950, 2, "two values: a bin each"},
+      {-500, 250, 3, 250, -625, 3, "below zero alike"},
+      {2000, 10, 401, 100, 2000, 41, "a lattice ten times finer than the round width: round bins"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Why);
+    std::vector<double> values;
+    for (int k = 0; k < c.Points; ++k) values.push_back(c.Lowest + c.Step * k);
+    const THistogram h = MakeHistogram(values, 40, 1);
+    EXPECT_EQ(h.Width, c.Width);
+    EXPECT_EQ(h.Start, c.Start);
+    ASSERT_EQ(h.Counts.size(), c.Bins);
+    const auto perBin = static_cast<std::int64_t>(c.Width / c.Step);
+    for (std::size_t i = 0; i + 1 < h.Counts.size(); ++i) EXPECT_EQ(h.Counts[i], perBin) << i;
+    EXPECT_EQ(h.Counts.back(), c.Points - perBin * static_cast<std::int64_t>(c.Bins - 1));
+  }
+}
+
 }  // namespace
 }  // namespace quorvan

@@ -18,8 +18,12 @@ std::vector<std::pair<std::int32_t, double>> Points(const TRuinCurve& curve) {
   return points;
 }
 
-TRunRecord Survived(std::int32_t trades) { return {3100.0, 0.1, trades, false}; }
-TRunRecord RuinedAt(std::int32_t trade) { return {1900.0, 0.31, trade, true}; }
+TRunRecord Survived(std::int32_t trades) {
+  return {.EndingBalance = 3100.0, .MaxDrawdown = 0.1, .Trades = trades, .Ruined = false};
+}
+TRunRecord RuinedAt(std::int32_t trade) {
+  return {.EndingBalance = 1900.0, .MaxDrawdown = 0.31, .Trades = trade, .Ruined = true};
+}
 
 TEST(RuinCurve, ShareOfAllRunsRuinedByEachTrade) {
   // Ten runs of five trades: two ruined at trade 2, one at 1, one at 5.
@@ -41,7 +45,7 @@ TEST(RuinCurve, LastPointIsTheRiskOfRuinBitForBit) {
   const TRuinCurve curve(records, 9);
   const auto points = Points(curve);
   ASSERT_EQ(points.size(), 8U) << "trades 1 to 7, then 9";
-  EXPECT_EQ(points.back(), std::make_pair(9, RiskOfRuin(TSimulationResult{1, 0.0, 3})));
+  EXPECT_EQ(points.back(), std::make_pair(9, RiskOfRuin(TSimulationResult{.RuinedRuns = 1, .RunsCompleted = 3})));
   EXPECT_EQ(points[6].second, points.back().second);
   EXPECT_EQ(points[5].second, 0.0);
 }

@@ -92,10 +92,10 @@ TEST(RunStatistics, NoRuinedRunLeavesTheRuinTradeEmpty) {
 }
 
 TEST(RunStatistics, OneRunAndNoRun) {
-  const std::vector<TRunRecord> one = {{2500.0, 0.25, 12, true}};
+  const std::vector<TRunRecord> one = {{.EndingBalance = 2500.0, .MaxDrawdown = 0.25, .Trades = 12, .Ruined = true}};
   TSimulationParams params;
   params.Deposit = 3000;
-  const TSimulationResult result{1, 2500.0, 1};
+  const TSimulationResult result{.RuinedRuns = 1, .BalanceSum = 2500.0, .RunsCompleted = 1};
   const TRunStatistics statistics = ComputeRunStatistics(one, params, result);
   EXPECT_EQ(statistics.EndingBalance.Min, 2500.0);
   EXPECT_EQ(statistics.EndingBalance.Median, 2500.0);

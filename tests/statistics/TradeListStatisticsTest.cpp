@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "statistics/GoalStatistics.h"
@@ -40,14 +41,46 @@ TEST(TradeListSummary, KeepsTheMeanOfHugeEntries) {
 TEST(GoalStatistics, SplitsTheRunsIntoReachedRuinedFirstAndNeither) {
   // Reached at 10 then ruined, reached at 40, ruined without, neither.
   const std::vector<TRunRecord> records = {
-      {100, 0.5, 20, true, 10}, {300, 0.1, 50, false, 40}, {50, 0.6, 7, true, 0}, {90, 0.2, 50, false, 0}};
+      {.EndingBalance = 100, .MaxDrawdown = 0.5, .Trades = 20, .Ruined = true, .GoalTrade = 10},
+      {.EndingBalance = 300, .MaxDrawdown = 0.1, .Trades = 50, .Ruined = false, .GoalTrade = 40},
+      {.EndingBalance = 50, .MaxDrawdown = 0.6, .Trades = 7, .Ruined = true, .GoalTrade = 0},
+      {.EndingBalance = 90, .MaxDrawdown = 0.2, .Trades = 50, .Ruined = false, .GoalTrade = 0}};
   const TGoalStatistics statistics = ComputeGoalStatistics(records);
   EXPECT_DOUBLE_EQ(statistics.ReachedPercent, 50.0);
   EXPECT_DOUBLE_EQ(statistics.RuinedFirstPercent, 25.0);
   EXPECT_DOUBLE_EQ(statistics.NeitherPercent, 25.0);
   EXPECT_EQ(statistics.MedianTrade, 10);
   EXPECT_EQ(statistics.ReachedInterval, WilsonInterval(2, 4));
-  EXPECT_FALSE(ComputeGoalStatistics(std::vector<TRunRecord>{{1, 0, 5, false, 0}}).MedianTrade.has_value());
+  const std::vector<TRunRecord> none = {
+      {.EndingBalance = 1, .MaxDrawdown = 0, .Trades = 5, .Ruined = false, .GoalTrade = 0}};
+  EXPECT_FALSE(ComputeGoalStatistics(none).MedianTrade.has_value());
+}
+
+// Trade numbers are 1-based, 0 meaning none: a goal reached at the first
+// trade counts as reached like any other.
+TEST(GoalStatistics, CountsAGoalReachedAtAnyTradeFromTheFirst) {
+  const struct {
+    const char* Why;
+    TRunRecord Record;
+    double Reached;
+    double RuinedFirst;
+    std::optional<std::int32_t> MedianTrade;
+  } cases[] = {
+      {"reached at the first trade", {.EndingBalance = 3300, .Trades = 350, .GoalTrade = 1}, 100, 0, 1},
+      {"then ruined at the second", {.EndingBalance = 9, .Trades = 2, .Ruined = true, .GoalTrade = 1}, 100, 0, 1},
+      {"reached at the last trade", {.EndingBalance = 3300, .Trades = 350, .GoalTrade = 350}, 100, 0, 350},
+      {"ruined at the first without reaching it", {.EndingBalance = 9, .Trades = 1, .Ruined = true}, 0, 100, {}},
+      {"neither", {.EndingBalance = 3000, .Trades = 350}, 0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const std::vector<TRunRecord> records = {c.Record};
+    const TGoalStatistics statistics = ComputeGoalStatistics(records);
+    EXPECT_EQ(statistics.ReachedPercent, c.Reached);
+    EXPECT_EQ(statistics.RuinedFirstPercent, c.RuinedFirst);
+    EXPECT_EQ(statistics.NeitherPercent, 100 - c.Reached - c.RuinedFirst);
+    EXPECT_EQ(statistics.MedianTrade, c.MedianTrade);
+  }
 }
 
 }  // namespace

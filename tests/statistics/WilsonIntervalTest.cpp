@@ -69,7 +69,7 @@ TEST(WilsonInterval, EndsAreExactAtNoneAndAll) {
     EXPECT_EQ(WilsonInterval(trials, trials).High, 100.0);
     EXPECT_LT(WilsonInterval(trials, trials).Low, 100.0);
   }
-  EXPECT_EQ(WilsonInterval(0, 0), (TPercentInterval{0.0, 100.0}));
+  EXPECT_EQ(WilsonInterval(0, 0), (TPercentInterval{.Low = 0.0, .High = 100.0}));
 }
 
 TEST(WilsonInterval, RejectsImpossibleCounts) {

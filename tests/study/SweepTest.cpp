@@ -155,5 +155,52 @@ TEST(RunSweep, AStopBeforeAPointsFirstRunLeavesItNotRun) {
   EXPECT_EQ(point.Status, TPointStatus::psNotRun) << point.Error;
 }
 
+// A list of `count` values.
+std::string ListOf(int count) {
+  std::string text = "per-lot=1";
+  for (int i = 2; i <= count; ++i) text += "," + std::to_string(i);
+  return text;
+}
+
+// kMaxSweepPoints is the most a sweep may have, whether one range, one list
+// or the grid of two axes makes them.
+TEST(SweepAxis, TakesExactlyTenThousandPointsAndNoMore) {
+  const struct {
+    std::vector<std::string> Axes;
+    bool Taken;
+    const char* Why;
+  } cases[] = {
+      {{"per-lot=1:10000:1"}, true, "a range of exactly the most"},
+      {{"per-lot=10000:1:-1"}, true, "the same downwards"},
+      {{"deposit=0:19998:2"}, true, "the most in steps of two"},
+      {{"per-lot=0:10000:1"}, false, "a range of one more"},
+      {{"deposit=0:20000:2"}, false, "one more in steps of two"},
+      {{ListOf(10000)}, true, "a list of the most"},
+      {{ListOf(10001)}, false, "a list of one more"},
+      {{"sizing=none,simple", "per-lot=1:5000:1"}, true, "a grid of 2 by 5000"},
+      {{"sizing=none,simple", "per-lot=1:5001:1"}, false, "a grid of 2 by 5001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const auto check = [&c] {
+      std::vector<TSweepAxis> axes;
+      for (const std::string& text : c.Axes) axes.push_back(ParseSweepAxis(text));
+      CheckSweepAxes(axes);
+    };
+    if (c.Taken) {
+      EXPECT_NO_THROW(check());
+    } else {
+      EXPECT_THROW(check(), ESweepError);
+    }
+  }
+  try {
+    static_cast<void>(ParseSweepAxis("per-lot=0:10000:1"));
+    ADD_FAILURE() << "no error";
+  } catch (const ESweepError& error) {
+    EXPECT_EQ(error.Message(),
+              "--sweep per-lot=0:10000:1 has 10001 values, more than the 10000 points a sweep may have");
+  }
+}
+
 }  // namespace
 }  // namespace quorvan

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -111,6 +112,99 @@ TEST(TradeListReader, NamesTheFileLineAndTextOfWhatItCannotRead) {
       ADD_FAILURE() << "no error";
     } catch (const ETradeListError& error) {
       EXPECT_EQ(error.Message(), c.Message);
+    }
+  }
+}
+
+// Quoted thousands: a first group of one to three digits, then groups of
+// exactly three.
+TEST(TradeListReader, ReadsThousandsGroupsOnlyOfTheirSizes) {
+  const struct {
+    const char* Amount;
+    std::optional<std::int64_t> Ticks;  // empty: not an amount
+    const char* Why;
+  } cases[] = {
+      {"1,234", 1234, "a first group of one digit"},
+      {"123,456", 123456, "a first group of three, the most it may have"},
+      {"-12,345,678.5", -123456785, "several groups, a sign and decimals"},
+      {"1234,567", {}, "a first group of four digits is no grouping"},
+      {",234", {}, "an empty first group"},
+      {"1,23", {}, "a later group of two"},
+      {"1,2345", {}, "a later group of four"},
+      {"1,234,", {}, "a separator with no group after it"},
+      {"1,,234", {}, "an empty group between two separators"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const std::string text = std::string("Profit\n\"") + c.Amount + "\"\n";
+    if (c.Ticks) {
+      const TTradeList list = ReadTradeList(text, "t.csv");
+      EXPECT_EQ(list.Ticks.at(0), *c.Ticks);
+      continue;
+    }
+    try {
+      (void)ReadTradeList(text, "t.csv");
+      ADD_FAILURE() << "read " << c.Amount;
+    } catch (const ETradeListError& error) {
+      EXPECT_EQ(error.Message(), "t.csv:2: '" + std::string(c.Amount) + "' is not an amount");
+    }
+  }
+}
+
+// 2^53 ticks at most, as the amount is written and after it is rounded to
+// millionths.
+TEST(TradeListReader, TakesAmountsUpTo2To53) {
+  const struct {
+    const char* Amount;
+    bool Read;
+    const char* Why;
+  } cases[] = {
+      {"9007199254740992", true, "2^53 itself"},
+      {"-9007199254740992", true, "and its negative"},
+      {"9007199254740992.0000004", true, "past it by less than half a millionth: rounds to 2^53"},
+      {"9007199254740993", false, "one past"},
+      {"-9007199254740993", false, "one past below"},
+      {"9007199254740992.000001", false, "a millionth past"},
+      {"\"9,007,199,254,740,993\"", false, "one past, grouped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const std::string text = std::string("1\n") + c.Amount + "\n";
+    if (c.Read) {
+      EXPECT_EQ(std::abs(ReadTradeList(text, "t.csv").Ticks.at(1)), kMaxTradeTicks);
+      continue;
+    }
+    try {
+      (void)ReadTradeList(text, "t.csv");
+      ADD_FAILURE() << "read " << c.Amount;
+    } catch (const ETradeListError& error) {
+      std::string shown = c.Amount;
+      if (shown.front() == '"') shown = shown.substr(1, shown.size() - 2);
+      EXPECT_EQ(error.Message(), "t.csv:2: '" + shown + "' is too large for a trade");
+    }
+  }
+}
+
+// A message shows a text of up to 60 bytes whole, a longer one cut at 60.
+TEST(TradeListReader, CutsATextInAMessageAt60Bytes) {
+  const struct {
+    std::string Line;
+    std::string Shown;
+    const char* Why;
+  } cases[] = {
+      {std::string(59, 'x'), std::string(59, 'x'), "short of the bound"},
+      {std::string(60, 'x'), std::string(60, 'x'), "at the bound: whole, no dots"},
+      {std::string(61, 'x'), std::string(60, 'x') + "...", "one past: cut at 60"},
+      {'"' + std::string(60, 'y') + '"', std::string(60, 'y'), "a quoted field: its text, without the quotes"},
+      {'"' + std::string(61, 'y') + '"', std::string(60, 'y') + "...", "the same one past"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    try {
+      (void)ReadTradeList("1\n" + c.Line + "\n", "t.csv");
+      ADD_FAILURE() << "no error";
+    } catch (const ETradeListError& error) {
+      EXPECT_EQ(error.Message(), "t.csv:2: '" + c.Shown + "' is not an amount");
     }
   }
 }

@@ -1,14 +1,16 @@
-#include "simulation/PercentText.h"
+#include "texts/PercentText.h"
 
 #include <array>
 #include <charconv>
 #include <string_view>
 
+#include "simulation/NumberTexts.h"
+
 namespace quorvan {
 
 std::string FormatTwoDecimals(double value) {
-  // Room for the 309 digits of the largest double.
-  std::array<char, 400> buffer{};
+  // Room for one significant digit in exponent form.
+  std::array<char, 32> buffer{};
   char* const first = buffer.data();
   char* const last = buffer.data() + buffer.size();
   int decimals = 2;
@@ -22,9 +24,7 @@ std::string FormatTwoDecimals(double value) {
     if (exponent < -6) return std::string(scientific);
     decimals = 1 - exponent;
   }
-  const auto [end, error] = std::to_chars(first, last, value, std::chars_format::fixed, decimals);
-  if (error != std::errc()) return "?";
-  return std::string(first, end);
+  return FormatFixed(value, decimals);
 }
 
 std::string FormatPercent2(double value) {

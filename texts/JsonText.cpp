@@ -1,4 +1,4 @@
-#include "simulation/JsonText.h"
+#include "texts/JsonText.h"
 
 #include <array>
 #include <charconv>

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "simulation/JsonText.h"
+#include "texts/JsonText.h"
 
 namespace quorvan {
 namespace {

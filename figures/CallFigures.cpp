@@ -1,0 +1,155 @@
+#include "figures/CallFigures.h"
+
+#include <optional>
+#include <string>
+
+#include "simulation/DerivedResults.h"
+#include "simulation/NumberTexts.h"
+#include "texts/PercentText.h"
+
+namespace quorvan {
+namespace {
+
+using enum TFigureId;
+
+template <typename T>
+TFigureValue Optional(const std::optional<T>& value) {
+  if (!value) return std::monostate();
+  if constexpr (std::is_integral_v<T>) {
+    return std::int64_t{*value};
+  } else {
+    return *value;
+  }
+}
+
+std::string Percent(const std::optional<double>& value) { return value ? FormatPercent2(*value) : "-"; }
+std::string YesNo(bool value) { return value ? "yes" : "no"; }
+
+// "2.90% to 3.60%".
+std::string IntervalText(const TPercentInterval& interval) {
+  return FormatPercent2(interval.Low) + " to " + FormatPercent2(interval.High);
+}
+
+// A share in percent with one decimal, as the risk of ruin is written; an
+// upper end below 0.1 keeps two significant digits, so that the interval of a
+// risk of 0.0% still shows how far up it reaches.
+std::string Share1(double percent, bool upper) {
+  std::string text = upper && percent > 0.0 && percent < 0.1 ? FormatPercent2(percent) : FormatPercent1(percent);
+  text.pop_back();
+  return text;
+}
+
+// "2.9-3.6", "0.0-0.038": as narrow as a table column wants it.
+std::string ShortIntervalText(const TPercentInterval& interval) {
+  return Share1(interval.Low, false) + "-" + Share1(interval.High, true);
+}
+
+}  // namespace
+
+void AddRunFigures(TFigures& figures, const TSimulationParams& params, const TSimulationResult& result,
+                   const TResultTexts& texts) {
+  figures.Set(fiRunsRequested, std::int64_t{params.NumRuns}, FormatInteger(params.NumRuns));
+  figures.Set(fiRunsCompleted, std::int64_t{result.RunsCompleted}, FormatInteger(result.RunsCompleted));
+  const bool stopped = result.RunsCompleted < params.NumRuns;
+  figures.Set(fiStopped, stopped, YesNo(stopped));
+  figures.Set(fiRuinedRuns, std::int64_t{result.RuinedRuns}, FormatInteger(result.RuinedRuns));
+  figures.Set(fiBalanceSum, result.BalanceSum, FormatGeneral(result.BalanceSum, '.'));
+  // Shares of the runs carried out: none without a run.
+  const bool ran = result.RunsCompleted > 0;
+  figures.Set(fiRiskOfRuin, ran ? TFigureValue(RiskOfRuin(result)) : TFigureValue(), texts.RiskOfRuinText);
+  figures.Set(fiBalance, texts.BalanceText, texts.BalanceText);
+  figures.Set(fiReturn, ran ? TFigureValue(ReturnPercent(result, params)) : TFigureValue(), texts.ReturnText);
+  figures.Set(fiProfitPerTrade, texts.ProfitPerTradeText, texts.ProfitPerTradeText);
+}
+
+void AddGoalFigures(TFigures& figures, std::int32_t percent, double goalBalance, const TGoalStatistics& goal,
+                    char decimalSeparator) {
+  figures.Set(fiGoalPercent, std::int64_t{percent}, std::to_string(percent));
+  figures.Set(fiGoalBalance, goalBalance, FormatGeneral(goalBalance, decimalSeparator));
+  figures.Set(fiGoalReached, goal.ReachedPercent, FormatPercent2(goal.ReachedPercent));
+  figures.Set(fiGoalReachedInterval, goal.ReachedInterval, IntervalText(goal.ReachedInterval));
+  figures.Set(fiGoalRuinedFirst, goal.RuinedFirstPercent, FormatPercent2(goal.RuinedFirstPercent));
+  figures.Set(fiGoalNeither, goal.NeitherPercent, FormatPercent2(goal.NeitherPercent));
+  figures.Set(fiGoalMedianTrade, Optional(goal.MedianTrade),
+              goal.MedianTrade ? FormatInteger(*goal.MedianTrade) : "-");
+}
+
+void AddTradeListFigures(TFigures& figures, const TTradeListSummary& list, char decimalSeparator) {
+  const auto amount = [decimalSeparator](const std::optional<double>& value) {
+    return value ? FormatGeneral(*value, decimalSeparator) : std::string("none");
+  };
+  figures.Set(fiListTrades, list.Trades, std::to_string(list.Trades));
+  figures.Set(fiListWinRate, list.WinRatePercent, FormatPercent2(list.WinRatePercent));
+  figures.Set(fiListMean, list.Mean, FormatFixed(list.Mean, 2, decimalSeparator));
+  figures.Set(fiListMedian, list.Median, FormatGeneral(list.Median, decimalSeparator));
+  figures.Set(fiListLargestWin, Optional(list.LargestWin), amount(list.LargestWin));
+  figures.Set(fiListLargestLoss, Optional(list.LargestLoss), amount(list.LargestLoss));
+  figures.Set(fiListProfitFactor, Optional(list.ProfitFactor),
+              list.ProfitFactor ? FormatFixed(*list.ProfitFactor, 2, decimalSeparator) : "none (no loss)");
+}
+
+void AddRunStatisticsFigures(TFigures& figures, const TRunStatistics& statistics, const TExactRuinRisk& exact,
+                             char decimalSeparator) {
+  const TPercentInterval& interval = statistics.RiskOfRuinInterval;
+  figures.Set(fiRiskOfRuinInterval, interval, IntervalText(interval), ShortIntervalText(interval));
+  figures.Set(fiExactRiskOfRuin, Optional(exact.RiskPercent), Percent(exact.RiskPercent));
+  figures.Set(fiExactReason, exact.RiskPercent ? TFigureValue() : TFigureValue(exact.Reason),
+              exact.RiskPercent ? "-" : exact.Reason);
+  std::optional<bool> inside;
+  if (exact.RiskPercent) inside = interval.Low <= *exact.RiskPercent && *exact.RiskPercent <= interval.High;
+  figures.Set(fiExactInInterval, inside ? TFigureValue(*inside) : TFigureValue(),
+              inside ? (*inside ? "inside the interval" : "outside the interval") : "-");
+
+  const TEndingBalanceStatistics& ending = statistics.EndingBalance;
+  const auto balance = [&figures, decimalSeparator](TFigureId figure, double value) {
+    figures.Set(figure, value, FormatGeneral(value, decimalSeparator));
+  };
+  balance(fiEndingMean, ending.Mean);
+  balance(fiEndingMin, ending.Min);
+  balance(fiEndingMax, ending.Max);
+  balance(fiEndingMedian, ending.Median);
+  balance(fiEndingP5, ending.P5);
+  balance(fiEndingP25, ending.P25);
+  balance(fiEndingP75, ending.P75);
+  balance(fiEndingP95, ending.P95);
+  figures.Set(fiEndingBelowDeposit, ending.BelowDepositPercent, FormatPercent2(ending.BelowDepositPercent),
+              FormatPercent1(ending.BelowDepositPercent));
+
+  const TDrawdownStatistics& drawdown = statistics.MaxDrawdown;
+  figures.Set(fiDrawdownMedian, drawdown.Median, FormatPercent2(drawdown.Median));
+  figures.Set(fiDrawdownP95, drawdown.P95, FormatPercent2(drawdown.P95));
+  figures.Set(fiDrawdownMax, drawdown.Max, FormatPercent2(drawdown.Max));
+
+  const auto trade = [&figures, &statistics](TFigureId figure, std::int32_t TRuinTradeStatistics::*field) {
+    if (!statistics.RuinTrade) {
+      figures.Set(figure, std::monostate(), "-");
+    } else {
+      const std::int32_t value = (*statistics.RuinTrade).*field;
+      figures.Set(figure, std::int64_t{value}, FormatInteger(value));
+    }
+  };
+  trade(fiRuinTradeMedian, &TRuinTradeStatistics::Median);
+  trade(fiRuinTradeP5, &TRuinTradeStatistics::P5);
+  trade(fiRuinTradeP95, &TRuinTradeStatistics::P95);
+  figures.Set(fiRuinedAtOrAboveDeposit, std::int64_t{statistics.RuinedAtOrAboveDeposit},
+              FormatInteger(statistics.RuinedAtOrAboveDeposit));
+}
+
+void AddTradeRiskFigures(TFigures& figures, const TTradeRisk& risk, char decimalSeparator) {
+  figures.Set(fiWinProbability, risk.WinProbability, FormatPercent2(100.0 * risk.WinProbability));
+  figures.Set(fiEdgePerLot, risk.EdgePerLot, FormatFixed(risk.EdgePerLot, 2, decimalSeparator));
+  figures.Set(fiKellyPercent, Optional(risk.KellyPercent), Percent(risk.KellyPercent));
+  figures.Set(fiKellyReason, risk.KellyPercent ? TFigureValue() : TFigureValue(risk.KellyReason),
+              risk.KellyPercent ? "-" : risk.KellyReason);
+  figures.Set(fiHasEdge, risk.HasEdge(), YesNo(risk.HasEdge()));
+  figures.Set(fiLotsByRule, std::int64_t{risk.LotsByRule}, FormatInteger(risk.LotsByRule));
+  figures.Set(fiFirstTradeLots, std::int64_t{risk.FirstTradeLots}, FormatInteger(risk.FirstTradeLots));
+  figures.Set(fiLotLimitsBind, risk.LotLimitsBind(), YesNo(risk.LotLimitsBind()));
+  figures.Set(fiFirstTradePercent, Optional(risk.FirstTradePercent), Percent(risk.FirstTradePercent));
+  figures.Set(fiKellyMultiple, Optional(risk.KellyMultiple),
+              risk.KellyMultiple ? FormatTwoDecimals(*risk.KellyMultiple) : "-");
+  figures.Set(fiRulePercent, Optional(risk.RulePercent), Percent(risk.RulePercent));
+  figures.Set(fiRisksLargestLoss, risk.RisksLargestLoss, YesNo(risk.RisksLargestLoss));
+}
+
+}  // namespace quorvan

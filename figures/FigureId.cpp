@@ -1,0 +1,90 @@
+#include "figures/FigureId.h"
+
+namespace quorvan {
+
+std::string_view SectionKey(TFigureSection section) {
+  switch (section) {
+    case TFigureSection::fsRun: return {};
+    case TFigureSection::fsGoal: return "goal";
+    case TFigureSection::fsTradeList: return "trade_list";
+    case TFigureSection::fsRiskOfRuin: return {};
+    case TFigureSection::fsEndingBalance: return "ending_balance";
+    case TFigureSection::fsDrawdown: return "max_drawdown";
+    case TFigureSection::fsRuinTrade: return "ruin_trade";
+    case TFigureSection::fsRuin: return {};
+    case TFigureSection::fsTradeRisk: return "trade_risk";
+  }
+  return {};
+}
+
+TFigureName NameOf(TFigureId figure) {
+  using enum TFigureSection;
+  switch (figure) {
+    case TFigureId::fiRunsRequested: return {fsRun, "runs_requested", "runs", {}, {}, false};
+    case TFigureId::fiRunsCompleted: return {fsRun, "runs_completed", "runs_completed", {}, {}, false};
+    case TFigureId::fiStopped: return {fsRun, "stopped", {}, {}, {}, false};
+    case TFigureId::fiRuinedRuns: return {fsRun, "ruined_runs", "ruined_runs", {}, {}, false};
+    case TFigureId::fiBalanceSum: return {fsRun, "balance_sum", {}, {}, {}, false};
+    case TFigureId::fiRiskOfRuin: return {fsRun, "risk_of_ruin", "risk_of_ruin", "Risk of", "ruin", true};
+    case TFigureId::fiBalance: return {fsRun, "balance", {}, "Mean", "balance", true};
+    case TFigureId::fiReturn: return {fsRun, "return", "return", "", "Return", true};
+    case TFigureId::fiProfitPerTrade: return {fsRun, "profit_per_trade", {}, {}, {}, true};
+
+    case TFigureId::fiGoalPercent: return {fsGoal, "percent", {}, {}, {}, false};
+    case TFigureId::fiGoalBalance: return {fsGoal, "balance", {}, {}, {}, false};
+    case TFigureId::fiGoalReached: return {fsGoal, "reached", {}, {}, {}, false};
+    case TFigureId::fiGoalReachedInterval: return {fsGoal, "reached_interval", {}, {}, {}, false};
+    case TFigureId::fiGoalRuinedFirst: return {fsGoal, "ruined_first", {}, {}, {}, false};
+    case TFigureId::fiGoalNeither: return {fsGoal, "neither", {}, {}, {}, false};
+    case TFigureId::fiGoalMedianTrade: return {fsGoal, "median_trade", {}, {}, {}, false};
+
+    case TFigureId::fiListTrades: return {fsTradeList, "trades", {}, {}, {}, false};
+    case TFigureId::fiListWinRate: return {fsTradeList, "win_rate", {}, {}, {}, false};
+    case TFigureId::fiListMean: return {fsTradeList, "mean", {}, {}, {}, false};
+    case TFigureId::fiListMedian: return {fsTradeList, "median", {}, {}, {}, false};
+    case TFigureId::fiListLargestWin: return {fsTradeList, "largest_win", {}, {}, {}, false};
+    case TFigureId::fiListLargestLoss: return {fsTradeList, "largest_loss", {}, {}, {}, false};
+    case TFigureId::fiListProfitFactor: return {fsTradeList, "profit_factor", {}, {}, {}, false};
+
+    case TFigureId::fiRiskOfRuinInterval:
+      return {fsRiskOfRuin, "risk_of_ruin_interval", "risk_of_ruin", "95%", "interval", false};
+    case TFigureId::fiExactRiskOfRuin: return {fsRiskOfRuin, "exact_risk_of_ruin", {}, {}, {}, false};
+    case TFigureId::fiExactReason: return {fsRiskOfRuin, "exact_risk_of_ruin_reason", {}, {}, {}, false};
+    case TFigureId::fiExactInInterval: return {fsRiskOfRuin, "exact_in_interval", {}, {}, {}, false};
+
+    case TFigureId::fiEndingMean: return {fsEndingBalance, "mean", "mean_balance", {}, {}, false};
+    case TFigureId::fiEndingMin: return {fsEndingBalance, "min", {}, {}, {}, false};
+    case TFigureId::fiEndingMax: return {fsEndingBalance, "max", {}, {}, {}, false};
+    case TFigureId::fiEndingMedian: return {fsEndingBalance, "median", "median_balance", "Median", "balance", false};
+    case TFigureId::fiEndingP5: return {fsEndingBalance, "p5", {}, {}, {}, false};
+    case TFigureId::fiEndingP25: return {fsEndingBalance, "p25", {}, {}, {}, false};
+    case TFigureId::fiEndingP75: return {fsEndingBalance, "p75", {}, {}, {}, false};
+    case TFigureId::fiEndingP95: return {fsEndingBalance, "p95", {}, {}, {}, false};
+    case TFigureId::fiEndingBelowDeposit:
+      return {fsEndingBalance, "below_deposit", "below_deposit", "Below", "dep.", false};
+    case TFigureId::fiDrawdownMedian: return {fsDrawdown, "median", {}, {}, {}, false};
+    case TFigureId::fiDrawdownP95: return {fsDrawdown, "p95", {}, {}, {}, false};
+    case TFigureId::fiDrawdownMax: return {fsDrawdown, "max", {}, {}, {}, false};
+    case TFigureId::fiRuinTradeMedian: return {fsRuinTrade, "median", {}, {}, {}, false};
+    case TFigureId::fiRuinTradeP5: return {fsRuinTrade, "p5", {}, {}, {}, false};
+    case TFigureId::fiRuinTradeP95: return {fsRuinTrade, "p95", {}, {}, {}, false};
+    case TFigureId::fiRuinedAtOrAboveDeposit: return {fsRuin, "ruined_at_or_above_deposit", {}, {}, {}, false};
+
+    case TFigureId::fiWinProbability: return {fsTradeRisk, "win_probability", {}, {}, {}, false};
+    case TFigureId::fiEdgePerLot: return {fsTradeRisk, "edge_per_lot", {}, {}, {}, false};
+    case TFigureId::fiKellyPercent: return {fsTradeRisk, "kelly_percent", "kelly", {}, {}, false};
+    case TFigureId::fiKellyReason: return {fsTradeRisk, "kelly_reason", {}, {}, {}, false};
+    case TFigureId::fiHasEdge: return {fsTradeRisk, "has_edge", {}, {}, {}, false};
+    case TFigureId::fiLotsByRule: return {fsTradeRisk, "lots_by_rule", {}, {}, {}, false};
+    case TFigureId::fiFirstTradeLots: return {fsTradeRisk, "first_trade_lots", {}, {}, {}, false};
+    case TFigureId::fiLotLimitsBind: return {fsTradeRisk, "lot_limits_bind", {}, {}, {}, false};
+    case TFigureId::fiFirstTradePercent:
+      return {fsTradeRisk, "first_trade_percent", "first_trade_risk", "Risk/", "trade", false};
+    case TFigureId::fiKellyMultiple: return {fsTradeRisk, "kelly_multiple", "kelly_multiple", "x", "Kelly", false};
+    case TFigureId::fiRulePercent: return {fsTradeRisk, "rule_percent", {}, {}, {}, false};
+    case TFigureId::fiRisksLargestLoss: return {fsTradeRisk, "risks_largest_loss", {}, {}, {}, false};
+  }
+  return {};
+}
+
+}  // namespace quorvan

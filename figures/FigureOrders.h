@@ -1,0 +1,25 @@
+#pragma once
+// The figures that have a CSV column or a sweep-table column, in the order of
+// those outputs (which is not the JSON's). A figure whose name has a column
+// belongs in its list: tests/figures/FiguresTest.cpp checks both ways.
+
+#include <array>
+
+#include "figures/FigureId.h"
+
+namespace quorvan {
+
+inline constexpr std::array kCsvFigures = {
+    TFigureId::fiRunsRequested,      TFigureId::fiRunsCompleted, TFigureId::fiRuinedRuns,
+    TFigureId::fiRiskOfRuin,         TFigureId::fiRiskOfRuinInterval, TFigureId::fiEndingMean,
+    TFigureId::fiEndingMedian,       TFigureId::fiEndingBelowDeposit, TFigureId::fiReturn,
+    TFigureId::fiFirstTradePercent,  TFigureId::fiKellyPercent,  TFigureId::fiKellyMultiple,
+};
+
+inline constexpr std::array kTableFigures = {
+    TFigureId::fiRiskOfRuin,         TFigureId::fiRiskOfRuinInterval, TFigureId::fiBalance,
+    TFigureId::fiEndingMedian,       TFigureId::fiEndingBelowDeposit, TFigureId::fiReturn,
+    TFigureId::fiFirstTradePercent,  TFigureId::fiKellyMultiple,
+};
+
+}  // namespace quorvan

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/SimReport.h"
+#include "exact/TradeRisk.h"
+#include "figures/FigureOrders.h"
+
+namespace quorvan {
+namespace {
+
+using enum TFigureId;
+
+// A report with every section, its figures far enough apart that one's
+// text is not another's.
+TSimReport FullReport() {
+  TSimReport report;
+  report.Sizing = TSizingMode::smSimple;
+  report.RunsRequested = 1000;
+  report.Result.RunsCompleted = 1000;
+  report.Result.RuinedRuns = 321;
+  report.Result.BalanceSum = 4567000.0;
+  report.Texts = {"15", "32.1%", "4567", "+52.2%"};
+  report.Goal = TSimGoal{77, 5310.0, {41.25, {38.5, 44.75}, 22.5, 36.25, 87}};
+  TSimDetails& details = report.Details.emplace();
+  details.TradeList = TTradeListSummary{13, 61.5, 17.125, 19.5, 88.25, -63.75, 1.875};
+  TRunStatistics& statistics = details.Statistics;
+  statistics.RiskOfRuinInterval = {29.25, 35.125};
+  statistics.EndingBalance = {5423.25, 150.0, 98765.0, 5400.0, 2100.0, 4800.0, 6000.0, 9100.0, 4.375};
+  statistics.MaxDrawdown = {12.5, 28.625, 31.125};
+  statistics.RuinTrade = TRuinTradeStatistics{40, 12, 200};
+  statistics.RuinedAtOrAboveDeposit = 214;
+  details.Exact.RiskPercent = 33.875;
+  details.TradeRisk = ComputeTradeRisk(report.InputValues, report.Sizing);
+  return report;
+}
+
+// The other branches: no exact risk, no ruin, no Kelly fraction, lot limits
+// that bind.
+TSimReport OtherReport() {
+  TSimReport report = FullReport();
+  report.Result.RuinedRuns = 0;
+  report.InputValues.AvgLoss = 0;
+  report.InputValues.MaxLots = 1;
+  report.Details->Statistics.RuinTrade.reset();
+  report.Details->Exact.RiskPercent.reset();
+  report.Details->Exact.Reason = "over the budget";
+  report.Details->TradeRisk = ComputeTradeRisk(report.InputValues, report.Sizing);
+  return report;
+}
+
+// What a call with --goal --details prints.
+std::string PrintedText(const TSimReport& report) {
+  return TextReport(report.Texts) + GoalReport(*report.Goal, '.') + DetailsReport(report, '.');
+}
+
+TEST(Figures, EveryFigureHasAKeyOfItsOwnInItsSection) {
+  std::set<std::pair<TFigureSection, std::string>> seen;
+  for (std::size_t i = 0; i < kFigureCount; ++i) {
+    const TFigureName name = NameOf(FigureAt(i));
+    EXPECT_FALSE(name.Key.empty()) << "figure " << i;
+    EXPECT_TRUE(seen.emplace(name.Section, std::string(name.Key)).second) << name.Key << " twice";
+  }
+}
+
+// A figure given a column is in the output's order, and the order holds no
+// other: a new figure with a column fails here until it is placed.
+TEST(Figures, CsvAndTableOrdersHoldExactlyTheFiguresWithAColumn) {
+  const auto check = [](const auto& order, auto hasColumn, const char* output) {
+    for (std::size_t i = 0; i < kFigureCount; ++i) {
+      const TFigureId figure = FigureAt(i);
+      EXPECT_EQ(std::count(order.begin(), order.end(), figure), hasColumn(NameOf(figure)) ? 1 : 0)
+          << NameOf(figure).Key << " in the " << output;
+    }
+  };
+  check(kCsvFigures, [](const TFigureName& name) { return !name.CsvColumn.empty(); }, "CSV");
+  check(kTableFigures, [](const TFigureName& name) { return !name.TableLower.empty(); }, "sweep table");
+}
+
+TEST(Figures, EveryFigureIsInTheJson) {
+  for (const TSimReport& report : {FullReport(), OtherReport()}) {
+    const nlohmann::json json = nlohmann::json::parse(JsonReport(report));
+    for (std::size_t i = 0; i < kFigureCount; ++i) {
+      const TFigureName name = NameOf(FigureAt(i));
+      const bool top = name.Section == TFigureSection::fsRun || name.Section == TFigureSection::fsGoal;
+      const nlohmann::json& parent = top ? json : json.at("statistics");
+      const std::string section(SectionKey(name.Section));
+      const nlohmann::json& object = section.empty() ? parent : parent.at(section);
+      EXPECT_TRUE(object.contains(std::string(name.Key))) << section << "." << name.Key;
+    }
+  }
+}
+
+// Every figure's text shows in what --goal --details prints, in one report
+// or the other, but those that only choose a sentence or that the JSON alone
+// has.
+TEST(Figures, EveryFigureIsInTheDetailsText) {
+  const std::set<TFigureId> notShown = {
+      fiRunsRequested, fiRunsCompleted, fiStopped, fiBalanceSum,  // the JSON's record of the runs
+      fiHasEdge, fiLotLimitsBind, fiRisksLargestLoss,             // choose a sentence
+  };
+  const std::vector<TSimReport> reports = {FullReport(), OtherReport()};
+  for (std::size_t i = 0; i < kFigureCount; ++i) {
+    const TFigureId figure = FigureAt(i);
+    if (notShown.contains(figure)) continue;
+    bool shown = false;
+    for (const TSimReport& report : reports) {
+      const TFigures figures = ReportFigures(report, '.');
+      const TFigure& f = figures[figure];
+      shown = shown || (!f.Empty() && PrintedText(report).find(f.Text) != std::string::npos);
+    }
+    EXPECT_TRUE(shown) << NameOf(figure).Key;
+  }
+}
+
+}  // namespace
+}  // namespace quorvan

@@ -201,8 +201,7 @@ bool TIntegerTrades::InProvenRange(const TLotPhase& phase, const TRunState& run,
       break;
     case TRuinRule::rrDeposit: break;  // a fixed reference, exact once for all (rulesExact_)
   }
-  if (!phase.OneLot && reach >= static_cast<TUint128>(kTwoPow31) * phase.Division.Magnitude) return false;
-  return true;
+  return phase.OneLot || reach < static_cast<TUint128>(kTwoPow31) * phase.Division.Magnitude;
 }
 
 template <TTrack kTrack, typename TOutcomes>

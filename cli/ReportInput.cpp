@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "cli/RuinText.h"
 #include "cli/SimOptions.h"
 #include "figures/CallFigures.h"
 #include "inputs/InputTable.h"
@@ -88,9 +89,8 @@ TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOut
   const std::optional<std::int32_t> limit = FieldValue(plan.Base.Fields.GetText(TControl::MaxDrawdownEdit));
   const TRuinRule rule = plan.Base.Rules.Ruin;
   if (Swept(plan, TControl::MaxDrawdownEdit) || !limit) {
-    sweep.Setting.RuinRule = "the balance fell more than each point's " +
-                             std::string(InputOf(TControl::MaxDrawdownEdit).Label) +
-                             (DescribeRuinRule(rule).FromPeak ? " below its running peak" : " below the deposit");
+    sweep.Setting.RuinRule =
+        RuinDefinition("each point's " + std::string(InputOf(TControl::MaxDrawdownEdit).Label), rule);
   } else {
     TSimulationParams params;
     params.MaxDrawdown = *limit;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "cli/RuinText.h"
 #include "cli/SameFile.h"
 #include "inputs/InputTable.h"
 #include "simulation/ErrorText.h"
@@ -247,10 +248,9 @@ std::string RuinHelp(const TSimOption& row) {
   std::string entry = Entry(
       Term(row), "when a run is ruined (default " + std::string(DescribeRuinRule(TSimOptions().Ruin).Name) + "):");
   for (const TRuinRule rule : kRuinRules) {
-    const TRuinRuleDescription description = DescribeRuinRule(rule);
-    std::string line = std::string(kHelpTextColumn + 2, ' ') + std::string(description.Name);
+    std::string line = std::string(kHelpTextColumn + 2, ' ') + std::string(DescribeRuinRule(rule).Name);
     line.resize(std::max(line.size(), std::size_t{32}), ' ');
-    entry += line + std::string(description.Summary) + "\n";
+    entry += line + RuinPhrase(rule, InputOf(TControl::MaxDrawdownEdit).Label) + "\n";
   }
   return entry;
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "cli/RuinText.h"
 #include "cli/SimOptions.h"
 #include "figures/CallFigures.h"
 #include "simulation/CountNoun.h"
@@ -107,11 +108,6 @@ TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome)
   report.Texts = outcome.Texts;
   report.Details = outcome.Details;
   return report;
-}
-
-std::string RuinDefinition(const TSimulationParams& params, TRuinRule rule) {
-  const std::string below = "the balance fell more than " + FormatInteger(params.MaxDrawdown) + "% ";
-  return DescribeRuinRule(rule).FromPeak ? below + "below its running peak" : below + "below the deposit";
 }
 
 std::string GoalReport(const TSimGoal& goal, char decimalSeparator) {

@@ -62,10 +62,6 @@ struct TSimReport {
 // The report of a call that ran.
 [[nodiscard]] TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome);
 
-// "ruin: the balance fell more than 30% below its running peak", without the
-// "ruin: ".
-[[nodiscard]] std::string RuinDefinition(const TSimulationParams& params, TRuinRule rule);
-
 // The report's figures (figures/CallFigures.h): the runs, the goal and the
 // details where the report has them.
 [[nodiscard]] TFigures ReportFigures(const TSimReport& report, char decimalSeparator);

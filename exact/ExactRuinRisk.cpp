@@ -363,14 +363,19 @@ TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode
     result.Reason = "the balances can pass 2^53, beyond the exact range of a double";
     return result;
   }
-  const bool fromPeak = DescribeRuinRule(rules.Ruin).FromPeak;
-  if (list == nullptr && fromPeak) return TOneLotRuin(params, budget, stopRequested).Compute();
+  switch (rules.Ruin) {
+    case TRuinRule::rrPeak:
+      // The two outcomes under the peak rule have a model of their own.
+      if (list == nullptr) return TOneLotRuin(params, budget, stopRequested).Compute();
+      break;
+    case TRuinRule::rrDeposit: break;
+  }
 
   TManyOutcomeProblem problem;
   problem.Deposit = deposit;
   problem.MaxDrawdown = params.MaxDrawdown;
   problem.NumTrades = params.NumTrades;
-  problem.FromPeak = fromPeak;
+  problem.Ruin = rules.Ruin;
   // Balances move in steps of the amounts' greatest common divisor.
   std::int64_t step = 0;
   for (const std::int64_t amount : amounts) step = std::gcd(step, amount);

@@ -121,8 +121,11 @@ private:
       const std::uint64_t stepUpdates = live_ * p_.Outcomes.size() + rows_.size() * (1 + TExactRuinBudget::kRowUpdates);
       if (result_.StateUpdates + stepUpdates > budget_.MaxStateUpdates) return Stopped(updatesOver);
       result_.StateUpdates += stepUpdates;
-      const bool withinBudget =
-          p_.FromPeak ? StepFromPeak(p_.NumTrades - trade) : StepFromDeposit(p_.NumTrades - trade);
+      bool withinBudget = false;
+      switch (p_.Ruin) {
+        case TRuinRule::rrPeak: withinBudget = StepFromPeak(p_.NumTrades - trade); break;
+        case TRuinRule::rrDeposit: withinBudget = StepFromDeposit(p_.NumTrades - trade); break;
+      }
       if (!withinBudget) return OverLiveStates();
     }
     result_.RiskPercent = static_cast<double>(100 * ruined_);

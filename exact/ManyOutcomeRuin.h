@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exact/ExactRuinRisk.h"
+#include "simulation/RuinRule.h"
 
 namespace quorvan {
 
@@ -26,7 +27,7 @@ struct TManyOutcomeProblem {
   std::int64_t StepTicks = 1;          // 1 or more
   std::int32_t MaxDrawdown = 0;
   std::int32_t NumTrades = 0;          // 1 or more
-  bool FromPeak = true;
+  TRuinRule Ruin = TRuinRule::rrPeak;
 };
 
 // Every balance reachable within the trades must stay within 2^53 ticks.

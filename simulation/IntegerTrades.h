@@ -23,7 +23,7 @@ namespace quorvan {
 // for whole numbers, as the exact comparison 100 × drop > MaxDrawdown ×
 // reference, for |balance|, |reference| <= 2^53 (so |drop| <= 2^54) and
 // |MaxDrawdown × reference| < 2^63. The reference is the peak or the
-// deposit (TRuinRuleDescription); the drop is negative only for the deposit.
+// deposit (RuinReference); the drop is negative only for the deposit.
 //
 // Let P = MaxDrawdown × reference; P and drop are exact in extended
 // precision (only the format counts here, not whether hardware or software
@@ -143,10 +143,10 @@ public:
   void PlayInTurn(TSizingMode mode, TOutcomeBits wins, std::int32_t count, TRunGroup& group,
                   TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
 
-  // The phases of `mode`, and whether runs are ruined below their peak (or
-  // below the deposit), for the runs played in lanes (RunLanes).
+  // The phases of `mode`, and the rule that ruins the runs, for the runs
+  // played in lanes (RunLanes).
   [[nodiscard]] const TModePhases& Phases(TSizingMode mode) const { return modes_[SizingIndex(mode)]; }
-  [[nodiscard]] bool FromPeak() const { return fromPeak_; }
+  [[nodiscard]] TRuinRule Ruin() const { return rule_; }
 
 private:
   template <TTrack kTrack, typename TOutcomes>
@@ -163,7 +163,7 @@ private:
   std::int32_t trades_;
   std::int64_t maxDrawdown_;
   std::int64_t switch_;
-  bool fromPeak_;
+  TRuinRule rule_;
   // The deposit rule: a balance below this ruins.
   std::int64_t ruinBelow_ = 0;
   // A balance at or above this reaches the goal, when one is followed.

@@ -35,7 +35,7 @@ struct TTickRules {
   std::int64_t Scale = 1;
   double Deposit = 0.0;
   double Switch = 0.0;
-  bool FromPeak = true;
+  TRuinRule Ruin = TRuinRule::rrPeak;
   // Set only when the runs' records are kept, which are the only place a
   // goal shows.
   std::optional<std::int32_t> GoalPercent;
@@ -45,7 +45,7 @@ struct TTickRules {
         // Both within 2^51, exact in a double.
         Deposit(static_cast<double>(static_cast<std::int64_t>(p.Deposit) * Scale)),
         Switch(static_cast<double>(static_cast<std::int64_t>(p.Switch) * Scale)),
-        FromPeak(DescribeRuinRule(rules.Ruin).FromPeak) {
+        Ruin(rules.Ruin) {
     if (keepsRecords) GoalPercent = rules.GoalPercent;
   }
 
@@ -107,7 +107,7 @@ std::int32_t PlayGeneralTrades(const TSimulationParams& p, const TTickRules& tic
     run.Balance = balance;
     run.Peak = peak;
 
-    const double reference = ticks.FromPeak ? peak : ticks.Deposit;
+    const double reference = RuinReference(ticks.Ruin, peak, ticks.Deposit);
     const Extended drop = static_cast<Extended>(reference) - static_cast<Extended>(balance);
     const Extended limit = static_cast<Extended>(p.MaxDrawdown) * static_cast<Extended>(reference) * kOneHundredth;
     run.Ruined = drop > limit;

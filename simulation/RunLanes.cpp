@@ -74,6 +74,16 @@ namespace {
 //   played in those lots alone.
 constexpr double kTwoPow45 = 35184372088832.0;
 
+// Whether the lanes' ruin test above is the rule's: it measures the drop
+// from the running peak.
+constexpr bool LanesFollow(TRuinRule rule) {
+  switch (rule) {
+    case TRuinRule::rrPeak: return true;
+    case TRuinRule::rrDeposit: break;
+  }
+  return false;
+}
+
 // Trades of a block, in chunks; a window of TOutcomeBits holds at least 57.
 constexpr int kBlockTrades = TRunLanes::kBlockTrades;
 constexpr int kChunk = 8;
@@ -351,8 +361,7 @@ TRunLanes::TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParam
 }
 
 bool TRunLanes::Fits(TSizingMode mode) const {
-  // The lanes follow the peak rule only.
-  if (!integerTrades_.CanPlayPairs(mode) || !integerTrades_.FromPeak() || params_.NumTrades > kMaxTrades) {
+  if (!integerTrades_.CanPlayPairs(mode) || !LanesFollow(integerTrades_.Ruin()) || params_.NumTrades > kMaxTrades) {
     return false;
   }
   const TModePhases& phases = integerTrades_.Phases(mode);

@@ -30,11 +30,15 @@
 #include "statistics/RunRecorder.h"
 #include "statistics/RunStatistics.h"
 #include "tests/cli/ChildProcess.h"
+#include "tests/cli/SimProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace quorvan {
 namespace {
 
+using testing::kSim;
+using testing::kPlainLocale;
+using testing::Sim;
 using testing::RunProcess;
 using testing::TChildProcess;
 using testing::TProcessOutcome;
@@ -44,13 +48,6 @@ using testing::TTemporaryDirectory;
 using testing::WriteBytes;
 using namespace std::chrono_literals;
 
-const std::string kSim = QUORVAN_SIM_PATH;
-// The locale must not pick the decimal mark unless a test asks it to.
-const std::vector<std::string> kPlainLocale = {"LC_ALL=C"};
-
-TProcessOutcome Sim(std::vector<std::string> arguments, std::vector<std::string> environment = kPlainLocale) {
-  return RunProcess(kSim, TProcessSetup{std::move(arguments), std::move(environment), std::nullopt});
-}
 
 class TScriptedHost final : public TSimulationHost {
 public:

@@ -12,26 +12,21 @@
 #include <vector>
 
 #include "tests/cli/ChildProcess.h"
+#include "tests/cli/SimProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace quorvan {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Sim;
 using testing::ReadBytes;
-using testing::RunProcess;
 using testing::TProcessOutcome;
-using testing::TProcessSetup;
 using testing::TTemporaryDirectory;
 using testing::WriteBytes;
 
-const std::string kSim = QUORVAN_SIM_PATH;
 const std::string kSample = std::string(QUORVAN_SOURCE_DIR) + "/examples/trades.csv";
 const std::vector<std::string> kQuickRun = {"--runs", "100", "--trades", "10", "--seed", "1"};
-
-TProcessOutcome Sim(std::vector<std::string> arguments) {
-  return RunProcess(kSim, TProcessSetup{std::move(arguments), {"LC_ALL=C"}, std::nullopt});
-}
 
 std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second) {
   first.insert(first.end(), second.begin(), second.end());

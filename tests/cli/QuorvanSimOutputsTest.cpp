@@ -13,13 +13,16 @@
 #include <vector>
 
 #include "tests/cli/ChildProcess.h"
+#include "tests/cli/SimProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace quorvan {
 namespace {
 
+using testing::kSim;
+using testing::kPlainLocale;
+using testing::Sim;
 using testing::ReadBytes;
-using testing::RunProcess;
 using testing::TChildProcess;
 using testing::TProcessOutcome;
 using testing::TProcessSetup;
@@ -27,12 +30,6 @@ using testing::TTemporaryDirectory;
 using testing::WriteBytes;
 using namespace std::chrono_literals;
 
-const std::string kSim = QUORVAN_SIM_PATH;
-const std::vector<std::string> kPlainLocale = {"LC_ALL=C"};
-
-TProcessOutcome Sim(std::vector<std::string> arguments) {
-  return RunProcess(kSim, TProcessSetup{std::move(arguments), kPlainLocale, std::nullopt});
-}
 
 std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second) {
   first.insert(first.end(), second.begin(), second.end());

@@ -10,25 +10,22 @@
 #include <vector>
 
 #include "tests/cli/ChildProcess.h"
+#include "tests/cli/SimProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace quorvan {
 namespace {
 
+using testing::kSim;
+using testing::kPlainLocale;
+using testing::Sim;
 using testing::ReadBytes;
-using testing::RunProcess;
 using testing::TChildProcess;
 using testing::TProcessOutcome;
 using testing::TProcessSetup;
 using testing::TTemporaryDirectory;
 using namespace std::chrono_literals;
 
-const std::string kSim = QUORVAN_SIM_PATH;
-const std::vector<std::string> kPlainLocale = {"LC_ALL=C"};
-
-TProcessOutcome Sim(std::vector<std::string> arguments) {
-  return RunProcess(kSim, TProcessSetup{std::move(arguments), kPlainLocale, std::nullopt});
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -18,24 +18,19 @@
 #include "statistics/RunRecorder.h"
 #include "statistics/TradeListSummary.h"
 #include "tests/cli/ChildProcess.h"
+#include "tests/cli/SimProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tradelist/TradeListReader.h"
 
 namespace quorvan {
 namespace {
 
-using testing::RunProcess;
+using testing::Sim;
 using testing::TProcessOutcome;
-using testing::TProcessSetup;
 using testing::TTemporaryDirectory;
 using testing::WriteBytes;
 
-const std::string kSim = QUORVAN_SIM_PATH;
 const std::string kSample = std::string(QUORVAN_SOURCE_DIR) + "/examples/trades.csv";
-
-TProcessOutcome Sim(std::vector<std::string> arguments) {
-  return RunProcess(kSim, TProcessSetup{std::move(arguments), {"LC_ALL=C"}, std::nullopt});
-}
 
 class TOneModeHost final : public TSimulationHost {
 public:

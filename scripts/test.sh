@@ -34,13 +34,15 @@ stage test
 # The other platforms' results are held against the test build's
 # quorvan-sim. They are built and played beside the stages below, whose
 # waits (the fuzzers' fixed runs, lintian, the tests under qemu) would
-# otherwise leave the cores idle; their output follows at the end.
+# otherwise leave the cores idle; their output follows at the end. They run
+# at a lower priority, so that they take the cores those stages leave and
+# do not lengthen them.
 platform_log="$root/build/platforms.log"
-setsid "$root/scripts/test-platforms.sh" "$root/build/test/cli/quorvan-sim" >"$platform_log" 2>&1 &
+setsid nice -n 10 "$root/scripts/test-platforms.sh" "$root/build/test/cli/quorvan-sim" >"$platform_log" 2>&1 &
 platforms=$!
 # The static analysis runs beside them as well, for the same reason.
 tidy_log="$root/build/tidy.log"
-setsid bash -c "set -euo pipefail; $(declare -f stage); jobs=$jobs; stage tidy" >"$tidy_log" 2>&1 &
+setsid nice -n 10 bash -c "set -euo pipefail; $(declare -f stage); jobs=$jobs; stage tidy" >"$tidy_log" 2>&1 &
 tidy=$!
 # Stopped or failed, the script takes these stages with it.
 trap 'kill -- -"$platforms" 2>/dev/null || true; kill -- -"$tidy" 2>/dev/null || true' EXIT

@@ -98,7 +98,7 @@ int PrintDryRun(const TSimOptions& options, const TTextFieldStore& fields) {
 // sweep; null without one.
 std::shared_ptr<const TTradeList> TradeListOf(const TSimOptions& options) {
   if (!options.TradeListFile) return nullptr;
-  return std::make_shared<const TTradeList>(LoadTradeList(*options.TradeListFile, options.Column));
+  return std::make_shared<const TTradeList>(LoadTradeList(*options.TradeListFile, {.Column = options.Column}).List);
 }
 
 TCallInputs CallInputs(const TSimOptions& options, const TTextFieldStore& fields,

@@ -159,7 +159,7 @@ void RequireKnownListReadsBack(const std::uint8_t* data, std::size_t size) {
   const std::optional<TKnownList> known = WriteKnownList(bytes);
   if (!known) return;
   try {
-    const TTradeList read = ReadTradeList(known->Text, "known.csv", known->Column);
+    const TTradeList read = ReadTradeList(known->Text, "known.csv", {.Column = known->Column}).List;
     Require(read == known->Amounts, "a list written in a known form reads back as the amounts written",
             known->Text.substr(0, 200));
   } catch (const ETradeListError& error) {
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   TTradeList list;
   try {
-    list = ReadTradeList(text, "list.csv", column);
+    list = ReadTradeList(text, "list.csv", {.Column = column}).List;
   } catch (const ETradeListError& error) {
     Require(error.Message().starts_with("list.csv"), "an error names the file", error.Message());
     Require(IsOnePrintableLine(PrintableLine("quorvan-sim: " + error.Message())), "an error is one printable line",
@@ -207,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string written;
   for (const std::int64_t ticks : list.Ticks) written += Written(ticks, list.Decimals) + "\n";
-  const TTradeList again = ReadTradeList(written, "again.csv");
+  const TTradeList again = ReadTradeList(written, "again.csv").List;
   Require(again == list, "a list written out reads back the same", written.substr(0, 200));
   return 0;
 }

@@ -466,13 +466,13 @@ private:
 
 }  // namespace
 
-TTradeList ReadTradeList(std::string_view text, std::string_view fileName, const std::optional<std::string>& column) {
-  TFeed feed(fileName, column);
+TTradeListReading ReadTradeList(std::string_view text, std::string_view fileName, const TTradeListReadOptions& options) {
+  TFeed feed(fileName, options.Column);
   feed.Feed(text);
-  return feed.Finish();
+  return {feed.Finish(), {}};
 }
 
-TTradeList LoadTradeList(const std::filesystem::path& file, const std::optional<std::string>& column) {
+TTradeListReading LoadTradeList(const std::filesystem::path& file, const TTradeListReadOptions& options) {
   // Read to its end whatever it is, so that a pipe such as /dev/stdin serves
   // too, a piece at a time, so that only the amounts stay; a folder or an
   // unreadable file fails here.
@@ -481,12 +481,12 @@ TTradeList LoadTradeList(const std::filesystem::path& file, const std::optional<
   const auto unreadable = [&] { return ETradeListError("cannot read the trade list '" + file.string() + "'"); };
   if (in == nullptr) throw unreadable();
   const std::string name = file.string();
-  TFeed feed(name, column);
+  TFeed feed(name, options.Column);
   std::vector<char> buffer(65536);
   std::size_t got = 0;
   while ((got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0) feed.Feed({buffer.data(), got});
   if (std::ferror(in.get()) != 0) throw unreadable();
-  return feed.Finish();
+  return {feed.Finish(), {}};
 }
 
 }  // namespace quorvan

@@ -33,17 +33,24 @@
 
 #include "simulation/TradeList.h"
 #include "tradelist/TradeListError.h"
+#include "tradelist/TradeListReadOptions.h"
+#include "tradelist/TradeListSource.h"
 
 namespace quorvan {
 
-// The list held in `text`, `fileName` naming it in messages; `column` is the
-// --column value, if one was given. Raises ETradeListError, also for a list
-// with no trades or only zero trades.
-[[nodiscard]] TTradeList ReadTradeList(std::string_view text, std::string_view fileName,
-                                       const std::optional<std::string>& column = std::nullopt);
+struct TTradeListReading {
+  TTradeList List;
+  TTradeListSource Source;
+};
+
+// The list held in `text`, `fileName` naming it in messages, read as
+// `options` say. Raises ETradeListError, also for a list with no trades or
+// only zero trades.
+[[nodiscard]] TTradeListReading ReadTradeList(std::string_view text, std::string_view fileName,
+                                              const TTradeListReadOptions& options = {});
 
 // The same for a file; one that cannot be read is an ETradeListError too.
-[[nodiscard]] TTradeList LoadTradeList(const std::filesystem::path& file,
-                                       const std::optional<std::string>& column = std::nullopt);
+[[nodiscard]] TTradeListReading LoadTradeList(const std::filesystem::path& file,
+                                              const TTradeListReadOptions& options = {});
 
 }  // namespace quorvan

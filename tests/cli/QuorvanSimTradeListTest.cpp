@@ -52,7 +52,7 @@ struct TCase {
 };
 
 std::vector<TCase> Cases() {
-  const auto sample = std::make_shared<const TTradeList>(LoadTradeList(kSample));
+  const auto sample = std::make_shared<const TTradeList>(LoadTradeList(kSample).List);
   TSimulationParams params;
   params.NumRuns = 2000;
   TRunRules listed;

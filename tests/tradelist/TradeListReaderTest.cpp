@@ -56,7 +56,7 @@ TEST(TradeListReader, ReadsListsAndExports) {
   };
   for (const TReadCase& c : cases) {
     SCOPED_TRACE(c.What);
-    const TTradeList list = ReadTradeList(c.Text, "t.csv", c.Column);
+    const TTradeList list = ReadTradeList(c.Text, "t.csv", {.Column = c.Column}).List;
     EXPECT_EQ(list.Ticks, c.Ticks);
     EXPECT_EQ(list.Decimals, c.Decimals);
   }
@@ -108,7 +108,7 @@ TEST(TradeListReader, NamesTheFileLineAndTextOfWhatItCannotRead) {
   for (const TErrorCase& c : cases) {
     SCOPED_TRACE(c.What);
     try {
-      (void)ReadTradeList(c.Text, "t.csv", c.Column);
+      (void)ReadTradeList(c.Text, "t.csv", {.Column = c.Column}).List;
       ADD_FAILURE() << "no error";
     } catch (const ETradeListError& error) {
       EXPECT_EQ(error.Message(), c.Message);
@@ -138,12 +138,12 @@ TEST(TradeListReader, ReadsThousandsGroupsOnlyOfTheirSizes) {
     SCOPED_TRACE(c.Why);
     const std::string text = std::string("Profit\n\"") + c.Amount + "\"\n";
     if (c.Ticks) {
-      const TTradeList list = ReadTradeList(text, "t.csv");
+      const TTradeList list = ReadTradeList(text, "t.csv").List;
       EXPECT_EQ(list.Ticks.at(0), *c.Ticks);
       continue;
     }
     try {
-      (void)ReadTradeList(text, "t.csv");
+      (void)ReadTradeList(text, "t.csv").List;
       ADD_FAILURE() << "read " << c.Amount;
     } catch (const ETradeListError& error) {
       EXPECT_EQ(error.Message(), "t.csv:2: '" + std::string(c.Amount) + "' is not an amount");
@@ -171,11 +171,11 @@ TEST(TradeListReader, TakesAmountsUpTo2To53) {
     SCOPED_TRACE(c.Why);
     const std::string text = std::string("1\n") + c.Amount + "\n";
     if (c.Read) {
-      EXPECT_EQ(std::abs(ReadTradeList(text, "t.csv").Ticks.at(1)), kMaxTradeTicks);
+      EXPECT_EQ(std::abs(ReadTradeList(text, "t.csv").List.Ticks.at(1)), kMaxTradeTicks);
       continue;
     }
     try {
-      (void)ReadTradeList(text, "t.csv");
+      (void)ReadTradeList(text, "t.csv").List;
       ADD_FAILURE() << "read " << c.Amount;
     } catch (const ETradeListError& error) {
       std::string shown = c.Amount;
@@ -201,7 +201,7 @@ TEST(TradeListReader, CutsATextInAMessageAt60Bytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Why);
     try {
-      (void)ReadTradeList("1\n" + c.Line + "\n", "t.csv");
+      (void)ReadTradeList("1\n" + c.Line + "\n", "t.csv").List;
       ADD_FAILURE() << "no error";
     } catch (const ETradeListError& error) {
       EXPECT_EQ(error.Message(), "t.csv:2: '" + c.Shown + "' is not an amount");
@@ -212,7 +212,7 @@ TEST(TradeListReader, CutsATextInAMessageAt60Bytes) {
 TEST(TradeListReader, CutsALongTextShortInItsMessage) {
   const std::string line(100000, 'x');
   try {
-    (void)ReadTradeList("1\n" + line + "\n", "t.csv");
+    (void)ReadTradeList("1\n" + line + "\n", "t.csv").List;
     ADD_FAILURE() << "no error";
   } catch (const ETradeListError& error) {
     EXPECT_EQ(error.Message(), "t.csv:2: '" + std::string(60, 'x') + "...' is not an amount");
@@ -221,16 +221,16 @@ TEST(TradeListReader, CutsALongTextShortInItsMessage) {
 
 TEST(TradeListReader, BoundsALinesLength) {
   const std::string longest = std::string(kMaxLineBytes - 1, '0') + "1";
-  EXPECT_EQ(ReadTradeList("2\n" + longest + "\n", "t.csv").Ticks, (std::vector<std::int64_t>{2, 1}));
+  EXPECT_EQ(ReadTradeList("2\n" + longest + "\n", "t.csv").List.Ticks, (std::vector<std::int64_t>{2, 1}));
   try {
-    (void)ReadTradeList("2\r\n0" + longest + "\n", "t.csv");
+    (void)ReadTradeList("2\r\n0" + longest + "\n", "t.csv").List;
     ADD_FAILURE() << "no error";
   } catch (const ETradeListError& error) {
     EXPECT_EQ(error.Message(), "t.csv:2: a line longer than 1048576 bytes");
   }
   // A file without line ends fails once it passes the bound, not at its end.
   try {
-    (void)LoadTradeList("/dev/zero");
+    (void)LoadTradeList("/dev/zero").List;
     ADD_FAILURE() << "no error";
   } catch (const ETradeListError& error) {
     EXPECT_EQ(error.Message(), "/dev/zero:1: a line longer than 1048576 bytes");
@@ -254,15 +254,15 @@ TEST(TradeListReader, LoadsAFileInPiecesAsTheWholeText) {
   text += std::string(70000, ' ') + "-3.25\r\r\n";
   for (const char* end : {"\r", "\r\r\n", "\n"}) text += std::string("4") + end;
   testing::WriteBytes(file, text);
-  const TTradeList whole = ReadTradeList(text, "t.csv");
-  EXPECT_EQ(LoadTradeList(file), whole);
+  const TTradeList whole = ReadTradeList(text, "t.csv").List;
+  EXPECT_EQ(LoadTradeList(file).List, whole);
   ASSERT_GE(whole.Ticks.size(), 5U);
   EXPECT_EQ(std::vector<std::int64_t>(whole.Ticks.end() - 5, whole.Ticks.end()),
             (std::vector<std::int64_t>{700, -325, 400, 400, 400}));
 
   testing::WriteBytes(file, text + "x\n");
   try {
-    (void)LoadTradeList(file);
+    (void)LoadTradeList(file).List;
     ADD_FAILURE() << "no error";
   } catch (const ETradeListError& error) {
     EXPECT_EQ(error.Message(), file.string() + ":" + std::to_string(lines + 6) + ": 'x' is not an amount");
@@ -273,11 +273,11 @@ TEST(TradeListReader, LoadsAFileAndSaysWhenItCannot) {
   const testing::TTemporaryDirectory directory;
   const std::filesystem::path file = directory.Path() / "trades.csv";
   testing::WriteBytes(file, "Profit\n10\n-4.5\n");
-  const TTradeList list = LoadTradeList(file);
+  const TTradeList list = LoadTradeList(file).List;
   EXPECT_EQ(list.Ticks, (std::vector<std::int64_t>{100, -45}));
   for (const std::filesystem::path& unreadable : {directory.Path() / "missing.csv", directory.Path()}) {
     try {
-      (void)LoadTradeList(unreadable);
+      (void)LoadTradeList(unreadable).List;
       ADD_FAILURE() << unreadable;
     } catch (const ETradeListError& error) {
       EXPECT_EQ(error.Message(), "cannot read the trade list '" + unreadable.string() + "'");

@@ -1,0 +1,33 @@
+#pragma once
+// What the user says about how to read a trade list; every part may be left
+// out, and the reader then finds it from the file.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tradelist/DecimalMark.h"
+
+namespace quorvan {
+
+// --rows-where COLUMN=VALUE[,VALUE]: the rows that are trades.
+struct TRowsWhere {
+  std::string Column;
+  // Compared with the column's text in any case, blanks around ignored.
+  std::vector<std::string> Values;
+};
+
+struct TTradeListReadOptions {
+  // --column: the profit column by header or 1-based number.
+  std::optional<std::string> Column = std::nullopt;
+  // --net: columns added to the profit, as written (commission, swap, fee).
+  std::vector<std::string> NetColumns = {};
+  // --size-column: each trade's amount is divided by this column's size.
+  std::optional<std::string> SizeColumn = std::nullopt;
+  // --rows-where, in place of the reader's own choice of rows.
+  std::optional<TRowsWhere> RowsWhere = std::nullopt;
+  // --decimal-point or --decimal-comma.
+  std::optional<TDecimalMark> DecimalMark = std::nullopt;
+};
+
+}  // namespace quorvan

@@ -9,6 +9,9 @@
 
 namespace quorvan {
 
+// The largest page read: a statement of many thousand trades is far less.
+inline constexpr std::size_t kMaxHtmlBytes = std::size_t{256} << 20;
+
 struct THtmlRow {
   // Each cell's text (th or td): character references decoded, runs of
   // white space one blank, trimmed.

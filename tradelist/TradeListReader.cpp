@@ -12,16 +12,29 @@
 #include <vector>
 
 #include "simulation/Int128.h"
+#include "tradelist/AmountText.h"
+#include "tradelist/DecimalMarkChoice.h"
+#include "tradelist/DelimitedLine.h"
+#include "tradelist/HeaderNames.h"
+#include "tradelist/HtmlTables.h"
+#include "tradelist/RowKind.h"
 #include "tradelist/TextLines.h"
+#include "tradelist/TradeTicks.h"
 
 namespace quorvan {
 namespace {
 
-// Amounts are read in millionths first, then brought to the decimals the
-// list needs.
-constexpr std::int32_t kReadDecimals = kMaxTradeListDecimals;
-constexpr std::int64_t kReadScale = 1000000;
-static_assert(kMaxTradeListDecimals == 6, "kReadScale is 10^kMaxTradeListDecimals");
+constexpr TInt128 kMillionths = 1000000;
+static_assert(kMaxTradeListDecimals == 6, "amounts are read in millionths");
+constexpr std::array kMarks = {TDecimalMark::dmPoint, TDecimalMark::dmComma};
+
+std::size_t MarkIndex(TDecimalMark mark) {
+  switch (mark) {
+    case TDecimalMark::dmPoint: return 0;
+    case TDecimalMark::dmComma: return 1;
+  }
+  return 0;
+}
 
 // The text of a field as a message shows it: quoted, and cut short when
 // long, so one bad line of a megabyte does not fill the terminal.
@@ -44,131 +57,17 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+std::string Lower(std::string_view text) {
+  std::string lower;
+  for (const char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-struct TField {
-  std::string Text;
-  bool Quoted = false;
-};
-
-// One line split at `delimiter` into `fields`, CSV quotes honoured ("" inside
-// quotes is one quote). False when the line's quotes do not close.
-bool SplitLine(std::string_view line, char delimiter, std::vector<TField>& fields) {
-  fields.assign(1, TField());
-  bool inQuotes = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (inQuotes) {
-      if (c != '"') {
-        fields.back().Text += c;
-      } else if (i + 1 < line.size() && line[i + 1] == '"') {
-        fields.back().Text += '"';
-        ++i;
-      } else {
-        inQuotes = false;
-      }
-    } else if (c == '"' && Trimmed(fields.back().Text).empty()) {
-      fields.back().Text.clear();
-      fields.back().Quoted = true;
-      inQuotes = true;
-    } else if (c == delimiter) {
-      fields.emplace_back();
-    } else {
-      fields.back().Text += c;
-    }
-  }
-  return !inQuotes;
-}
-
-// The amount of a field in millionths, rounded half to even, or empty when
-// the field is not a number. Thousands separators are read only in a quoted
-// field, where the delimiter cannot have split them.
-std::optional<TInt128> ParseAmount(const TField& field) {
-  std::string_view text = Trimmed(field.Text);
-  bool negative = false;
-  if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
-    negative = true;
-    text = Trimmed(text.substr(1, text.size() - 2));
-  }
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    if (negative) return std::nullopt;  // "(-5)" says minus twice
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  const std::size_t point = text.find('.');
-  std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  if (whole.empty() && fraction.empty()) return std::nullopt;
-  if (!std::all_of(fraction.begin(), fraction.end(), IsDigit)) return std::nullopt;
-
-  // The whole part: plain digits, or groups of three after the first.
-  std::string digits;
-  if (field.Quoted && whole.find(',') != std::string_view::npos) {
-    std::size_t group = 0;
-    for (std::size_t start = 0; start <= whole.size(); ++group) {
-      const std::size_t comma = std::min(whole.find(',', start), whole.size());
-      const std::string_view part = whole.substr(start, comma - start);
-      const bool sized = group == 0 ? part.size() >= 1 && part.size() <= 3 : part.size() == 3;
-      if (!sized || !std::all_of(part.begin(), part.end(), IsDigit)) return std::nullopt;
-      digits += part;
-      start = comma + 1;
-    }
-  } else {
-    if (!std::all_of(whole.begin(), whole.end(), IsDigit)) return std::nullopt;
-    digits = whole;
-  }
-
-  // Beyond 2^53 ticks nothing is kept anyway; 25 digits are plenty to tell.
-  const std::size_t significant = digits.size() - std::min(digits.find_first_not_of('0'), digits.size());
-  if (significant > 25) return std::numeric_limits<TInt128>::max();
-  TInt128 value = 0;
-  for (const char c : digits) value = value * 10 + (c - '0');
-  for (std::int32_t i = 0; i < kReadDecimals; ++i) {
-    value = value * 10 + (static_cast<std::size_t>(i) < fraction.size() ? fraction[static_cast<std::size_t>(i)] - '0' : 0);
-  }
-  if (fraction.size() > static_cast<std::size_t>(kReadDecimals)) {
-    const std::string_view rest = fraction.substr(static_cast<std::size_t>(kReadDecimals));
-    const bool aboveHalf = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string_view::npos);
-    const bool half = rest[0] == '5' && !aboveHalf;
-    if (aboveHalf || (half && value % 2 != 0)) ++value;
-  }
-  return negative ? -value : value;
-}
-
-// Lower case, blanks, "_" and "-" dropped, and a trailing "(...)" too.
-std::string HeaderKey(std::string_view header) {
-  std::string_view text = Trimmed(header);
-  if (!text.empty() && text.back() == ')') {
-    const std::size_t open = text.rfind('(');
-    if (open != std::string_view::npos && open > 0) text = text.substr(0, open);
-  }
-  std::string key;
-  for (const char c : text) {
-    if (c == ' ' || c == '\t' || c == '_' || c == '-') continue;
-    key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return key;
-}
-
-bool ReadsAsProfit(std::string_view header) {
-  static constexpr std::array<std::string_view, 5> kNames = {"profit", "p/l", "p&l", "netprofit", "result"};
-  const std::string key = HeaderKey(header);
-  return std::find(kNames.begin(), kNames.end(), key) != kNames.end();
-}
-
-// Begins as an amount would, so that a first line such as "1e5", "NaN" or
-// "12.50 USD" is data that does not read rather than a header: an opening
-// parenthesis or sign, then a digit or a point and a digit; or a word of the
-// floating-point texts for what is not a number.
-bool BeginsLikeAmount(std::string_view text) {
-  text = Trimmed(text);
-  if (!text.empty() && text.front() == '(') text = Trimmed(text.substr(1));
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-  if (!text.empty() && IsDigit(text.front())) return true;
-  if (text.size() >= 2 && text[0] == '.' && IsDigit(text[1])) return true;
-  std::string word;
-  for (const char c : text) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return word == "nan" || word == "inf" || word == "infinity";
+bool IsEmpty(const TField& field) { return Trimmed(field.Text).empty(); }
+bool ReadsAsAmount(const TField& field) {
+  const TAmountReadings readings = ReadAmountText(field.Text);
+  return readings.Point || readings.Comma;
 }
 
 // The head of an amount that a comma outside quotes cut at its thousands
@@ -186,230 +85,207 @@ bool IsGroupTail(std::string_view text) {
   return rest.empty() || (rest.front() == '.' && std::all_of(rest.begin() + 1, rest.end(), IsDigit));
 }
 
-bool IsEmpty(const TField& field) { return Trimmed(field.Text).empty(); }
+// A first line names the columns when no field of it reads or begins as an
+// amount and one holds a letter; else it is data, and an error if it does
+// not read.
+bool IsHeader(const std::vector<TField>& fields) {
+  const auto amountLike = [](const TField& field) { return ReadsAsAmount(field) || BeginsLikeAmount(field.Text); };
+  const auto worded = [](const TField& field) {
+    return std::any_of(field.Text.begin(), field.Text.end(),
+                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+  };
+  return std::none_of(fields.begin(), fields.end(), amountLike) && std::any_of(fields.begin(), fields.end(), worded);
+}
 
-// The amounts read so far as ticks of the fewest decimals that hold them all,
-// so that a list takes 8 bytes an amount while it is read; the ticks read
-// before an amount with more decimals are scaled up to its decimals.
-class TTicks {
-public:
-  void Add(TInt128 millionths) {
-    ++count_;
-    anyNonZero_ = anyNonZero_ || millionths != 0;
-    std::int32_t needed = kReadDecimals;
-    for (TInt128 rest = millionths; needed > 0 && rest % 10 == 0; rest /= 10) --needed;
-    if (needed > decimals_) ScaleTo(needed);
-    if (tooFarApart_) return;
-    const TInt128 ticks = millionths / Power10(kReadDecimals - decimals_);
-    if (ticks > kMaxTradeTicks || ticks < -kMaxTradeTicks) return GiveUp();
-    ticks_.push_back(static_cast<std::int64_t>(ticks));
+// Every column name, so that the user sees what the file holds.
+std::string ColumnList(const std::vector<TField>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += ", ";
+    list += Shown(Trimmed(names[i].Text));
   }
+  return list;
+}
 
-  [[nodiscard]] std::size_t Count() const { return count_; }
-  [[nodiscard]] bool AnyNonZero() const { return anyNonZero_; }
-  // Some amount needs more than kMaxTradeTicks ticks at the decimals of the
-  // finest; the ticks are dropped then, the reading goes on for its errors.
-  [[nodiscard]] bool TooFarApart() const { return tooFarApart_; }
+// (amount × 10^6) ÷ size in millionths, to the nearest, a tie to even.
+TInt128 DividedBy(TInt128 amount, TInt128 size) {
+  const bool negative = amount < 0;
+  const TInt128 magnitude = negative ? -amount : amount;
+  const TInt128 scaled = magnitude * kMillionths;
+  TInt128 quotient = scaled / size;
+  const TInt128 twice = (scaled % size) * 2;
+  if (twice > size || (twice == size && quotient % 2 != 0)) ++quotient;
+  return negative ? -quotient : quotient;
+}
 
-  [[nodiscard]] TTradeList Take() {
-    ticks_.shrink_to_fit();
-    return TTradeList{std::move(ticks_), decimals_};
-  }
-
-private:
-  static std::int64_t Power10(std::int32_t exponent) {
-    std::int64_t power = 1;
-    for (std::int32_t i = 0; i < exponent; ++i) power *= 10;
-    return power;
-  }
-
-  void ScaleTo(std::int32_t decimals) {
-    const std::int64_t factor = Power10(decimals - decimals_);
-    decimals_ = decimals;
-    if (tooFarApart_) return;
-    const std::int64_t largest = kMaxTradeTicks / factor;
-    for (std::int64_t& ticks : ticks_) {
-      if (ticks > largest || ticks < -largest) return GiveUp();
-      ticks *= factor;
-    }
-  }
-
-  void GiveUp() {
-    tooFarApart_ = true;
-    ticks_ = {};
-  }
-
-  std::vector<std::int64_t> ticks_;
-  std::int32_t decimals_ = 0;
-  std::size_t count_ = 0;
-  bool anyNonZero_ = false;
-  bool tooFarApart_ = false;
+// One row's amount under each decimal mark the file may still use.
+struct TRowAmount {
+  std::array<TInt128, 2> ByMark{};
+  // The profit field was empty, as an entry row of a trade written in two
+  // rows may leave it.
+  bool Blank = false;
+  std::size_t Line = 0;
 };
 
-// Reads a list line by line, keeping only the amounts: the first non-blank
-// line decides the delimiter and whether it is a header, the first data line
-// the column when neither --column nor a header's name does.
-class TReader {
+// Reads the rows of a list, keeping only the amounts: the first row decides
+// whether it is a header, the columns then (or with the first data row when
+// neither --column nor a header's name does), and each data row whether it
+// is a trade and what it made.
+class TRowReader {
 public:
-  TReader(std::string_view fileName, const std::optional<std::string>& column) : file_(fileName), column_(column) {}
+  TRowReader(std::string_view fileName, const TTradeListReadOptions& options) : file_(fileName), options_(options) {}
 
-  void Line(std::string_view line, std::size_t number) {
-    if (Trimmed(line).empty()) return;
-    if (!delimiter_) delimiter_ = DelimiterOf(line);
-    if (!SplitLine(line, *delimiter_, fields_)) {
-      throw LineError(number, "a quote that does not close in " + Shown(line));
-    }
-    if (!sawFirstLine_) {
-      sawFirstLine_ = true;
-      widest_ = fields_.size();
-      fewest_ = widest_;
-      while (fewest_ > 0 && IsEmpty(fields_[fewest_ - 1])) --fewest_;
-      if (IsHeader(fields_)) {
-        names_ = fields_;
-        chosen_ = NamedColumn();
-        return;
-      }
-      chosen_ = NamedColumn();
-    }
-    if (!chosen_) chosen_ = ColumnOfFirstDataLine(number);
-    Data(line, number);
+  // Before the first row: how the file splits its fields.
+  void Start(TTradeListFormat format, char delimiter) {
+    source_.Format = format;
+    source_.Delimiter = delimiter;
+    delimiter_ = delimiter;
+    const bool commaSplitsFields = format != TTradeListFormat::tfDelimited || delimiter == ',';
+    choice_.emplace(options_.DecimalMark, commaSplitsFields);
   }
 
-  TTradeList Finish() {
-    if (ticks_.Count() == 0) throw Error("holds no trades");
-    if (!ticks_.AnyNonZero()) throw Error("holds only trades of zero");
-    if (ticks_.TooFarApart()) {
+  // Whether `fields` would be taken as the header of a table, which an HTML
+  // page's tables are searched for.
+  [[nodiscard]] bool WouldHead(const std::vector<TField>& fields) const {
+    if (!IsHeader(fields)) return false;
+    if (options_.Column) {
+      const std::string_view wanted = Trimmed(*options_.Column);
+      if (!wanted.empty() && std::all_of(wanted.begin(), wanted.end(), IsDigit)) return true;
+      return std::any_of(fields.begin(), fields.end(),
+                         [&](const TField& f) { return HeaderKey(f.Text) == HeaderKey(wanted); });
+    }
+    return std::any_of(fields.begin(), fields.end(),
+                       [](const TField& f) { return HeaderHasRole(f.Text, TColumnRole::crProfit); });
+  }
+
+  // `shown` is the row as its file writes it, for messages.
+  void Row(const std::vector<TField>& fields, std::size_t number, std::string_view shown) {
+    if (!sawFirstRow_) {
+      sawFirstRow_ = true;
+      widest_ = fields.size();
+      fewest_ = widest_;
+      while (fewest_ > 0 && IsEmpty(fields[fewest_ - 1])) --fewest_;
+      if (IsHeader(fields)) {
+        names_ = fields;
+        ChooseNamedColumns();
+        return;
+      }
+      ChooseNamedColumns();
+    }
+    if (!profit_) profit_ = ColumnOfFirstDataRow(fields, number);
+    Data(fields, number, shown);
+  }
+
+  TTradeListReading Finish() {
+    FlushPending();
+    const TDecimalMark mark = choice_->Decide(file_);
+    TTradeTicks& ticks = ticks_[MarkIndex(mark)];
+    if (ticks.Count() == 0) throw Error("holds no trades");
+    if (!ticks.AnyNonZero()) throw Error("holds only trades of zero");
+    if (ticks.TooFarApart()) {
       throw Error("holds amounts too far apart: the largest with all the decimals of the finest is beyond 2^53");
     }
-    return ticks_.Take();
+    DescribeColumns();
+    source_.DecimalMark = mark;
+    source_.DecimalMarkGiven = options_.DecimalMark.has_value();
+    return {ticks.Take(), std::move(source_)};
   }
 
 private:
   // "FILE: what" for the list as a whole, "FILE:LINE: what" for one line.
-  ETradeListError Error(const std::string& what) const { return ETradeListError(std::string(file_) + ": " + what); }
+  ETradeListError Error(const std::string& what) const {
+    std::string message(file_);
+    message += ": ";
+    message += what;
+    return ETradeListError(message);
+  }
   ETradeListError LineError(std::size_t line, const std::string& what) const {
-    return ETradeListError(std::string(file_) + ":" + std::to_string(line) + ": " + what);
+    std::string message(file_);
+    message += ':';
+    message += std::to_string(line);
+    message += ": ";
+    message += what;
+    return ETradeListError(message);
   }
 
-  void Data(std::string_view line, std::size_t number) {
-    const std::size_t column = *chosen_;
-    // Every line has the first line's fields: a comma outside quotes in an
-    // amount, or a field left out, shows as a line of another width. Empty
-    // fields past the first line's, an exporter's trailing delimiters, are
-    // no fields.
-    const std::string whose = names_ ? "the header's " : "the first line's ";
-    if (fields_.size() < fewest_) {
-      throw LineError(number, "fewer fields than " + whose + std::to_string(fewest_) + " in " + Shown(line));
+  [[nodiscard]] std::string NameOf(std::size_t column) const {
+    if (names_ && column < names_->size() && !IsEmpty((*names_)[column])) {
+      return std::string(Trimmed((*names_)[column].Text));
     }
-    if (std::any_of(fields_.begin() + static_cast<std::ptrdiff_t>(std::min(fields_.size(), widest_)), fields_.end(),
-                    [](const TField& f) { return !IsEmpty(f); })) {
-      throw LineError(number, "more fields than " + whose + std::to_string(widest_) + " in " + Shown(line));
-    }
-    if (column >= fields_.size()) {
-      throw LineError(number, "no column " + std::to_string(column + 1) + " in " + Shown(line));
-    }
-    const std::optional<TInt128> amount = ParseAmount(fields_[column]);
-    if (!amount) throw LineError(number, Shown(Trimmed(fields_[column].Text)) + " is not an amount");
-    constexpr TInt128 kLargest = static_cast<TInt128>(kMaxTradeTicks) * kReadScale;
-    if (*amount > kLargest || *amount < -kLargest) {
-      throw LineError(number, Shown(Trimmed(fields_[column].Text)) + " is too large for a trade");
-    }
-    CheckThousands(line, number);
-    if (ticks_.Count() == static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-      throw Error("holds more than 2147483647 trades");
-    }
-    ticks_.Add(*amount);
+    return "column " + std::to_string(column + 1);
   }
 
-  // A comma outside quotes may cut "1,234.50" into an amount of 1 and a
-  // next field of 234.50 without changing the line's width when that line
-  // left a field out. Such a line is refused once another line shows that
-  // the next column holds no amounts (a word or nothing), the first such
-  // line being named; a column of amounts after the trades' stays readable.
-  void CheckThousands(std::string_view line, std::size_t number) {
-    const std::size_t column = *chosen_;
-    if (*delimiter_ != ',' || column + 1 >= widest_) return;
-    static const TField kMissing;
-    const TField& next = column + 1 < fields_.size() ? fields_[column + 1] : kMissing;
-    const bool cut =
-        !fields_[column].Quoted && !next.Quoted && IsGroupHead(fields_[column].Text) && IsGroupTail(next.Text);
-    if (cut) {
-      if (!cutLine_) {
-        const std::string amount = std::string(Trimmed(fields_[column].Text)) + "," + next.Text;
-        cutLine_ = {number, Shown(amount) + " is cut at a thousands separator outside quotes in " + Shown(line)};
+  // The column a user's option names, by header or 1-based number;
+  // `option` names the option in the messages, empty for --column.
+  std::size_t ColumnNamed(std::string_view spec, std::string_view option) const {
+    const std::string_view wanted = Trimmed(spec);
+    std::string forOption;
+    if (!option.empty()) {
+      forOption += " for ";
+      forOption += option;
+    }
+    if (!wanted.empty() && std::all_of(wanted.begin(), wanted.end(), IsDigit)) {
+      std::size_t number = 0;
+      const auto [end, error] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), number);
+      if (error != std::errc() || end != wanted.data() + wanted.size() || number == 0) {
+        throw Error("has no column " + Shown(wanted) + forOption);
       }
-    } else if (!ParseAmount(next)) {
-      nextHoldsNoAmounts_ = true;
+      return number - 1;
     }
-    if (cutLine_ && nextHoldsNoAmounts_) throw LineError(cutLine_->first, cutLine_->second);
+    if (!names_) throw Error("has no header line to find the column " + Shown(wanted) + forOption + " in");
+    for (std::size_t i = 0; i < names_->size(); ++i) {
+      if (HeaderKey((*names_)[i].Text) == HeaderKey(wanted)) return i;
+    }
+    throw Error("has no column " + Shown(wanted) + forOption + " (its columns: " + ColumnList(*names_) + ")");
   }
 
-  // The delimiter of the first line that holds one outside quotes, of ",",
-  // ";" and a tab in that order; a plain list has none, and then "," splits
-  // nothing.
-  static char DelimiterOf(std::string_view line) {
-    for (const char candidate : {',', ';', '\t'}) {
-      bool inQuotes = false;
-      for (const char c : line) {
-        if (c == '"') inQuotes = !inQuotes;
-        if (!inQuotes && c == candidate) return candidate;
-      }
+  // The columns the options name, and those the header's names tell.
+  void ChooseNamedColumns() {
+    if (options_.Column) profit_ = ColumnNamed(*options_.Column, "");
+    for (const std::string& net : options_.NetColumns) net_.push_back(ColumnNamed(net, "--net"));
+    if (options_.SizeColumn) size_ = ColumnNamed(*options_.SizeColumn, "--size-column");
+    if (options_.RowsWhere) rowsWhere_ = ColumnNamed(options_.RowsWhere->Column, "--rows-where");
+    if (!names_) return;
+    const std::vector<TField>& names = *names_;
+    for (std::size_t i = 0; i < names.size() && !profit_; ++i) {
+      if (HeaderHasRole(names[i].Text, TColumnRole::crProfit)) profit_ = i;
     }
-    return ',';
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const bool used = i == profit_ || i == size_ || std::find(net_.begin(), net_.end(), i) != net_.end();
+      if (used) continue;
+      if (HeaderHasRole(names[i].Text, TColumnRole::crCost)) source_.CostColumnsNotAdded.push_back(NameOf(i));
+      if (HeaderHasRole(names[i].Text, TColumnRole::crSize) && !size_ && !source_.SizeColumnNotUsed) {
+        source_.SizeColumnNotUsed = NameOf(i);
+      }
+      if (HeaderHasRole(names[i].Text, TColumnRole::crRowKind)) kinds_.push_back(i);
+      if (HeaderHasRole(names[i].Text, TColumnRole::crTradeNumber) && !tradeNumber_) tradeNumber_ = i;
+    }
+    if (rowsWhere_) kinds_.clear();
+    if (!kinds_.empty()) {
+      std::string kinds;
+      for (const std::size_t kind : kinds_) {
+        if (!kinds.empty()) kinds += ", ";
+        kinds += Shown(NameOf(kind));
+      }
+      source_.KindColumn = kinds;
+    }
   }
 
-  // A first line names the columns when no field of it reads or begins as an
-  // amount and one holds a letter; else it is data, and an error if it does
-  // not read.
-  static bool IsHeader(const std::vector<TField>& fields) {
-    const auto amountLike = [](const TField& field) { return ParseAmount(field) || BeginsLikeAmount(field.Text); };
-    const auto worded = [](const TField& field) {
-      return std::any_of(field.Text.begin(), field.Text.end(),
-                         [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
-    };
-    return std::none_of(fields.begin(), fields.end(), amountLike) && std::any_of(fields.begin(), fields.end(), worded);
-  }
-
-  // The column of --column, else of the first profit-like header; empty when
-  // the first data line must tell.
-  std::optional<std::size_t> NamedColumn() const {
-    if (column_) {
-      const std::string_view wanted = Trimmed(*column_);
-      if (!wanted.empty() && std::all_of(wanted.begin(), wanted.end(), IsDigit)) {
-        std::size_t number = 0;
-        const auto [end, error] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), number);
-        if (error != std::errc() || end != wanted.data() + wanted.size() || number == 0) {
-          throw Error("has no column " + Shown(wanted));
-        }
-        return number - 1;
-      }
-      if (!names_) throw Error("has no header line to find the column " + Shown(wanted) + " in");
-      for (std::size_t i = 0; i < names_->size(); ++i) {
-        if (HeaderKey((*names_)[i].Text) == HeaderKey(wanted)) return i;
-      }
-      throw Error("has no column " + Shown(wanted) + " (its columns: " + ColumnList(*names_) + ")");
-    }
-    if (names_) {
-      for (std::size_t i = 0; i < names_->size(); ++i) {
-        if (ReadsAsProfit((*names_)[i].Text)) return i;
-      }
-    }
-    return std::nullopt;
-  }
-
-  // The only column, or the only numeric one of the first data line, so
-  // that a later line that does not read is named as such.
-  std::size_t ColumnOfFirstDataLine(std::size_t number) const {
-    if (fields_.size() == 1) return 0;
+  // The only column, or the only numeric one of the first data row that no
+  // option took for another use, so that a later row that does not read is
+  // named as such.
+  std::size_t ColumnOfFirstDataRow(const std::vector<TField>& fields, std::size_t number) const {
+    if (fields.size() == 1) return 0;
     std::vector<std::size_t> numeric;
-    for (std::size_t c = 0; c < fields_.size(); ++c) {
-      if (ParseAmount(fields_[c])) numeric.push_back(c);
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+      const bool taken = c == size_ || c == tradeNumber_ || std::find(net_.begin(), net_.end(), c) != net_.end();
+      if (!taken && ReadsAsAmount(fields[c])) numeric.push_back(c);
     }
     if (numeric.size() == 1) return numeric.front();
     if (numeric.empty() && !names_) {
       // A first line of data where nothing reads: name what was meant as an
       // amount ("1e5", "12.50 USD").
-      for (const TField& field : fields_) {
+      for (const TField& field : fields) {
         if (BeginsLikeAmount(field.Text)) throw LineError(number, Shown(Trimmed(field.Text)) + " is not an amount");
       }
     }
@@ -418,58 +294,409 @@ private:
     throw Error("has more than one column of amounts" + columns + "; name the trades' with --column");
   }
 
-  // The first few column names, enough to see what the file holds.
-  static std::string ColumnList(const std::vector<TField>& names) {
-    constexpr std::size_t kShownNames = 4;
-    std::string list;
-    for (std::size_t i = 0; i < names.size() && i < kShownNames; ++i) {
-      if (i > 0) list += ", ";
-      list += Shown(Trimmed(names[i].Text));
+  void Data(const std::vector<TField>& fields, std::size_t number, std::string_view shown) {
+    // Every row has the first row's fields: a comma outside quotes in an
+    // amount, or a field left out, shows as a row of another width. Empty
+    // fields past the first row's, an exporter's trailing delimiters, are
+    // no fields.
+    const std::string whose = names_ ? "the header's " : "the first line's ";
+    if (fields.size() < fewest_) {
+      throw LineError(number, "fewer fields than " + whose + std::to_string(fewest_) + " in " + Shown(shown));
     }
-    if (names.size() > kShownNames) list += " and " + std::to_string(names.size() - kShownNames) + " more";
-    return list;
+    if (std::any_of(fields.begin() + static_cast<std::ptrdiff_t>(std::min(fields.size(), widest_)), fields.end(),
+                    [](const TField& f) { return !IsEmpty(f); })) {
+      throw LineError(number, "more fields than " + whose + std::to_string(widest_) + " in " + Shown(shown));
+    }
+    for (const std::size_t column : Used()) {
+      if (column >= fields.size()) {
+        throw LineError(number, "no column " + std::to_string(column + 1) + " in " + Shown(shown));
+      }
+    }
+    ++source_.Rows;
+    if (!IsTrade(fields, number)) return;
+
+    TRowAmount amount = AmountOf(fields, number);
+    CheckThousands(fields, number, shown);
+    if (JoinsRows()) {
+      std::string trade(Trimmed(fields[*tradeNumber_].Text));
+      if (pending_ && !trade.empty() && trade == pendingTrade_) {
+        Join(amount);
+        return;
+      }
+      FlushPending();
+      pending_ = amount;
+      pendingTrade_ = std::move(trade);
+      return;
+    }
+    Add(amount);
+  }
+
+  // Rows that share a trade number are one trade when no column of row
+  // kinds tells an entry from an exit.
+  [[nodiscard]] bool JoinsRows() const { return tradeNumber_ && kinds_.empty() && !rowsWhere_; }
+
+  // The columns a data row must have.
+  [[nodiscard]] std::vector<std::size_t> Used() const {
+    std::vector<std::size_t> used = net_;
+    used.push_back(*profit_);
+    for (const std::optional<std::size_t>& column : {size_, rowsWhere_, tradeNumber_}) {
+      if (column) used.push_back(*column);
+    }
+    used.insert(used.end(), kinds_.begin(), kinds_.end());
+    return used;
+  }
+
+  // Whether the row is a trade; counts the rows that are not.
+  bool IsTrade(const std::vector<TField>& fields, std::size_t number) {
+    if (rowsWhere_) {
+      const std::string_view value = Trimmed(fields[*rowsWhere_].Text);
+      const std::string lower = Lower(value);
+      const bool chosen = std::any_of(options_.RowsWhere->Values.begin(), options_.RowsWhere->Values.end(),
+                                      [&](const std::string& v) { return Lower(Trimmed(v)) == lower; });
+      if (!chosen) Skip(value, TSkipReason::srNotChosen);
+      return chosen;
+    }
+    if (!kinds_.empty()) {
+      bool anyKind = false;
+      for (const std::size_t column : kinds_) {
+        const std::string_view text = Trimmed(fields[column].Text);
+        switch (RowKindOf(text)) {
+          case TRowKind::rkNotATrade: Skip(text, TSkipReason::srNotATrade); return false;
+          case TRowKind::rkEntry: Skip(text, TSkipReason::srEntry); return false;
+          case TRowKind::rkTrade: anyKind = true; break;
+          case TRowKind::rkBlank: break;
+          case TRowKind::rkUnknown:
+            throw LineError(number, Shown(text) + " in column " + Shown(NameOf(column)) +
+                                        " is not a kind of row known as a trade or as none; choose the rows with " +
+                                        "--rows-where COLUMN=VALUE[,VALUE]");
+        }
+      }
+      if (!anyKind) {
+        throw LineError(number, "no kind of row in column " + Shown(NameOf(kinds_.front())) +
+                                    "; choose the rows with --rows-where COLUMN=VALUE[,VALUE]");
+      }
+      return true;
+    }
+    // Nothing tells a trade from money moved: a row that names a deposit or
+    // a balance is not guessed at either way.
+    for (std::size_t column = 0; column < fields.size(); ++column) {
+      if (NamesMoneyMoved(fields[column].Text)) {
+        throw LineError(number, Shown(Trimmed(fields[column].Text)) + " in " + Shown(NameOf(column)) +
+                                    " may be money moved rather than a trade, and no column of row kinds tells; " +
+                                    "choose the rows with --rows-where COLUMN=VALUE[,VALUE]");
+      }
+    }
+    return true;
+  }
+
+  void Skip(std::string_view kind, TSkipReason reason) {
+    const std::string key = Lower(kind);
+    const auto same = [&](const TSkippedRows& rows) { return rows.Reason == reason && Lower(rows.Kind) == key; };
+    const auto found = std::find_if(source_.Skipped.begin(), source_.Skipped.end(), same);
+    if (found != source_.Skipped.end()) {
+      ++found->Rows;
+      return;
+    }
+    source_.Skipped.push_back({std::string(kind), reason, 1});
+  }
+
+  // The amount of a field under each mark, noted in the file's choice of
+  // decimal mark.
+  TAmountReadings Read(const TField& field, std::size_t number) {
+    const TAmountReadings readings = ReadAmountText(field.Text);
+    choice_->Note(readings, file_, number, Trimmed(field.Text));
+    return readings;
+  }
+
+  TRowAmount AmountOf(const std::vector<TField>& fields, std::size_t number) {
+    TRowAmount amount;
+    amount.Line = number;
+    const TField& profit = fields[*profit_];
+    amount.Blank = IsEmpty(profit) && JoinsRows();
+    std::array<std::optional<TInt128>, 2> sums{};
+    if (!amount.Blank) {
+      const TAmountReadings readings = Read(profit, number);
+      for (const TDecimalMark mark : kMarks) sums[MarkIndex(mark)] = readings.Under(mark);
+    } else {
+      sums = {TInt128{0}, TInt128{0}};
+    }
+    for (const std::size_t column : net_) {
+      if (IsEmpty(fields[column])) continue;  // no cost on this row
+      const TAmountReadings readings = Read(fields[column], number);
+      for (const TDecimalMark mark : kMarks) {
+        std::optional<TInt128>& sum = sums[MarkIndex(mark)];
+        const std::optional<TInt128>& cost = readings.Under(mark);
+        sum = sum && cost ? std::optional<TInt128>(*sum + *cost) : std::nullopt;
+      }
+    }
+    std::array<std::optional<TInt128>, 2> sizes{};
+    if (size_) {
+      const TField& size = fields[*size_];
+      if (IsEmpty(size)) throw LineError(number, "no size in column " + Shown(NameOf(*size_)));
+      const TAmountReadings readings = Read(size, number);
+      for (const TDecimalMark mark : kMarks) sizes[MarkIndex(mark)] = readings.Under(mark);
+    }
+    constexpr TInt128 kLargest = static_cast<TInt128>(kMaxTradeTicks) * kMillionths;
+    for (const TDecimalMark mark : kMarks) {
+      const std::size_t m = MarkIndex(mark);
+      if (!choice_->Allows(mark) || !sums[m]) continue;
+      TInt128 value = *sums[m];
+      if (size_ && sizes[m]) {
+        const TInt128 size = *sizes[m] < 0 ? -*sizes[m] : *sizes[m];
+        if (size == 0) {
+          throw LineError(number, "a size of " + Shown(Trimmed(fields[*size_].Text)) + " in column " +
+                                      Shown(NameOf(*size_)) + " divides nothing");
+        }
+        value = DividedBy(value, size);
+      }
+      if (value > kLargest || value < -kLargest) {
+        throw LineError(number, Shown(Trimmed(profit.Text)) + " is too large for a trade");
+      }
+      amount.ByMark[m] = value;
+    }
+    return amount;
+  }
+
+  // A second row of the trade in `pending_`: the trade keeps the amount of
+  // the row that holds one; two rows that hold different amounts leave
+  // nothing to tell which is the exit.
+  void Join(const TRowAmount& row) {
+    Skip("", TSkipReason::srSameTrade);
+    if (row.Blank) return;
+    if (pending_->Blank) {
+      const std::size_t line = pending_->Line;
+      pending_ = row;
+      pending_->Line = line;
+      return;
+    }
+    for (const TDecimalMark mark : kMarks) {
+      const std::size_t m = MarkIndex(mark);
+      if (!choice_->Allows(mark) || row.ByMark[m] == pending_->ByMark[m] || row.ByMark[m] == 0) continue;
+      if (pending_->ByMark[m] == 0) {
+        pending_->ByMark[m] = row.ByMark[m];
+        continue;
+      }
+      throw LineError(row.Line, "a second amount for trade " + Shown(pendingTrade_) + " of line " +
+                                    std::to_string(pending_->Line) + ", and no column of row kinds tells its exit; " +
+                                    "choose the rows with --rows-where COLUMN=VALUE[,VALUE]");
+    }
+  }
+
+  void FlushPending() {
+    if (!pending_) return;
+    if (pending_->Blank) {
+      throw LineError(pending_->Line, "no amount for trade " + Shown(pendingTrade_) + " in column " +
+                                          Shown(NameOf(*profit_)));
+    }
+    Add(*pending_);
+    pending_.reset();
+  }
+
+  void Add(const TRowAmount& amount) {
+    if (trades_ == static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+      throw Error("holds more than 2147483647 trades");
+    }
+    ++trades_;
+    for (const TDecimalMark mark : kMarks) {
+      if (choice_->Allows(mark)) ticks_[MarkIndex(mark)].Add(amount.ByMark[MarkIndex(mark)]);
+    }
+  }
+
+  // A comma outside quotes may cut "1,234.50" into an amount of 1 and a
+  // next field of 234.50 without changing the line's width when that line
+  // left a field out. Such a line is refused once another line shows that
+  // the next column holds no amounts (a word or nothing), the first such
+  // line being named; a column of amounts after the trades' stays readable.
+  void CheckThousands(const std::vector<TField>& fields, std::size_t number, std::string_view shown) {
+    const std::size_t column = *profit_;
+    if (source_.Format != TTradeListFormat::tfDelimited || delimiter_ != ',' || column + 1 >= widest_) return;
+    static const TField kMissing;
+    const TField& next = column + 1 < fields.size() ? fields[column + 1] : kMissing;
+    const bool cut =
+        !fields[column].Quoted && !next.Quoted && IsGroupHead(fields[column].Text) && IsGroupTail(next.Text);
+    if (cut) {
+      if (!cutLine_) {
+        std::string amount(Trimmed(fields[column].Text));
+        amount += ',';
+        amount += next.Text;
+        cutLine_ = {number, Shown(amount) + " is cut at a thousands separator outside quotes in " + Shown(shown)};
+      }
+    } else if (!ReadsAsAmount(next)) {
+      nextHoldsNoAmounts_ = true;
+    }
+    if (cutLine_ && nextHoldsNoAmounts_) throw LineError(cutLine_->first, cutLine_->second);
+  }
+
+  // After the columns are chosen: what made each amount.
+  void DescribeColumns() {
+    if (!profit_) return;
+    source_.ProfitColumn = NameOf(*profit_);
+    for (const std::size_t net : net_) source_.NetColumns.push_back(NameOf(net));
+    if (size_) source_.SizeColumn = NameOf(*size_);
+    if (JoinsRows()) source_.TradeColumn = NameOf(*tradeNumber_);
   }
 
   std::string_view file_;
-  const std::optional<std::string>& column_;
-  std::optional<char> delimiter_;
-  std::vector<TField> fields_;  // of the line being read
-  bool sawFirstLine_ = false;
-  std::size_t widest_ = 0;  // the first line's fields
+  const TTradeListReadOptions& options_;
+  char delimiter_ = ',';
+  std::optional<TDecimalMarkChoice> choice_;
+  bool sawFirstRow_ = false;
+  std::size_t widest_ = 0;  // the first row's fields
   std::size_t fewest_ = 0;  // the same without its empty fields at the end
   std::optional<std::vector<TField>> names_;
-  std::optional<std::size_t> chosen_;
+  std::optional<std::size_t> profit_;
+  std::vector<std::size_t> net_;
+  std::optional<std::size_t> size_;
+  std::optional<std::size_t> rowsWhere_;
+  std::vector<std::size_t> kinds_;
+  std::optional<std::size_t> tradeNumber_;
+  // A trade whose next row may be its other half.
+  std::optional<TRowAmount> pending_;
+  std::string pendingTrade_;
   std::optional<std::pair<std::size_t, std::string>> cutLine_;  // its number and its message
   bool nextHoldsNoAmounts_ = false;
-  TTicks ticks_;
+  std::size_t trades_ = 0;
+  std::array<TTradeTicks, 2> ticks_;
+  TTradeListSource source_;
 };
 
-// Feeds the reader one line at a time from pieces of the text.
+// Splits a delimited export or a plain list into rows, a line at a time.
+class TDelimitedRows {
+public:
+  explicit TDelimitedRows(TRowReader& reader, std::string_view fileName) : reader_(reader), file_(fileName) {}
+
+  void Line(std::string_view line, std::size_t number) {
+    if (Trimmed(line).empty()) return;
+    if (!delimiter_) {
+      delimiter_ = DelimiterOf(line);
+      const bool plain = line.find(*delimiter_) == std::string_view::npos;
+      reader_.Start(plain ? TTradeListFormat::tfPlainList : TTradeListFormat::tfDelimited, *delimiter_);
+    }
+    if (!SplitDelimitedLine(line, *delimiter_, fields_)) {
+      std::string message(file_);
+      message += ':';
+      message += std::to_string(number);
+      message += ": a quote that does not close in ";
+      message += Shown(line);
+      throw ETradeListError(message);
+    }
+    reader_.Row(fields_, number, line);
+  }
+
+private:
+  TRowReader& reader_;
+  std::string_view file_;
+  std::optional<char> delimiter_;
+  std::vector<TField> fields_;  // of the line being read
+};
+
+// The trade table of an HTML page: the first table with a row that heads it
+// as a trade list's header does; its rows after that one up to the first
+// that is not of its width or that joins cells, a title or a total.
+void ReadHtmlRows(std::string_view html, TRowReader& reader, std::string_view fileName) {
+  reader.Start(TTradeListFormat::tfHtmlTable, ',');
+  std::vector<TField> fields;
+  const auto fieldsOf = [&fields](const THtmlRow& row) {
+    fields.clear();
+    for (const std::string& cell : row.Cells) fields.push_back({cell, false});
+  };
+  for (const THtmlTable& table : ReadHtmlTables(html)) {
+    for (std::size_t head = 0; head < table.size(); ++head) {
+      fieldsOf(table[head]);
+      if (table[head].JoinsCells || !reader.WouldHead(fields)) continue;
+      const std::size_t width = fields.size();
+      reader.Row(fields, table[head].Line, "");
+      for (std::size_t r = head + 1; r < table.size(); ++r) {
+        const THtmlRow& row = table[r];
+        if (std::all_of(row.Cells.begin(), row.Cells.end(), [](const std::string& c) { return Trimmed(c).empty(); })) {
+          continue;
+        }
+        if (row.JoinsCells || row.Cells.size() != width) break;
+        fieldsOf(row);
+        std::string shown;
+        for (const std::string& cell : row.Cells) {
+          if (!shown.empty()) shown += " | ";
+          shown += cell;
+        }
+        reader.Row(fields, row.Line, shown);
+      }
+      return;
+    }
+  }
+  std::string message(fileName);
+  message += ": holds no table headed by a profit column; name the column with --column";
+  throw ETradeListError(message);
+}
+
+// Feeds a text handed over in pieces to the row reader: line by line for a
+// delimited file, whole for an HTML page, which the first bytes tell.
 class TFeed {
 public:
-  TFeed(std::string_view fileName, const std::optional<std::string>& column)
-      : reader_(fileName, column),
-        lines_(fileName, [this](std::string_view line, std::size_t number) { reader_.Line(line, number); }) {}
+  TFeed(std::string_view fileName, const TTradeListReadOptions& options)
+      : file_(fileName),
+        reader_(fileName, options),
+        rows_(reader_, fileName),
+        lines_(fileName, [this](std::string_view line, std::size_t number) { rows_.Line(line, number); }) {}
   TFeed(const TFeed&) = delete;
   TFeed& operator=(const TFeed&) = delete;
 
-  void Feed(std::string_view bytes) { lines_.Feed(bytes); }
-  TTradeList Finish() {
-    lines_.Finish();
+  void Feed(std::string_view bytes) {
+    if (html_) return Take(bytes);
+    // Held until its first mark past a byte order mark and blanks shows
+    // whether it is a page.
+    held_.append(bytes);
+    const std::string_view start = std::string_view(held_).substr(held_.starts_with(kByteOrderMark) ? 3 : 0);
+    if (start.find_first_not_of(" \t\r\n") != std::string_view::npos || held_.size() >= kSniffBytes) Decide();
+  }
+
+  TTradeListReading Finish() {
+    if (!html_) Decide();
+    if (*html_) {
+      ReadHtmlRows(page_, reader_, file_);
+    } else {
+      lines_.Finish();
+    }
     return reader_.Finish();
   }
 
 private:
-  TReader reader_;
+  // Enough of the start to see past blanks to its first mark.
+  static constexpr std::size_t kSniffBytes = 4096;
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+  void Decide() {
+    html_ = LooksLikeHtml(held_);
+    Take(held_);
+    held_ = std::string();
+  }
+
+  void Take(std::string_view bytes) {
+    if (!*html_) return lines_.Feed(bytes);
+    if (page_.size() + bytes.size() > kMaxHtmlBytes) {
+      std::string message(file_);
+      message += ": an HTML page larger than ";
+      message += std::to_string(kMaxHtmlBytes);
+      message += " bytes";
+      throw ETradeListError(message);
+    }
+    page_.append(bytes);
+  }
+
+  std::string_view file_;
+  TRowReader reader_;
+  TDelimitedRows rows_;
   TTextLines lines_;
+  std::optional<bool> html_;
+  std::string held_;
+  std::string page_;
 };
 
 }  // namespace
 
 TTradeListReading ReadTradeList(std::string_view text, std::string_view fileName, const TTradeListReadOptions& options) {
-  TFeed feed(fileName, options.Column);
+  TFeed feed(fileName, options);
   feed.Feed(text);
-  return {feed.Finish(), {}};
+  return feed.Finish();
 }
 
 TTradeListReading LoadTradeList(const std::filesystem::path& file, const TTradeListReadOptions& options) {
@@ -481,12 +708,12 @@ TTradeListReading LoadTradeList(const std::filesystem::path& file, const TTradeL
   const auto unreadable = [&] { return ETradeListError("cannot read the trade list '" + file.string() + "'"); };
   if (in == nullptr) throw unreadable();
   const std::string name = file.string();
-  TFeed feed(name, options.Column);
+  TFeed feed(name, options);
   std::vector<char> buffer(65536);
   std::size_t got = 0;
   while ((got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0) feed.Feed({buffer.data(), got});
   if (std::ferror(in.get()) != 0) throw unreadable();
-  return {feed.Finish(), {}};
+  return feed.Finish();
 }
 
 }  // namespace quorvan

@@ -21,14 +21,20 @@ enum class TSkipReason {
   srEntry,
   // Not one of the rows --rows-where chose.
   srNotChosen,
+  // Another row of a trade already counted, by the trade number it shares
+  // with the row before it.
+  srSameTrade,
 };
 
 // The rows of one kind that were skipped.
 struct TSkippedRows {
-  // The kind as the file first wrote it ("balance", "in", "Entry Long").
+  // The kind as the file first wrote it ("balance", "in", "Entry Long");
+  // empty for srSameTrade.
   std::string Kind;
   TSkipReason Reason = TSkipReason::srNotATrade;
   std::int64_t Rows = 0;
+
+  friend bool operator==(const TSkippedRows&, const TSkippedRows&) = default;
 };
 
 struct TTradeListSource {

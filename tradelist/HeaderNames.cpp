@@ -1,0 +1,93 @@
+#include "tradelist/HeaderNames.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace quorvan {
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower;
+  for (const char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// A unit written after a header and a blank: a currency, not a word of the
+// name ("Net profit" keeps its "profit").
+bool IsCurrencyUnit(std::string_view word) {
+  static constexpr auto kUnits = std::to_array<std::string_view>(
+      {"usd", "eur", "gbp", "jpy", "chf", "cad", "aud", "nzd", "usdt", "usdc", "btc", "eth", "$", "€", "£", "¥"});
+  const std::string lower = Lower(word);
+  return std::find(kUnits.begin(), kUnits.end(), lower) != kUnits.end();
+}
+
+template <std::size_t N>
+bool IsOneOf(const std::string& key, const std::array<std::string_view, N>& names) {
+  return std::find(names.begin(), names.end(), key) != names.end();
+}
+
+}  // namespace
+
+std::string HeaderKey(std::string_view header) {
+  std::string_view text = Trimmed(header);
+  for (const auto& [open, close] : {std::pair{'(', ')'}, std::pair{'[', ']'}}) {
+    if (!text.empty() && text.back() == close) {
+      const std::size_t at = text.rfind(open);
+      if (at != std::string_view::npos && at > 0) text = Trimmed(text.substr(0, at));
+    }
+  }
+  const std::size_t blank = text.find_last_of(" \t");
+  if (blank != std::string_view::npos && IsCurrencyUnit(text.substr(blank + 1))) text = Trimmed(text.substr(0, blank));
+  std::string key;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == '_' || c == '-' || c == '.') continue;
+    key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return key;
+}
+
+bool HeaderHasRole(std::string_view header, TColumnRole role) {
+  const std::string key = HeaderKey(header);
+  switch (role) {
+    case TColumnRole::crProfit: {
+      static constexpr auto kNames = std::to_array<std::string_view>(
+          {"profit", "p/l", "p&l", "pnl", "pl", "netprofit", "netp/l", "netp&l", "netpnl", "net", "result",
+           "netresult", "profit/loss", "netprofit/loss", "gain/loss", "realizedpnl", "realisedpnl", "realizedp&l",
+           "realisedp&l", "realizedp/l", "realizedprofit", "realisedprofit", "closedp&l", "closedpnl", "closedp/l",
+           "tradepnl", "tradep&l", "profitloss", "gainloss"});
+      return IsOneOf(key, kNames);
+    }
+    case TColumnRole::crCost: {
+      static constexpr auto kNames = std::to_array<std::string_view>(
+          {"commission", "commissions", "comm", "fee", "fees", "tradingfee", "tradingfees", "swap", "swaps",
+           "rollover", "financing", "tax", "taxes"});
+      return IsOneOf(key, kNames);
+    }
+    case TColumnRole::crSize: {
+      static constexpr auto kNames = std::to_array<std::string_view>(
+          {"volume", "size", "lots", "lot", "qty", "quantity", "contracts", "units", "positionsize"});
+      return IsOneOf(key, kNames);
+    }
+    case TColumnRole::crRowKind: {
+      static constexpr auto kNames = std::to_array<std::string_view>(
+          {"type", "action", "entry", "direction", "side", "dealtype", "kind", "transactiontype", "operation"});
+      return IsOneOf(key, kNames);
+    }
+    case TColumnRole::crTradeNumber: {
+      static constexpr auto kNames = std::to_array<std::string_view>(
+          {"trade", "trade#", "tradeno", "tradenumber", "tradenr", "tradeid", "positionid", "position#"});
+      return IsOneOf(key, kNames);
+    }
+  }
+  return false;
+}
+
+}  // namespace quorvan

@@ -362,7 +362,10 @@ private:
         const std::string_view text = Trimmed(fields[column].Text);
         switch (RowKindOf(text)) {
           case TRowKind::rkNotATrade: Skip(text, TSkipReason::srNotATrade); return false;
-          case TRowKind::rkEntry: Skip(text, TSkipReason::srEntry); return false;
+          case TRowKind::rkEntry:
+            Skip(text, TSkipReason::srEntry);
+            CarryCosts(fields, number);
+            return false;
           case TRowKind::rkTrade: anyKind = true; break;
           case TRowKind::rkBlank: break;
           case TRowKind::rkUnknown:
@@ -400,6 +403,23 @@ private:
     source_.Skipped.push_back({std::string(kind), reason, 1});
   }
 
+  // The costs of an entry row go to the trade the next exit row closes:
+  // that trade's own where one position is open at a time, and the list's
+  // total either way.
+  void CarryCosts(const std::vector<TField>& fields, std::size_t number) {
+    bool any = false;
+    for (const std::size_t column : net_) {
+      if (IsEmpty(fields[column])) continue;
+      const TAmountReadings readings = Read(fields[column], number);
+      for (const TDecimalMark mark : kMarks) {
+        const std::optional<TInt128>& cost = readings.Under(mark);
+        if (cost) carried_[MarkIndex(mark)] += *cost;
+        any = any || (cost && *cost != 0);
+      }
+    }
+    if (any) ++source_.EntryRowsWithCosts;
+  }
+
   // The amount of a field under each mark, noted in the file's choice of
   // decimal mark.
   TAmountReadings Read(const TField& field, std::size_t number) {
@@ -420,6 +440,11 @@ private:
     } else {
       sums = {TInt128{0}, TInt128{0}};
     }
+    for (const TDecimalMark mark : kMarks) {
+      std::optional<TInt128>& sum = sums[MarkIndex(mark)];
+      if (sum) *sum += carried_[MarkIndex(mark)];
+    }
+    carried_ = {};
     for (const std::size_t column : net_) {
       if (IsEmpty(fields[column])) continue;  // no cost on this row
       const TAmountReadings readings = Read(fields[column], number);
@@ -556,6 +581,8 @@ private:
   std::optional<std::pair<std::size_t, std::string>> cutLine_;  // its number and its message
   bool nextHoldsNoAmounts_ = false;
   std::size_t trades_ = 0;
+  // The costs of entry rows not yet given to a trade, under each mark.
+  std::array<TInt128, 2> carried_{};
   std::array<TTradeTicks, 2> ticks_;
   TTradeListSource source_;
 };

@@ -56,6 +56,8 @@ struct TTradeListSource {
   std::int64_t Rows = 0;
   // In the order their kinds were first met.
   std::vector<TSkippedRows> Skipped;
+  // Entry rows whose --net costs went to the trade of the next exit row.
+  std::int64_t EntryRowsWithCosts = 0;
   // Cost columns the header names that --net did not add, and a size column
   // that --size-column did not use, so that the user can see they exist.
   std::vector<std::string> CostColumnsNotAdded;

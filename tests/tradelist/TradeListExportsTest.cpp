@@ -51,7 +51,8 @@ TEST(TradeListExports, ReadsEachShapeWithItsTradesAndSkippedRows) {
       {"the same with its costs added", "account-statement.csv", {.NetColumns = {"Commission", "Swap"}}, 12, -74730000,
        {statementBalances}},
       {"a deals list counts its out deals only", "deals.tsv", {}, 10, 341830000, dealsSkipped},
-      {"the same net of the exit deals' costs", "deals.tsv", {.NetColumns = {"Commission", "Swap"}}, 10, 285590000,
+      {"the same net of both deals' costs, an entry's going to the exit after it", "deals.tsv",
+       {.NetColumns = {"Commission", "Swap"}}, 10, 241140000,
        dealsSkipped},
       {"per lot: each exit's profit over its volume, to the millionth", "deals.tsv", {.SizeColumn = "Volume"}, 10,
        177510000 + 49390000 - 270433333 - 45255000 - 61530000 - 9520000 + 2479200000 + 72275000 - 55540000 + 490933333,
@@ -96,6 +97,7 @@ TEST(TradeListExports, SaysWhichColumnsMadeTheAmountsAndWhichItLeftOut) {
   EXPECT_EQ(net.Source.KindColumn, "'Type', 'Direction'");
   EXPECT_EQ(net.Source.Format, TTradeListFormat::tfDelimited);
   EXPECT_EQ(net.Source.Delimiter, '\t');
+  EXPECT_EQ(net.Source.EntryRowsWithCosts, 10);
 
   const TTradeListReading tester = LoadTradeList(kExports / "strategy-tester.csv");
   EXPECT_EQ(tester.Source.ProfitColumn, "Profit USD");

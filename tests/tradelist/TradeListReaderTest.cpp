@@ -102,13 +102,143 @@ TEST(TradeListReader, NamesTheFileLineAndTextOfWhatItCannotRead) {
       {"an unknown column name", "a,b\n1,2\n", "c", "t.csv: has no column 'c' (its columns: 'a', 'b')"},
       {"a name without a header", "1\n2\n", "Profit", "t.csv: has no header line to find the column 'Profit' in"},
       {"column 0", "1\n", "0", "t.csv: has no column '0'"},
-      {"many columns, the first few named", "a,b,c,d,e,f\n1,2,3,4,5,6\n", "g",
-       "t.csv: has no column 'g' (its columns: 'a', 'b', 'c', 'd' and 2 more)"},
+      {"many columns, every one named", "a,b,c,d,e,f\n1,2,3,4,5,6\n", "g",
+       "t.csv: has no column 'g' (its columns: 'a', 'b', 'c', 'd', 'e', 'f')"},
   };
   for (const TErrorCase& c : cases) {
     SCOPED_TRACE(c.What);
     try {
       (void)ReadTradeList(c.Text, "t.csv", {.Column = c.Column}).List;
+      ADD_FAILURE() << "no error";
+    } catch (const ETradeListError& error) {
+      EXPECT_EQ(error.Message(), c.Message);
+    }
+  }
+}
+
+TEST(TradeListReader, FindsTheProfitColumnByTheNamesExportsGiveIt) {
+  const struct {
+    const char* Header;
+    const char* Why;
+  } cases[] = {
+      {"PnL", "the short form"},
+      {"Net P&L", "net, with a blank"},
+      {"Realized PnL", "as futures and crypto exchanges write it"},
+      {"Realised P&L", "the British spelling"},
+      {"Closed P&L", "closed positions' profit"},
+      {"Profit USD", "a currency code after a blank"},
+      {"Net USD", "net, in a currency"},
+      {"Profit [USD]", "a unit in brackets"},
+      {"NET_PROFIT", "upper case and an underscore"},
+      {"Profit/Loss", "both words"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const std::string text = std::string("Date,Price,") + c.Header + ",Note\n2025-01-06,1.5,12.5,a\n2025-01-07,1.6,-3,b\n";
+    EXPECT_EQ(ReadTradeList(text, "t.csv").List.Ticks, (std::vector<std::int64_t>{125, -30}));
+  }
+}
+
+TEST(TradeListReader, TakesOnlyTheRowsThatAreTrades) {
+  const struct {
+    const char* What;
+    std::string Text;
+    TTradeListReadOptions Options;
+    std::vector<std::int64_t> Ticks;
+    std::vector<TSkippedRows> Skipped;
+  } cases[] = {
+      {"balance, deposit and withdrawal rows by the kind column",
+       "Type,Profit\nDeposit,1000\nbuy,5\nWithdrawal,-200\nsell,-3\nbalance,50\nCredit,10\n",
+       {}, {5, -3}, {{"Deposit", TSkipReason::srNotATrade, 1}, {"Withdrawal", TSkipReason::srNotATrade, 1},
+                     {"balance", TSkipReason::srNotATrade, 1}, {"Credit", TSkipReason::srNotATrade, 1}}},
+      {"kinds counted in any case under the spelling first met", "Action,P/L\nBALANCE,9\nBuy,2\nbalance,8\n", {},
+       {2}, {{"BALANCE", TSkipReason::srNotATrade, 2}}},
+      {"entries skipped, exits and in/out deals taken", "Entry,Profit\nin,0\nout,7\nin/out,-2\nIN,0\nout,4\n", {},
+       {7, -2, 4}, {{"in", TSkipReason::srEntry, 2}}},
+      {"order kinds are trades", "Side,Type,Realized PnL\nBUY,MARKET,3\nSELL,LIMIT,-1\n", {}, {3, -1}, {}},
+      {"a trade number joins an entry and an exit row: the exit holds the profit",
+       "Trade #,Profit\n1,0\n1,15\n2,\n2,-6\n3,4\n", {}, {15, -6, 4},
+       {{"", TSkipReason::srSameTrade, 2}}},
+      {"the profit written on both rows counts once", "Trade,Profit\n7,12\n7,12\n8,-1\n8,-1\n", {}, {12, -1},
+       {{"", TSkipReason::srSameTrade, 2}}},
+      {"--rows-where chooses, in any case, over the kind column",
+       "Type,Profit\nbalance,100\nbuy,5\nsell,-3\nbuy,2\n", {.RowsWhere = TRowsWhere{"type", {"BUY", "balance"}}},
+       {100, 5, 2}, {{"sell", TSkipReason::srNotChosen, 1}}},
+      {"--rows-where by column number in a file without a header", "x,5\ny,6\nx,7\n",
+       {.RowsWhere = TRowsWhere{"1", {"x"}}}, {5, 7}, {{"y", TSkipReason::srNotChosen, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TTradeListReading reading = ReadTradeList(c.Text, "t.csv", c.Options);
+    EXPECT_EQ(reading.List.Ticks, c.Ticks);
+    EXPECT_EQ(reading.Source.Skipped, c.Skipped);
+  }
+}
+
+TEST(TradeListReader, AddsCostsAndDividesBySize) {
+  const struct {
+    const char* What;
+    std::string Text;
+    TTradeListReadOptions Options;
+    std::vector<std::int64_t> Ticks;
+    std::int32_t Decimals;
+  } cases[] = {
+      {"costs with their signs as written, an empty one as none", "Profit,Commission,Swap\n10,-0.5,0.25\n-4,-0.5,\n",
+       {.NetColumns = {"Commission", "Swap"}}, {975, -450}, 2},
+      {"by column number", "10,2,1\n-4,1,3\n", {.Column = "1", .NetColumns = {"3"}}, {11, -1}, 0},
+      {"per lot: the amount over the size", "Profit,Lots\n30,0.3\n-5,2\n", {.SizeColumn = "Lots"}, {1000, -25}, 1},
+      {"a negative size, as a sale may write it, counts by its magnitude", "Profit,Qty\n-12,-4\n", {.SizeColumn = "Qty"},
+       {-3}, 0},
+      {"a quotient rounds to the millionth, a tie to even", "Profit,Size\n1,3\n0.0000025,1\n0.0000035,1\n",
+       {.SizeColumn = "Size"}, {333333, 2, 4}, 6},
+      {"net first, then per lot", "Profit,Fee,Contracts\n21,-1,4\n", {.NetColumns = {"Fee"}, .SizeColumn = "Contracts"},
+       {5}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TTradeList list = ReadTradeList(c.Text, "t.csv", c.Options).List;
+    EXPECT_EQ(list.Ticks, c.Ticks);
+    EXPECT_EQ(list.Decimals, c.Decimals);
+  }
+}
+
+TEST(TradeListReader, SaysWhatItCannotTellRatherThanGuess) {
+  const struct {
+    const char* What;
+    std::string Text;
+    TTradeListReadOptions Options;
+    std::string Message;
+  } cases[] = {
+      {"money moved and no column of row kinds", "Date,Comment,Profit\n2025-01-06,Deposit,1000\n2025-01-07,,5\n", {},
+       "t.csv:2: 'Deposit' in 'Comment' may be money moved rather than a trade, and no column of row kinds tells; "
+       "choose the rows with --rows-where COLUMN=VALUE[,VALUE]"},
+      {"a kind it does not know", "Type,Profit\nbuy,5\nrebate,2\n", {},
+       "t.csv:3: 'rebate' in column 'Type' is not a kind of row known as a trade or as none; choose the rows with "
+       "--rows-where COLUMN=VALUE[,VALUE]"},
+      {"a row whose kind is empty", "Type,Profit\nbuy,5\n,12\n", {},
+       "t.csv:3: no kind of row in column 'Type'; choose the rows with --rows-where COLUMN=VALUE[,VALUE]"},
+      {"two rows of one trade with different amounts", "Trade #,Profit\n1,5\n1,7\n", {},
+       "t.csv:3: a second amount for trade '1' of line 2, and no column of row kinds tells its exit; choose the rows "
+       "with --rows-where COLUMN=VALUE[,VALUE]"},
+      {"a trade with no amount on any row", "Trade #,Profit\n1,5\n2,\n2,\n", {},
+       "t.csv:3: no amount for trade '2' in column 'Profit'"},
+      {"a size of zero", "Profit,Lots\n5,1\n3,0.00\n", {.SizeColumn = "Lots"},
+       "t.csv:3: a size of '0.00' in column 'Lots' divides nothing"},
+      {"an empty size", "Profit,Lots\n5,\n", {.SizeColumn = "Lots"}, "t.csv:2: no size in column 'Lots'"},
+      {"a cost that is no amount", "Profit,Fee\n5,n/a\n", {.NetColumns = {"Fee"}}, "t.csv:2: 'n/a' is not an amount"},
+      {"an unknown --net column", "Profit,Fee\n5,1\n", {.NetColumns = {"Swap"}},
+       "t.csv: has no column 'Swap' for --net (its columns: 'Profit', 'Fee')"},
+      {"an unknown --size-column", "Profit\n5\n", {.SizeColumn = "Lots"},
+       "t.csv: has no column 'Lots' for --size-column (its columns: 'Profit')"},
+      {"--rows-where by name without a header", "buy,5\n", {.RowsWhere = TRowsWhere{"Type", {"buy"}}},
+       "t.csv: has no header line to find the column 'Type' for --rows-where in"},
+      {"--rows-where that keeps nothing", "Type,Profit\nbuy,5\n", {.RowsWhere = TRowsWhere{"Type", {"sell"}}},
+       "t.csv: holds no trades"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    try {
+      (void)ReadTradeList(c.Text, "t.csv", c.Options);
       ADD_FAILURE() << "no error";
     } catch (const ETradeListError& error) {
       EXPECT_EQ(error.Message(), c.Message);

@@ -97,12 +97,19 @@ bool IsHeader(const std::vector<TField>& fields) {
   return std::none_of(fields.begin(), fields.end(), amountLike) && std::any_of(fields.begin(), fields.end(), worded);
 }
 
-// Every column name, so that the user sees what the file holds.
+// Every column name, so that the user sees what the file holds; past 50, a
+// count, so that a line of a million fields makes no message of megabytes.
 std::string ColumnList(const std::vector<TField>& names) {
+  constexpr std::size_t kShownNames = 50;
   std::string list;
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  for (std::size_t i = 0; i < names.size() && i < kShownNames; ++i) {
     if (i > 0) list += ", ";
     list += Shown(Trimmed(names[i].Text));
+  }
+  if (names.size() > kShownNames) {
+    list += " and ";
+    list += std::to_string(names.size() - kShownNames);
+    list += " more";
   }
   return list;
 }

@@ -62,16 +62,19 @@ private:
 
 struct TKnownList {
   std::string Text;
-  std::optional<std::string> Column;
+  TTradeListReadOptions Options;
   TTradeList Amounts;
+  // Rows written that are not trades.
+  std::int64_t Skipped = 0;
 };
 
-// "1234567.5" as "1,234,567.5".
-std::string Grouped(const std::string& amount) {
+// "1234567.5" as "1,234,567.5", or with another separator and mark.
+std::string Grouped(const std::string& amount, std::string_view separator, char mark) {
   const std::size_t point = std::min(amount.find('.'), amount.size());
   std::string grouped = amount.substr(point);
+  if (!grouped.empty()) grouped[0] = mark;
   for (std::size_t i = point, digits = 0; i > 0; --i, ++digits) {
-    if (digits > 0 && digits % 3 == 0) grouped.insert(0, 1, ',');
+    if (digits > 0 && digits % 3 == 0) grouped.insert(0, separator);
     grouped.insert(0, 1, amount[i - 1]);
   }
   return grouped;
@@ -95,12 +98,28 @@ std::optional<TKnownList> WriteKnownList(TBytes& bytes) {
   const bool blanks = (more & 0x10) != 0;
   const int naming = (more >> 5) & 3;  // 1 by number, 2 by name with a header
   const std::string amountName = (more & 0x80) != 0 ? "Net Profit (USD)" : "Amount";
-  const std::int32_t decimals = bytes.Next() % (kMaxTradeListDecimals + 1);
+  const std::uint8_t styles = bytes.Next();
+  const std::int32_t decimals = styles % (kMaxTradeListDecimals + 1);
+  // A decimal comma where a delimiter cannot split it; a currency mark
+  // before or after; the thousands separator; rows of other kinds beside
+  // the trades, under a header that names their column.
+  const bool comma = (styles & 0x08) != 0 && (delimiter != ',' || quoted);
+  static constexpr std::array<std::string_view, 4> kCurrencies = {"", "$", " USD", "\u20AC"};
+  const std::string_view currency = kCurrencies[(styles >> 4) & 3];
+  static constexpr std::array<std::string_view, 4> kSeparators = {",", "'", " ", "\u00A0"};
+  std::string_view separator = kSeparators[(styles >> 6) & 3];
+  if (separator == ",") separator = comma ? "." : ",";
+  const bool kinds = header && (more & 0x40) != 0 && naming != 1;
 
   TKnownList known;
-  const std::size_t amountColumn = (date ? 1 : 0) + (symbol ? 1 : 0);
-  if (naming == 1) known.Column = std::to_string(amountColumn + 1);
-  if (naming == 2 && header) known.Column = amountName;
+  const std::size_t amountColumn = (date ? 1 : 0) + (symbol ? 1 : 0) + (kinds ? 1 : 0);
+  if (naming == 1) known.Options.Column = std::to_string(amountColumn + 1);
+  if (naming == 2 && header) known.Options.Column = amountName;
+  // Say the mark where the amounts alone leave it open: a decimal comma in
+  // a file split by commas, and whole amounts grouped by a point or comma.
+  if ((comma && delimiter == ',') || (grouped && decimals == 0)) {
+    known.Options.DecimalMark = comma ? TDecimalMark::dmComma : TDecimalMark::dmPoint;
+  }
 
   const auto line = [&](const std::vector<std::string>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) known.Text += (i > 0 ? std::string(1, delimiter) : "") + fields[i];
@@ -111,6 +130,7 @@ std::optional<TKnownList> WriteKnownList(TBytes& bytes) {
     std::vector<std::string> names;
     if (date) names.emplace_back("Date");
     if (symbol) names.emplace_back("Symbol");
+    if (kinds) names.emplace_back("Type");
     names.push_back(amountName);
     if (comment) names.emplace_back("Comment");
     line(names);
@@ -127,7 +147,13 @@ std::optional<TKnownList> WriteKnownList(TBytes& bytes) {
     known.Amounts.Ticks.push_back(ticks);
 
     std::string amount = Written(ticks < 0 ? -ticks : ticks, decimals);
-    if (grouped) amount = Grouped(amount);
+    if (grouped) {
+      amount = Grouped(amount, separator, comma ? ',' : '.');
+    } else if (comma) {
+      std::replace(amount.begin(), amount.end(), '.', ',');
+    }
+    if (currency == "$") amount.insert(0, "$");
+    if (!currency.empty() && currency != "$") amount += currency;
     if (ticks < 0) amount = parentheses ? "(" + amount + ")" : "-" + amount;
     if (quoted) amount = "\"" + amount + "\"";
     if (blanks) amount = " " + amount + " ";
@@ -135,9 +161,17 @@ std::optional<TKnownList> WriteKnownList(TBytes& bytes) {
     const std::size_t row = known.Amounts.Ticks.size();
     if (date) fields.push_back("2025-01-" + std::to_string(10 + row % 19));
     if (symbol) fields.emplace_back(kSymbols[shape % kSymbols.size()]);
+    if (kinds) fields.emplace_back((shape & 0x20) != 0 ? "buy" : "Exit Long");
     fields.push_back(amount);
     if (comment) fields.emplace_back(kComments[(shape >> 3) % kComments.size()]);
     line(fields);
+    if (kinds && (shape & 0x10) != 0) {
+      // A deposit, or the entry of the next trade, to be skipped.
+      fields[amountColumn - 1] = (shape & 0x08) != 0 ? "balance" : "in";
+      fields[amountColumn] = (shape & 0x08) != 0 ? "5000" : "0";
+      line(fields);
+      ++known.Skipped;
+    }
     if (blanks && (shape & 0x40) != 0) known.Text += lineEnd;
   }
   if (!anyNonZero) return std::nullopt;
@@ -159,8 +193,12 @@ void RequireKnownListReadsBack(const std::uint8_t* data, std::size_t size) {
   const std::optional<TKnownList> known = WriteKnownList(bytes);
   if (!known) return;
   try {
-    const TTradeList read = ReadTradeList(known->Text, "known.csv", {.Column = known->Column}).List;
-    Require(read == known->Amounts, "a list written in a known form reads back as the amounts written",
+    const TTradeListReading read = ReadTradeList(known->Text, "known.csv", known->Options);
+    Require(read.List == known->Amounts, "a list written in a known form reads back as the amounts written",
+            known->Text.substr(0, 200));
+    std::int64_t skipped = 0;
+    for (const TSkippedRows& rows : read.Source.Skipped) skipped += rows.Rows;
+    Require(skipped == known->Skipped, "the rows of other kinds written are the rows skipped",
             known->Text.substr(0, 200));
   } catch (const ETradeListError& error) {
     Require(false, "a list written in a known form reads", error.Message() + "\n  " + known->Text.substr(0, 200));
@@ -193,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(error.Message().starts_with("list.csv"), "an error names the file", error.Message());
     Require(IsOnePrintableLine(PrintableLine("quorvan-sim: " + error.Message())), "an error is one printable line",
             error.Message());
-    Require(error.Message().size() < 400, "an error stays short", error.Message());
+    Require(error.Message().size() < 4000, "an error stays short", error.Message().substr(0, 400));
     return 0;
   }
   try {

@@ -43,8 +43,9 @@ private:
   bool commaSplitsFields_;
   bool pointFits_ = true;
   bool commaFits_ = true;
-  // The first amount of each kind, for the messages: one that ruled a mark
-  // out, and ones whose readings differ with only a point or only a comma.
+  // The first amount of each kind, its line and its text as a message shows
+  // it: one that ruled a mark out, and ones whose readings differ with only a
+  // point or only a comma.
   std::optional<std::pair<std::size_t, std::string>> pointOnly_, commaOnly_;
   std::optional<std::pair<std::size_t, std::string>> pointAmbiguous_, commaAmbiguous_;
 };

@@ -18,6 +18,7 @@
 #include "tradelist/HeaderNames.h"
 #include "tradelist/HtmlTables.h"
 #include "tradelist/RowKind.h"
+#include "tradelist/ShownText.h"
 #include "tradelist/TextLines.h"
 #include "tradelist/TradeTicks.h"
 
@@ -34,20 +35,6 @@ std::size_t MarkIndex(TDecimalMark mark) {
     case TDecimalMark::dmComma: return 1;
   }
   return 0;
-}
-
-// The text of a field as a message shows it: quoted, and cut short when
-// long, so one bad line of a megabyte does not fill the terminal.
-// Built by appends: GCC 12 at -O3 reads "'" + std::string(...) as a copy
-// that may overlap itself and stops the build.
-std::string Shown(std::string_view text) {
-  constexpr std::size_t kLongest = 60;
-  std::string shown;
-  shown.reserve(kLongest + 5);
-  shown += '\'';
-  shown.append(text.substr(0, kLongest));
-  shown += text.size() <= kLongest ? "'" : "...'";
-  return shown;
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -104,7 +91,7 @@ std::string ColumnList(const std::vector<TField>& names) {
   std::string list;
   for (std::size_t i = 0; i < names.size() && i < kShownNames; ++i) {
     if (i > 0) list += ", ";
-    list += Shown(Trimmed(names[i].Text));
+    list += ShownText(Trimmed(names[i].Text));
   }
   if (names.size() > kShownNames) {
     list += " and ";
@@ -235,15 +222,15 @@ private:
       std::size_t number = 0;
       const auto [end, error] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), number);
       if (error != std::errc() || end != wanted.data() + wanted.size() || number == 0) {
-        throw Error("has no column " + Shown(wanted) + forOption);
+        throw Error("has no column " + ShownText(wanted) + forOption);
       }
       return number - 1;
     }
-    if (!names_) throw Error("has no header line to find the column " + Shown(wanted) + forOption + " in");
+    if (!names_) throw Error("has no header line to find the column " + ShownText(wanted) + forOption + " in");
     for (std::size_t i = 0; i < names_->size(); ++i) {
       if (HeaderKey((*names_)[i].Text) == HeaderKey(wanted)) return i;
     }
-    throw Error("has no column " + Shown(wanted) + forOption + " (its columns: " + ColumnList(*names_) + ")");
+    throw Error("has no column " + ShownText(wanted) + forOption + " (its columns: " + ColumnList(*names_) + ")");
   }
 
   // The columns the options name, and those the header's names tell.
@@ -272,7 +259,7 @@ private:
       std::string kinds;
       for (const std::size_t kind : kinds_) {
         if (!kinds.empty()) kinds += ", ";
-        kinds += Shown(NameOf(kind));
+        kinds += ShownText(NameOf(kind));
       }
       source_.KindColumn = kinds;
     }
@@ -293,7 +280,7 @@ private:
       // A first line of data where nothing reads: name what was meant as an
       // amount ("1e5", "12.50 USD").
       for (const TField& field : fields) {
-        if (BeginsLikeAmount(field.Text)) throw LineError(number, Shown(Trimmed(field.Text)) + " is not an amount");
+        if (BeginsLikeAmount(field.Text)) throw LineError(number, ShownText(Trimmed(field.Text)) + " is not an amount");
       }
     }
     const std::string columns = names_ ? " (its columns: " + ColumnList(*names_) + ")" : "";
@@ -308,15 +295,15 @@ private:
     // no fields.
     const std::string whose = names_ ? "the header's " : "the first line's ";
     if (fields.size() < fewest_) {
-      throw LineError(number, "fewer fields than " + whose + std::to_string(fewest_) + " in " + Shown(shown));
+      throw LineError(number, "fewer fields than " + whose + std::to_string(fewest_) + " in " + ShownText(shown));
     }
     if (std::any_of(fields.begin() + static_cast<std::ptrdiff_t>(std::min(fields.size(), widest_)), fields.end(),
                     [](const TField& f) { return !IsEmpty(f); })) {
-      throw LineError(number, "more fields than " + whose + std::to_string(widest_) + " in " + Shown(shown));
+      throw LineError(number, "more fields than " + whose + std::to_string(widest_) + " in " + ShownText(shown));
     }
     for (const std::size_t column : Used()) {
       if (column >= fields.size()) {
-        throw LineError(number, "no column " + std::to_string(column + 1) + " in " + Shown(shown));
+        throw LineError(number, "no column " + std::to_string(column + 1) + " in " + ShownText(shown));
       }
     }
     ++source_.Rows;
@@ -376,13 +363,13 @@ private:
           case TRowKind::rkTrade: anyKind = true; break;
           case TRowKind::rkBlank: break;
           case TRowKind::rkUnknown:
-            throw LineError(number, Shown(text) + " in column " + Shown(NameOf(column)) +
+            throw LineError(number, ShownText(text) + " in column " + ShownText(NameOf(column)) +
                                         " is not a kind of row known as a trade or as none; choose the rows with " +
                                         "--rows-where COLUMN=VALUE[,VALUE]");
         }
       }
       if (!anyKind) {
-        throw LineError(number, "no kind of row in column " + Shown(NameOf(kinds_.front())) +
+        throw LineError(number, "no kind of row in column " + ShownText(NameOf(kinds_.front())) +
                                     "; choose the rows with --rows-where COLUMN=VALUE[,VALUE]");
       }
       return true;
@@ -391,7 +378,7 @@ private:
     // a balance is not guessed at either way.
     for (std::size_t column = 0; column < fields.size(); ++column) {
       if (NamesMoneyMoved(fields[column].Text)) {
-        throw LineError(number, Shown(Trimmed(fields[column].Text)) + " in " + Shown(NameOf(column)) +
+        throw LineError(number, ShownText(Trimmed(fields[column].Text)) + " in " + ShownText(NameOf(column)) +
                                     " may be money moved rather than a trade, and no column of row kinds tells; " +
                                     "choose the rows with --rows-where COLUMN=VALUE[,VALUE]");
       }
@@ -464,7 +451,7 @@ private:
     std::array<std::optional<TInt128>, 2> sizes{};
     if (size_) {
       const TField& size = fields[*size_];
-      if (IsEmpty(size)) throw LineError(number, "no size in column " + Shown(NameOf(*size_)));
+      if (IsEmpty(size)) throw LineError(number, "no size in column " + ShownText(NameOf(*size_)));
       const TAmountReadings readings = Read(size, number);
       for (const TDecimalMark mark : kMarks) sizes[MarkIndex(mark)] = readings.Under(mark);
     }
@@ -476,13 +463,13 @@ private:
       if (size_ && sizes[m]) {
         const TInt128 size = *sizes[m] < 0 ? -*sizes[m] : *sizes[m];
         if (size == 0) {
-          throw LineError(number, "a size of " + Shown(Trimmed(fields[*size_].Text)) + " in column " +
-                                      Shown(NameOf(*size_)) + " divides nothing");
+          throw LineError(number, "a size of " + ShownText(Trimmed(fields[*size_].Text)) + " in column " +
+                                      ShownText(NameOf(*size_)) + " divides nothing");
         }
         value = DividedBy(value, size);
       }
       if (value > kLargest || value < -kLargest) {
-        throw LineError(number, Shown(Trimmed(profit.Text)) + " is too large for a trade");
+        throw LineError(number, ShownText(Trimmed(profit.Text)) + " is too large for a trade");
       }
       amount.ByMark[m] = value;
     }
@@ -508,7 +495,7 @@ private:
         pending_->ByMark[m] = row.ByMark[m];
         continue;
       }
-      throw LineError(row.Line, "a second amount for trade " + Shown(pendingTrade_) + " of line " +
+      throw LineError(row.Line, "a second amount for trade " + ShownText(pendingTrade_) + " of line " +
                                     std::to_string(pending_->Line) + ", and no column of row kinds tells its exit; " +
                                     "choose the rows with --rows-where COLUMN=VALUE[,VALUE]");
     }
@@ -517,8 +504,8 @@ private:
   void FlushPending() {
     if (!pending_) return;
     if (pending_->Blank) {
-      throw LineError(pending_->Line, "no amount for trade " + Shown(pendingTrade_) + " in column " +
-                                          Shown(NameOf(*profit_)));
+      throw LineError(pending_->Line, "no amount for trade " + ShownText(pendingTrade_) + " in column " +
+                                          ShownText(NameOf(*profit_)));
     }
     Add(*pending_);
     pending_.reset();
@@ -551,7 +538,7 @@ private:
         std::string amount(Trimmed(fields[column].Text));
         amount += ',';
         amount += next.Text;
-        cutLine_ = {number, Shown(amount) + " is cut at a thousands separator outside quotes in " + Shown(shown)};
+        cutLine_ = {number, ShownText(amount) + " is cut at a thousands separator outside quotes in " + ShownText(shown)};
       }
     } else if (!ReadsAsAmount(next)) {
       nextHoldsNoAmounts_ = true;
@@ -611,7 +598,7 @@ public:
       message += ':';
       message += std::to_string(number);
       message += ": a quote that does not close in ";
-      message += Shown(line);
+      message += ShownText(line);
       throw ETradeListError(message);
     }
     reader_.Row(fields_, number, line);

@@ -20,7 +20,7 @@ namespace {
 struct TReadCase {
   const char* What;
   std::string Text;
-  std::optional<std::string> Column;
+  TTradeListReadOptions Options;
   std::vector<std::int64_t> Ticks;
   std::int32_t Decimals;
 };
@@ -39,24 +39,36 @@ TEST(TradeListReader, ReadsListsAndExports) {
       {"header names in any case, blanks and units dropped", "time;Net Profit (USD);x\n1;2;3\n4;-5;6\n", {}, {2, -5}, 0},
       {"the first profit-like header wins", "result\tP&L\n1\t2\n", {}, {1}, 0},
       {"the only numeric column", "Date,Comment,Amount\n2024-01-02,win,30\n2024-01-03,loss,-10\n", {}, {30, -10}, 0},
-      {"--column by name", "a,b,c\n1,2,3\n4,5,6\n", "B", {2, 5}, 0},
-      {"--column by number", "1,2,3\n4,5,6\n", "3", {3, 6}, 0},
+      {"--column by name", "a,b,c\n1,2,3\n4,5,6\n", {.Column = "B"}, {2, 5}, 0},
+      {"--column by number", "1,2,3\n4,5,6\n", {.Column = "3"}, {3, 6}, 0},
       {"a quoted field with the delimiter and quotes in it", "Note,Profit\n\"a, \"\"b\"\"\",7\n", {}, {7}, 0},
       {"empty fields after the header's", "Profit,\n7,,\n", {}, {7}, 0},
       {"an empty last field", "Date,Profit,Comment\n2025-01-06,5,\n2025-01-07,-2,stop\n", {}, {5, -2}, 0},
       {"decimals first met late scale the earlier amounts", "3\n-7\n0.125\n", {}, {3000, -7000, 125}, 3},
       {"a headerless export: a symbol makes no header", "2025-01-06,US500,90.35\n2025-01-07,US500,-64.21\n", {},
        {9035, -6421}, 2},
-      {"the same by column number", "2025-01-06,US500,90.35\n2025-01-07,US500,-64.21\n", "3", {9035, -6421}, 2},
+      {"the same by column number", "2025-01-06,US500,90.35\n2025-01-07,US500,-64.21\n", {.Column = "3"}, {9035, -6421}, 2},
       {"a header over a headerless export's rows", "Date,Symbol,Profit\n2025-01-06,US500,90.35\n", {}, {9035}, 2},
       {"carriage returns alone end lines, one blank between", "5\r-3\r\r7\r", {}, {5, -3, 7}, 0},
       {"CRCRLF, a file converted twice", "Profit\r\r\n5\r\r\n-3\r\r\n", {}, {5, -3}, 0},
       {"a column of amounts after the trades' cuts nothing", "Profit,Volume\n15,100\n-20,100\n", {}, {15, -20}, 0},
       {"quoted thousands beside a column of words", "Profit,Symbol\n\"1,234.50\",A\n5,B\n", {}, {12345, 50}, 1},
+      {"currency marks before and after, a sign on either side", "Profit\n$637.50\n$(25.00)\n-$12.00\n12.5 USDT\n", {},
+       {6375, -250, -120, 125}, 1},
+      {"a currency code on the first line is data", "12.50 USD\n100\n", {}, {125, 1000}, 1},
+      {"a quoted decimal comma in a file split by commas", "Profit\n\"12,34\"\n", {}, {1234}, 2},
+      {"decimal commas and point thousands in a file split by ';'", "Profit;x\n1.234,56 \u20AC;a\n-7,5;b\n", {},
+       {123456, -750}, 2},
+      {"a lone comma is a decimal comma in a file split by ';'", "Profit;x\n\"109,564\";a\n-45,210;b\n", {},
+       {109564, -45210}, 3},
+      {"and thousands in a file split by commas", "Profit,x\n\"109,564\",a\n\"-45,210\",b\n", {},
+       {109564, -45210}, 0},
+      {"--decimal-point reads ';' files as before", "Profit;x\n\"109,564\";a\n", {.DecimalMark = TDecimalMark::dmPoint},
+       {109564}, 0},
   };
   for (const TReadCase& c : cases) {
     SCOPED_TRACE(c.What);
-    const TTradeList list = ReadTradeList(c.Text, "t.csv", {.Column = c.Column}).List;
+    const TTradeList list = ReadTradeList(c.Text, "t.csv", c.Options).List;
     EXPECT_EQ(list.Ticks, c.Ticks);
     EXPECT_EQ(list.Decimals, c.Decimals);
   }
@@ -71,10 +83,10 @@ struct TErrorCase {
 
 TEST(TradeListReader, NamesTheFileLineAndTextOfWhatItCannotRead) {
   const TErrorCase cases[] = {
-      {"a word among numbers", "5\n\n$12\n", {}, "t.csv:3: '$12' is not an amount"},
+      {"a word among numbers", "5\n\n12 apples\n", {}, "t.csv:3: '12 apples' is not an amount"},
       {"a total line at the end", "Profit\n5\n-2\nTotal: 3\n", {}, "t.csv:4: 'Total: 3' is not an amount"},
       {"thousands outside quotes split the line", "Profit\n1,234\n", {}, "t.csv:2: more fields than the header's 1 in '1,234'"},
-      {"badly grouped thousands", "Profit\n\"12,34\"\n", {}, "t.csv:2: '12,34' is not an amount"},
+      {"badly grouped thousands", "Profit\n\"1,23,456\"\n", {}, "t.csv:2: '1,23,456' is not an amount"},
       {"two signs", "(-5)\n", {}, "t.csv:1: '(-5)' is not an amount"},
       {"a short line", "a,Profit\n1,2\n3\n", {}, "t.csv:3: fewer fields than the header's 2 in '3'"},
       {"thousands outside quotes in a plain list", "100\n-50\n1,234.50\n", {}, "t.csv:3: more fields than the first line's 1 in '1,234.50'"},
@@ -87,8 +99,8 @@ TEST(TradeListReader, NamesTheFileLineAndTextOfWhatItCannotRead) {
        "t.csv:2: '-1,234' is cut at a thousands separator outside quotes in '-1,234'"},
       {"an exponent on the first line is data", "1e5\n100\n", {}, "t.csv:1: '1e5' is not an amount"},
       {"NaN on the first line is data", "NaN\n100\n", {}, "t.csv:1: 'NaN' is not an amount"},
-      {"a unit on the first line is data", "12.50 USD\n100\n", {}, "t.csv:1: '12.50 USD' is not an amount"},
-      {"the same beside a symbol", "12.50 USD,A\n5,B\n", {}, "t.csv:1: '12.50 USD' is not an amount"},
+      {"a unit on the first line is data", "12.50 pips\n100\n", {}, "t.csv:1: '12.50 pips' is not an amount"},
+      {"the same beside a symbol", "12.50 pips,A\n5,B\n", {}, "t.csv:1: '12.50 pips' is not an amount"},
       {"an open quote", "Profit\n\"5\n", {}, "t.csv:2: a quote that does not close in '\"5'"},
       {"nothing at all", "\n \r\n", {}, "t.csv: holds no trades"},
       {"a header alone", "Profit\n", {}, "t.csv: holds no trades"},
@@ -246,8 +258,8 @@ TEST(TradeListReader, SaysWhatItCannotTellRatherThanGuess) {
   }
 }
 
-// Quoted thousands: a first group of one to three digits, then groups of
-// exactly three.
+// Quoted thousands under a decimal point: a first group of one to three
+// digits, then groups of exactly three.
 TEST(TradeListReader, ReadsThousandsGroupsOnlyOfTheirSizes) {
   const struct {
     const char* Amount;
@@ -267,16 +279,18 @@ TEST(TradeListReader, ReadsThousandsGroupsOnlyOfTheirSizes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Why);
     const std::string text = std::string("Profit\n\"") + c.Amount + "\"\n";
+    const TTradeListReadOptions point{.DecimalMark = TDecimalMark::dmPoint};
     if (c.Ticks) {
-      const TTradeList list = ReadTradeList(text, "t.csv").List;
+      const TTradeList list = ReadTradeList(text, "t.csv", point).List;
       EXPECT_EQ(list.Ticks.at(0), *c.Ticks);
       continue;
     }
     try {
-      (void)ReadTradeList(text, "t.csv").List;
+      (void)ReadTradeList(text, "t.csv", point).List;
       ADD_FAILURE() << "read " << c.Amount;
     } catch (const ETradeListError& error) {
-      EXPECT_EQ(error.Message(), "t.csv:2: '" + std::string(c.Amount) + "' is not an amount");
+      EXPECT_TRUE(error.Message().starts_with("t.csv:2: '" + std::string(c.Amount) + "' is not an amount"))
+          << error.Message();
     }
   }
 }

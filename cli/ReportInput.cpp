@@ -7,6 +7,7 @@
 
 #include "cli/RuinText.h"
 #include "cli/SimOptions.h"
+#include "cli/TradeListSourceText.h"
 #include "figures/CallFigures.h"
 #include "inputs/InputTable.h"
 #include "simulation/DerivedResults.h"
@@ -51,7 +52,8 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, 
   run.Setting.RuinRule = RuinDefinition(outcome.Params, report.Ruin);
   if (report.TradeList) {
     run.Setting.TradeList = TReportTradeList{report.TradeList->File, report.TradeList->Trades, report.TradeList->Block,
-                                             report.Details->TradeList};
+                                             report.Details->TradeList,
+                                             TradeListSourceLines(report.TradeList->Source)};
   }
   if (report.Goal) run.Goal = TReportGoal{report.Goal->Percent, report.Goal->GoalBalance, report.Goal->Statistics};
   run.Params = outcome.Params;
@@ -69,7 +71,7 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, 
 }
 
 TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOutcome>& points,
-                             char decimalMark) {
+                             char decimalMark, const TTradeListSource& source) {
   TSweepReport sweep;
   for (const TInput& input : kInputs) {
     if (Swept(plan, input.Control)) continue;
@@ -84,7 +86,8 @@ TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOut
   sweep.Setting.DecimalMark = decimalMark;
   if (const std::shared_ptr<const TTradeList>& list = plan.Base.Rules.TradeList) {
     sweep.Setting.TradeList = TReportTradeList{plan.Base.TradeListFile, static_cast<std::int64_t>(list->Ticks.size()),
-                                               plan.Base.Rules.Block, SummarizeTradeList(*list)};
+                                               plan.Base.Rules.Block, SummarizeTradeList(*list),
+                                               TradeListSourceLines(source)};
   }
   const std::optional<std::int32_t> limit = FieldValue(plan.Base.Fields.GetText(TControl::MaxDrawdownEdit));
   const TRuinRule rule = plan.Base.Rules.Ruin;

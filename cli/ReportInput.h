@@ -8,6 +8,7 @@
 #include "report/ReportData.h"
 #include "study/SimulationCall.h"
 #include "study/Sweep.h"
+#include "tradelist/TradeListSource.h"
 
 namespace quorvan {
 
@@ -18,8 +19,8 @@ namespace quorvan {
 [[nodiscard]] TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, char decimalMark);
 
 // The report of a sweep whose points carry their details, one outcome per
-// point of `plan`.
+// point of `plan`, its trade list read as `source` says.
 [[nodiscard]] TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOutcome>& points,
-                                          char decimalMark);
+                                          char decimalMark, const TTradeListSource& source);
 
 }  // namespace quorvan

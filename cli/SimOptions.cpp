@@ -181,6 +181,68 @@ void SetColumn(TSimOptions& options, const TSimOption&, const std::string& value
   options.Column = value;
 }
 
+// A name that is blanks only names no column anyone means.
+bool IsBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// "Commission+Swap": each name as written, none of them empty or twice.
+void SetNetColumns(TSimOptions& options, const TSimOption&, const std::string& value) {
+  std::vector<std::string> columns;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t plus = value.find('+', start);
+    const std::string name = value.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+    if (IsBlank(name)) throw EUsageError("--net takes column names joined by '+', not " + Quoted(value));
+    if (std::find(columns.begin(), columns.end(), name) != columns.end()) {
+      throw EUsageError("--net names the column " + Quoted(name) + " twice");
+    }
+    columns.push_back(name);
+    if (plus == std::string::npos) break;
+    start = plus + 1;
+  }
+  options.NetColumns = std::move(columns);
+}
+
+void SetSizeColumn(TSimOptions& options, const TSimOption&, const std::string& value) {
+  if (value.empty()) throw EUsageError("--size-column needs a column name or number");
+  options.SizeColumn = value;
+}
+
+// "Type=buy,sell": the column as written, up to the first "="; the values
+// are compared without the blanks around them, so those are dropped here.
+void SetRowsWhere(TSimOptions& options, const TSimOption&, const std::string& value) {
+  const std::size_t equals = value.find('=');
+  if (equals == std::string::npos) {
+    throw EUsageError("--rows-where takes COLUMN=VALUE[,VALUE...], not " + Quoted(value));
+  }
+  TRowsWhere rows;
+  rows.Column = value.substr(0, equals);
+  if (rows.Column.empty()) throw EUsageError("--rows-where needs a column before '=' in " + Quoted(value));
+  std::size_t start = equals + 1;
+  while (true) {
+    const std::size_t comma = value.find(',', start);
+    std::string_view text = std::string_view(value).substr(start, comma == std::string::npos ? std::string::npos
+                                                                                              : comma - start);
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+      throw EUsageError("--rows-where needs values after '=', none of them empty, not " + Quoted(value));
+    }
+    text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    rows.Values.emplace_back(text);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  options.RowsWhere = std::move(rows);
+}
+
+void SetDecimalMark(TSimOptions& options, TDecimalMark mark) {
+  if (options.TradeListDecimalMark && *options.TradeListDecimalMark != mark) {
+    throw EUsageError("--decimal-point and --decimal-comma cannot both be given");
+  }
+  options.TradeListDecimalMark = mark;
+}
+
 void SetBlock(TSimOptions& options, const TSimOption& row, const std::string& value) {
   options.Block = ParseCount(row.Name, value);
 }
@@ -302,6 +364,49 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
      .Set = SetColumn,
      .Needs = "trade-list",
      .Sample = "Net profit"},
+    {.Name = "net",
+     .Kind = vkText,
+     .Metavar = "C[+C...]",
+     .Help = "add these columns of FILE to each trade's amount, with\n"
+             "their signs as written, such as Commission+Swap+Fee\n"
+             "(default: none; the details name cost columns not added)",
+     .Set = SetNetColumns,
+     .Needs = "trade-list",
+     .Sample = "Commission+Swap"},
+    {.Name = "size-column",
+     .Kind = vkText,
+     .Metavar = "C",
+     .Help = "divide each trade's amount by its size in this column\n"
+             "(lots, contracts or units), so that the list holds the\n"
+             "amount per lot (default: the amounts as they stand)",
+     .Set = SetSizeColumn,
+     .Needs = "trade-list",
+     .Sample = "Volume"},
+    {.Name = "rows-where",
+     .Kind = vkText,
+     .Metavar = "C=V[,V...]",
+     .Help = "only the rows whose column C holds one of the values V\n"
+             "(any case) are trades, in place of the reader's choice,\n"
+             "which skips balance, deposit and other rows that are\n"
+             "no trades and the entries of trades written in two rows",
+     .Set = SetRowsWhere,
+     .Needs = "trade-list",
+     .Sample = "Type=buy,sell"},
+    {.Name = "decimal-point",
+     .Help = "the decimal mark of FILE's amounts: a point (1,234.50)\n"
+             "or a comma (1.234,50), not both (default: the one mark\n"
+             "every amount reads under; a file whose amounts read\n"
+             "differently under both is an error)",
+     .HelpEntry = [](const TSimOption& row) { return Entry("--decimal-point, --decimal-comma", row.Help); },
+     .Set = [](TSimOptions& options, const TSimOption&, const std::string&) {
+       SetDecimalMark(options, TDecimalMark::dmPoint);
+     },
+     .Needs = "trade-list"},
+    {.Name = "decimal-comma",
+     .Set = [](TSimOptions& options, const TSimOption&, const std::string&) {
+       SetDecimalMark(options, TDecimalMark::dmComma);
+     },
+     .Needs = "trade-list"},
     {.Name = "block",
      .Kind = vkText,
      .Metavar = "K",
@@ -593,6 +698,14 @@ TRunRules RunRulesOf(const TSimOptions& options, std::shared_ptr<const TTradeLis
   rules.TradeList = std::move(tradeList);
   rules.Block = options.Block;
   return rules;
+}
+
+TTradeListReadOptions TradeListReadOptionsOf(const TSimOptions& options) {
+  return {.Column = options.Column,
+          .NetColumns = options.NetColumns,
+          .SizeColumn = options.SizeColumn,
+          .RowsWhere = options.RowsWhere,
+          .DecimalMark = options.TradeListDecimalMark};
 }
 
 std::vector<TOutputFileOption> OutputFiles(const TSimOptions& options) {

@@ -23,6 +23,8 @@
 #include "simulation/Exception.h"
 #include "simulation/SimulationParams.h"
 #include "study/SweepAxis.h"
+#include "tradelist/DecimalMark.h"
+#include "tradelist/TradeListReadOptions.h"
 
 namespace quorvan {
 
@@ -63,6 +65,13 @@ struct TSimOptions {
   // trades taken per draw.
   std::optional<std::filesystem::path> TradeListFile;
   std::optional<std::string> Column;
+  // How to read the list where the reader would otherwise choose: the
+  // columns added to each amount, the size it is divided by, the rows that
+  // are trades and the decimal mark.
+  std::vector<std::string> NetColumns;
+  std::optional<std::string> SizeColumn;
+  std::optional<TRowsWhere> RowsWhere;
+  std::optional<TDecimalMark> TradeListDecimalMark;
   std::int32_t Block = 1;
   TRuinRule Ruin = TRuinRule::rrPeak;
   // The goal in percent above the deposit.
@@ -136,13 +145,17 @@ struct TOutputFileOption {
 // stray argument, two output options that lead to one file or an output
 // that leads to a file the call reads (--settings, --trade-list), a sweep that
 // cannot be set up or asks for the files of one call, an input of the two
-// outcomes given or swept beside --trade-list, or --column or --block
-// without it. --help and --version end the parsing where they stand.
+// outcomes given or swept beside --trade-list, an option of how to read the
+// list (--column, --net, --size-column, --rows-where, --decimal-point,
+// --decimal-comma) or --block without it, or both decimal marks. --help and --version end the parsing where they stand.
 [[nodiscard]] TSimOptions ParseSimOptions(const std::vector<std::string>& arguments);
 
 // The engine's rules for these options, with the list read from
 // TradeListFile (null without one).
 [[nodiscard]] TRunRules RunRulesOf(const TSimOptions& options, std::shared_ptr<const TTradeList> tradeList);
+
+// What the reader is told about reading TradeListFile.
+[[nodiscard]] TTradeListReadOptions TradeListReadOptionsOf(const TSimOptions& options);
 
 [[nodiscard]] std::string_view SizingName(TSizingMode mode);
 

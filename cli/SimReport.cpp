@@ -6,6 +6,7 @@
 
 #include "cli/RuinText.h"
 #include "cli/SimOptions.h"
+#include "cli/TradeListSourceText.h"
 #include "figures/CallFigures.h"
 #include "simulation/CountNoun.h"
 #include "simulation/ExtendedArithmetic.h"
@@ -73,6 +74,45 @@ std::string TradeRiskLines(const TFigures& f, TSizingMode sizing) {
   return text;
 }
 
+void WriteTexts(TJsonWriter& json, const std::vector<std::string>& texts) {
+  json.Array();
+  for (const std::string& text : texts) json.Value(text);
+  json.EndArray();
+}
+
+// How the list was read, as data, into the "trade_list" object being
+// written: what --details says in lines.
+void WriteTradeListSource(TJsonWriter& json, const TTradeListSource& source) {
+  json.Key("format").Value(TradeListFormatName(source.Format));
+  if (source.Format == TTradeListFormat::tfDelimited) {
+    json.Key("delimiter").Value(std::string(1, source.Delimiter));
+  } else {
+    json.Key("delimiter").Null();
+  }
+  // The profit column first, then those --net added; none for a plain list.
+  std::vector<std::string> amountColumns;
+  if (source.Format != TTradeListFormat::tfPlainList) amountColumns.push_back(source.ProfitColumn);
+  amountColumns.insert(amountColumns.end(), source.NetColumns.begin(), source.NetColumns.end());
+  WriteTexts(json.Key("amount_columns"), amountColumns);
+  json.Key("size_column").Value(source.SizeColumn);
+  json.Key("decimal_mark").Value(DecimalMarkName(source.DecimalMark));
+  json.Key("decimal_mark_given").Value(source.DecimalMarkGiven);
+  json.Key("rows").Value(source.Rows);
+  json.Key("kind_column").Value(source.KindColumn);
+  json.Key("trade_column").Value(source.TradeColumn);
+  json.Key("skipped_rows").Array();
+  for (const TSkippedRows& rows : source.Skipped) {
+    json.Object();
+    json.Key("kind").Value(rows.Kind);
+    json.Key("reason").Value(SkipReasonName(rows.Reason));
+    json.Key("rows").Value(rows.Rows);
+    json.EndObject();
+  }
+  json.EndArray();
+  WriteTexts(json.Key("costs_not_added"), source.CostColumnsNotAdded);
+  json.Key("size_column_not_used").Value(source.SizeColumnNotUsed);
+}
+
 void WriteInputs(TJsonWriter& json, const TSimReport& report) {
   json.Object();
   for (std::size_t i = 0; i < kInputs.size(); ++i) {
@@ -86,14 +126,14 @@ void WriteInputs(TJsonWriter& json, const TSimReport& report) {
 
 }  // namespace
 
-TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome) {
+TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome, const TTradeListSource& source) {
   TSimReport report;
   report.Seed = inputs.Seed;
   report.Sizing = inputs.Sizing;
   report.Ruin = inputs.Rules.Ruin;
   if (inputs.Rules.TradeList) {
     report.TradeList = TSimTradeList{inputs.TradeListFile, static_cast<std::int64_t>(inputs.Rules.TradeList->Ticks.size()),
-                                     inputs.Rules.Block};
+                                     inputs.Rules.Block, source};
   }
   if (inputs.Rules.GoalPercent && outcome.Goal) {
     const Extended goalBalance =
@@ -161,6 +201,12 @@ std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
             ", largest win " + f[fiListLargestWin].Text + ", largest loss " + f[fiListLargestLoss].Text +
             ", profit factor " + f[fiListProfitFactor].Text + "\n";
   }
+  if (report.TradeList) {
+    for (const std::string& line : TradeListSourceLines(report.TradeList->Source)) {
+      text += line;
+      text += '\n';
+    }
+  }
   text += "Ruin: " + RuinDefinition(report.InputValues, report.Ruin) + "\n";
   text += RuinedAtOrAboveDepositLine(f);
   text += "Risk of ruin, 95% interval: " + f[fiRiskOfRuinInterval].Text + "\n";
@@ -201,6 +247,7 @@ void WriteJsonReport(TJsonWriter& json, const TSimReport& report) {
     json.Key("file").Value(report.TradeList->File);
     json.Key("trades").Value(report.TradeList->Trades);
     json.Key("block").Value(report.TradeList->Block);
+    WriteTradeListSource(json, report.TradeList->Source);
     json.EndObject();
   }
   json.Key("inputs");

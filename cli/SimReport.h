@@ -17,17 +17,19 @@
 #include "statistics/RunStatistics.h"
 #include "study/SimulationCall.h"
 #include "texts/JsonWriter.h"
+#include "tradelist/TradeListSource.h"
 
 namespace quorvan {
 
 using TSimDetails = TCallDetails;
 
-// The list of trades the runs drew from: its file, its length and the
-// trades taken per draw.
+// The list of trades the runs drew from: its file, its length, the trades
+// taken per draw and how the file was read.
 struct TSimTradeList {
   std::string File;
   std::int64_t Trades = 0;
   std::int32_t Block = 1;
+  TTradeListSource Source;
 };
 
 // How the runs ended against a goal of Percent above the deposit, the
@@ -59,8 +61,10 @@ struct TSimReport {
   std::optional<TSimGoal> Goal;
 };
 
-// The report of a call that ran.
-[[nodiscard]] TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome);
+// The report of a call that ran; `source` says how its trade list was read
+// and is not looked at without one.
+[[nodiscard]] TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome,
+                                       const TTradeListSource& source);
 
 // The report's figures (figures/CallFigures.h): the runs, the goal and the
 // details where the report has them.
@@ -76,7 +80,7 @@ struct TSimReport {
 // The two lines that --goal adds, for a report with a goal.
 [[nodiscard]] std::string GoalReport(const TSimGoal& goal, char decimalSeparator);
 // One line holding one JSON object, with a "statistics" object when the
-// report has details.
+// report has details; its "trade_list" says how the list was read.
 [[nodiscard]] std::string JsonReport(const TSimReport& report);
 // The same object into `json`, without the line end.
 void WriteJsonReport(TJsonWriter& json, const TSimReport& report);

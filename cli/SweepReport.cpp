@@ -196,7 +196,8 @@ std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>&
   return table;
 }
 
-std::string SweepJson(const TSweepPlan& plan, const std::vector<TPointOutcome>& points) {
+std::string SweepJson(const TSweepPlan& plan, const std::vector<TPointOutcome>& points,
+                      const TTradeListSource& source) {
   TJsonWriter json;
   json.Object();
   json.Key("seed").Value(plan.Base.Seed);
@@ -223,7 +224,7 @@ std::string SweepJson(const TSweepPlan& plan, const std::vector<TPointOutcome>& 
     switch (outcome.Status) {
       case TPointStatus::psDone:
         json.Key("result");
-        WriteJsonReport(json, MakeSimReport(plan.PointInputs(point), *outcome.Outcome));
+        WriteJsonReport(json, MakeSimReport(plan.PointInputs(point), *outcome.Outcome, source));
         break;
       case TPointStatus::psError: json.Key("error").Value(outcome.Error); break;
       case TPointStatus::psNotRun: break;

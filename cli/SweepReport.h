@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "study/Sweep.h"
+#include "tradelist/TradeListSource.h"
 
 namespace quorvan {
 
@@ -25,8 +26,10 @@ namespace quorvan {
 // {"seed":..,"sizing":..,"inputs":{name:text,..},"sweep":[{"name":..,
 // "values":[..]},..],"points":[{"inputs":{name:text,..},"status":"done",
 // "result":{the single call's --json --details object}},..]}, one point per
-// line.
-[[nodiscard]] std::string SweepJson(const TSweepPlan& plan, const std::vector<TPointOutcome>& points);
+// line; `source` says how the trade list was read, for each point's
+// "trade_list".
+[[nodiscard]] std::string SweepJson(const TSweepPlan& plan, const std::vector<TPointOutcome>& points,
+                                    const TTradeListSource& source);
 
 // The header, then one line per point: the swept values, the status and
 // error, and the figures as numbers in the "C" form that read back as the

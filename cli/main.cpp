@@ -95,10 +95,16 @@ int PrintDryRun(const TSimOptions& options, const TTextFieldStore& fields) {
 }
 
 // The list named by --trade-list, read once for the call or every point of a
-// sweep; null without one.
-std::shared_ptr<const TTradeList> TradeListOf(const TSimOptions& options) {
-  if (!options.TradeListFile) return nullptr;
-  return std::make_shared<const TTradeList>(LoadTradeList(*options.TradeListFile, {.Column = options.Column}).List);
+// sweep (null without one), and how it was read, for the outputs.
+struct TCallTradeList {
+  std::shared_ptr<const TTradeList> List;
+  TTradeListSource Source;
+};
+
+TCallTradeList TradeListOf(const TSimOptions& options) {
+  if (!options.TradeListFile) return {};
+  TTradeListReading reading = LoadTradeList(*options.TradeListFile, TradeListReadOptionsOf(options));
+  return {std::make_shared<const TTradeList>(std::move(reading.List)), std::move(reading.Source)};
 }
 
 TCallInputs CallInputs(const TSimOptions& options, const TTextFieldStore& fields,
@@ -150,11 +156,10 @@ void NoteStop(std::int64_t done, std::int64_t asked, std::string_view singular, 
              stderr);
 }
 
-int Simulate(const TSimOptions& options, const TTextFieldStore& fields,
-             std::shared_ptr<const TTradeList> tradeList) {
+int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeList tradeList) {
   std::optional<TProgressBar> progress;
   try {
-    const TCallInputs inputs = CallInputs(options, fields, std::move(tradeList));
+    const TCallInputs inputs = CallInputs(options, fields, std::move(tradeList.List));
     const TSimulationCall call(inputs, CallWork(options));
     if (call.RunsClamped()) {
       NoteClampedRuns(FormatInteger(call.RunsGiven()) + " -> " + FormatInteger(call.Params().NumRuns));
@@ -180,7 +185,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields,
       WriteRuinCurveCsv(*options.RuinCurveFile, TRuinCurve(outcome.Records, outcome.Params.NumTrades));
     }
     if (options.CsvFile) WriteCallCsv(*options.CsvFile, outcome);
-    TSimReport report = MakeSimReport(inputs, outcome);
+    TSimReport report = MakeSimReport(inputs, outcome, tradeList.Source);
     if (options.BandsCsvFile) WriteBandsCsv(*options.BandsCsvFile, outcome.Fan->Bands);
     if (options.ReportFile) WriteTextFile(*options.ReportFile, RunReportHtml(MakeRunReport(report, outcome, CallWork(options).DecimalSeparator)));
     // The report needs the details; the output shows them when asked.
@@ -215,8 +220,8 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields,
 
 // Every point a single call with the sweep's seed; the points that fail
 // are reported in the output, and make the exit status 1.
-int Sweep(const TSimOptions& options, const TTextFieldStore& fields, std::shared_ptr<const TTradeList> tradeList) {
-  const TSweepPlan plan{CallInputs(options, fields, std::move(tradeList)), options.Sweeps};
+int Sweep(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeList tradeList) {
+  const TSweepPlan plan{CallInputs(options, fields, std::move(tradeList.List)), options.Sweeps};
   TSweepSettings settings;
   settings.Jobs = options.Jobs ? *options.Jobs : DefaultSweepJobs();
   if (SweepJobsAtOnce(settings.Jobs) < settings.Jobs) {
@@ -247,8 +252,12 @@ int Sweep(const TSimOptions& options, const TTextFieldStore& fields, std::shared
     monitor.Finish();
     NoteClampedRuns(ClampedRunCounts(points));
     if (options.CsvFile) WriteSweepCsv(*options.CsvFile, plan, points);
-    if (options.ReportFile) WriteTextFile(*options.ReportFile, SweepReportHtml(MakeSweepReport(plan, points, settings.Work.DecimalSeparator)));
-    WriteOut(options.Json ? SweepJson(plan, points) : SweepTable(plan, points, settings.Work.DecimalSeparator));
+    if (options.ReportFile) {
+      WriteTextFile(*options.ReportFile,
+                    SweepReportHtml(MakeSweepReport(plan, points, settings.Work.DecimalSeparator, tradeList.Source)));
+    }
+    WriteOut(options.Json ? SweepJson(plan, points, tradeList.Source)
+                          : SweepTable(plan, points, settings.Work.DecimalSeparator));
   } catch (const ECannotWrite& error) {
     std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
     return kExitFailure;
@@ -278,7 +287,7 @@ int Main(const std::vector<std::string>& arguments) {
     if (options.DryRun) return PrintDryRun(options, fields);
     // Before the runs, so that a mistyped folder costs no simulation.
     for (const TOutputFileOption& output : OutputFiles(options)) RequireWritable(output.File);
-    std::shared_ptr<const TTradeList> tradeList = TradeListOf(options);
+    TCallTradeList tradeList = TradeListOf(options);
     return options.IsSweep() ? Sweep(options, fields, std::move(tradeList))
                              : Simulate(options, fields, std::move(tradeList));
   } catch (const EUsageError& error) {

@@ -87,7 +87,17 @@ void CheckRunOptions(const TSimOptions& options, const std::vector<std::string>&
           "a known sizing mode");
   Require(!options.RunsCsvFile || !options.RunsCsvFile->empty(), "a named runs file");
   Require(!options.TradeListFile || !options.TradeListFile->empty(), "a named trade list");
-  Require(options.TradeListFile || (!options.Column && options.Block == 1), "--column and --block with a list only");
+  Require(options.TradeListFile || (!options.Column && options.NetColumns.empty() && !options.SizeColumn &&
+                                    !options.RowsWhere && !options.TradeListDecimalMark && options.Block == 1),
+          "how to read a list and --block with a list only");
+  const auto nonEmpty = [](const std::string& name) { return !name.empty(); };
+  Require(std::all_of(options.NetColumns.begin(), options.NetColumns.end(), nonEmpty) &&
+              (!options.SizeColumn || !options.SizeColumn->empty()),
+          "named --net and --size-column columns");
+  Require(!options.RowsWhere || (!options.RowsWhere->Column.empty() && !options.RowsWhere->Values.empty() &&
+                                 std::all_of(options.RowsWhere->Values.begin(), options.RowsWhere->Values.end(),
+                                             nonEmpty)),
+          "--rows-where with a column and values");
   Require(options.Block >= 1 && (!options.GoalPercent || *options.GoalPercent >= 1), "a block and a goal of 1 or more");
   if (options.TradeListFile) {
     const auto twoOutcomeInput = [](TControl field) {

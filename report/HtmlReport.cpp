@@ -166,7 +166,13 @@ std::string TradeListFact(const TReportSetting& setting) {
     text += "; " + FormatPercent2(summary->WinRatePercent) + " of them win, a mean of " +
             n.Number(summary->Mean, 2) + " per lot";
   }
-  return Fact("Trades", text + " (Avg profit, Avg loss and % wins are not used)", "trade-list");
+  std::string html = Fact("Trades", text + " (Avg profit, Avg loss and % wins are not used)", "trade-list");
+  if (!list.ReadNotes.empty()) {
+    std::string notes = "<ul class=\"read-notes\">";
+    for (const std::string& note : list.ReadNotes) notes += "<li>" + Escaped(note) + "</li>";
+    html += Fact("Read from the file", notes + "</ul>", "trade-list-read");
+  }
+  return html;
 }
 
 std::string GoalFact(const TPageNumbers& n, const TReportGoal& goal) {

@@ -44,6 +44,9 @@ struct TReportTradeList {
   std::int32_t Block = 1;
   // Set when the details were worked out.
   std::optional<TTradeListSummary> Summary;
+  // How the file was read, in plain lines ("Decimal mark: comma (found in
+  // the amounts)"; escaped by the writer), shown below the list's facts.
+  std::vector<std::string> ReadNotes;
 };
 
 // A goal above the deposit, and how the runs ended against it.

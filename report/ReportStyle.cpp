@@ -26,6 +26,8 @@ p { margin: 6px 0; }
 .facts { display: grid; grid-template-columns: max-content 1fr; gap: 4px 18px; margin: 10px 0; }
 .facts dt { color: var(--muted); }
 .facts dd { margin: 0; }
+.read-notes { list-style: none; margin: 0; padding: 0; }
+.read-notes li { padding-left: 1.5em; text-indent: -1.5em; }
 table { border-collapse: collapse; margin: 8px 0; font-size: 14px; }
 th, td { border: 1px solid var(--line); padding: 4px 10px; text-align: left; vertical-align: top; }
 th { background: var(--panel); font-weight: 600; }

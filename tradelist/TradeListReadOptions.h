@@ -15,6 +15,8 @@ struct TRowsWhere {
   std::string Column;
   // Compared with the column's text in any case, blanks around ignored.
   std::vector<std::string> Values;
+
+  friend bool operator==(const TRowsWhere&, const TRowsWhere&) = default;
 };
 
 struct TTradeListReadOptions {

@@ -66,7 +66,7 @@ void BM_RunWithReport(benchmark::State& state) {
   for (auto _ : state) {
     TQuietHost host;
     const TCallOutcome outcome = call.Run(host);
-    const std::string page = RunReportHtml(MakeRunReport(MakeSimReport(inputs, outcome), outcome, '.'));
+    const std::string page = RunReportHtml(MakeRunReport(MakeSimReport(inputs, outcome, {}), outcome, '.'));
     benchmark::DoNotOptimize(page.data());
     state.counters["page_bytes"] = static_cast<double>(page.size());
   }

@@ -168,6 +168,36 @@ TEST(QuorvanSimTradeList, TwoOutcomeInputsBesideAListAreAUsageError) {
   }
 }
 
+// How the reader read the list reaches every output: the JSON as data, the
+// details and the report as the same lines. What the lines say is the
+// reader's (tests/tradelist) and the renderer's (TradeListSourceTextTest).
+TEST(QuorvanSimTradeList, EveryOutputSaysHowTheListWasRead) {
+  const TTemporaryDirectory directory;
+  const auto page = directory / "report.html";
+  const TProcessOutcome json = Sim({"--trade-list", kSample, "--runs", "200", "--seed", "3", "--json", "--report",
+                                    page.string(), "--decimal-point"});
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  const auto list = nlohmann::ordered_json::parse(json.Out)["trade_list"];
+  std::vector<std::string> keys;
+  for (const auto& item : list.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"file", "trades", "block", "format", "delimiter", "amount_columns",
+                                            "size_column", "decimal_mark", "decimal_mark_given", "rows",
+                                            "kind_column", "trade_column", "skipped_rows", "costs_not_added",
+                                            "size_column_not_used"}));
+  const TTradeListSource source = LoadTradeList(kSample, {.DecimalMark = TDecimalMark::dmPoint}).Source;
+  EXPECT_EQ(list["rows"], source.Rows);
+  EXPECT_EQ(list["decimal_mark_given"], source.DecimalMarkGiven);
+  EXPECT_EQ(list["skipped_rows"].size(), source.Skipped.size());
+
+  const TProcessOutcome text =
+      Sim({"--trade-list", kSample, "--runs", "200", "--seed", "3", "--details", "--decimal-point"});
+  ASSERT_EQ(text.ExitCode, 0) << text.Err;
+  const std::size_t decimalMark = text.Out.find("\nDecimal mark: ");
+  ASSERT_NE(decimalMark, std::string::npos) << text.Out;
+  const std::string line = text.Out.substr(decimalMark + 1, text.Out.find('\n', decimalMark + 1) - decimalMark - 1);
+  EXPECT_NE(testing::ReadBytes(page).find("<li>" + line + "</li>"), std::string::npos) << line;
+}
+
 TEST(QuorvanSimTradeList, EverySweepPointIsTheSingleCallWithTheSameListRuleAndGoal) {
   const std::vector<std::string> common = {"--trade-list", kSample, "--ruin",  "deposit", "--goal",
                                            "10",           "--seed", "5",      "--runs",  "300", "--trades", "30"};

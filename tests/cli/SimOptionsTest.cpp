@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,88 @@ TEST(SimOptions, TradeListConflictsAreUsageErrors) {
   for (const TCase& c : cases) {
     try {
       static_cast<void>(ParseSimOptions(c.Arguments));
+      ADD_FAILURE() << c.Message;
+    } catch (const EUsageError& error) {
+      EXPECT_EQ(error.Message(), c.Message);
+    }
+  }
+}
+
+// What each option of how to read a list stores, and that the reader is
+// told exactly that.
+TEST(SimOptions, HowToReadTheTradeListIsPassedToTheReader) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    std::vector<std::string> Net;
+    std::optional<std::string> Size;
+    std::optional<TRowsWhere> Rows;
+    std::optional<TDecimalMark> Mark;
+    const char* Why;
+  };
+  const TCase cases[] = {
+      {{}, {}, std::nullopt, std::nullopt, std::nullopt, "the reader chooses everything"},
+      {{"--net", "Commission"}, {"Commission"}, std::nullopt, std::nullopt, std::nullopt, "one column"},
+      {{"--net=Commission+Swap+ Fee"}, {"Commission", "Swap", " Fee"}, std::nullopt, std::nullopt, std::nullopt,
+       "names as written, blanks too: the reader matches headers"},
+      {{"--net", "a", "--net", "4+b"}, {"4", "b"}, std::nullopt, std::nullopt, std::nullopt,
+       "the later --net replaces the earlier, numbers as names"},
+      {{"--size-column", "Volume"}, {}, "Volume", std::nullopt, std::nullopt, "a size column"},
+      {{"--rows-where", "Type=buy,sell"}, {}, std::nullopt, TRowsWhere{"Type", {"buy", "sell"}}, std::nullopt,
+       "two values"},
+      {{"--rows-where= Deal type = Buy , SELL"}, {}, std::nullopt, TRowsWhere{" Deal type ", {"Buy", "SELL"}},
+       std::nullopt, "the column as written, the values without the blanks the reader ignores"},
+      {{"--rows-where", "Comment=a=b"}, {}, std::nullopt, TRowsWhere{"Comment", {"a=b"}}, std::nullopt,
+       "the column ends at the first '='"},
+      {{"--decimal-comma"}, {}, std::nullopt, std::nullopt, TDecimalMark::dmComma, "a decimal comma"},
+      {{"--decimal-point", "--decimal-point"}, {}, std::nullopt, std::nullopt, TDecimalMark::dmPoint,
+       "the same mark twice is one mark"},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> arguments = {"--trade-list", "t.csv", "--column", "3"};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    const TTradeListReadOptions read = TradeListReadOptionsOf(ParseSimOptions(arguments));
+    EXPECT_EQ(read.Column, "3") << c.Why;
+    EXPECT_EQ(read.NetColumns, c.Net) << c.Why;
+    EXPECT_EQ(read.SizeColumn, c.Size) << c.Why;
+    EXPECT_EQ(read.RowsWhere, c.Rows) << c.Why;
+    EXPECT_EQ(read.DecimalMark, c.Mark) << c.Why;
+  }
+}
+
+TEST(SimOptions, HowToReadTheTradeListRefusesWhatNamesNoColumn) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      // Each one only beside a list.
+      {{"--net", "Swap"}, "--net needs --trade-list"},
+      {{"--size-column", "Volume"}, "--size-column needs --trade-list"},
+      {{"--rows-where", "Type=buy"}, "--rows-where needs --trade-list"},
+      {{"--decimal-comma"}, "--decimal-comma needs --trade-list"},
+      // A column name that is empty would match no header, or the wrong one.
+      {{"--net", ""}, "--net takes column names joined by '+', not ''"},
+      {{"--net", "Commission+"}, "--net takes column names joined by '+', not 'Commission+'"},
+      {{"--net", "+Swap"}, "--net takes column names joined by '+', not '+Swap'"},
+      {{"--net", "a++b"}, "--net takes column names joined by '+', not 'a++b'"},
+      {{"--net", "a+ +b"}, "--net takes column names joined by '+', not 'a+ +b'"},
+      {{"--net", "Swap+Swap"}, "--net names the column 'Swap' twice"},
+      {{"--size-column="}, "--size-column needs a column name or number"},
+      {{"--rows-where", "Type"}, "--rows-where takes COLUMN=VALUE[,VALUE...], not 'Type'"},
+      {{"--rows-where", "=buy"}, "--rows-where needs a column before '=' in '=buy'"},
+      {{"--rows-where", "Type="}, "--rows-where needs values after '=', none of them empty, not 'Type='"},
+      {{"--rows-where", "Type=buy,"}, "--rows-where needs values after '=', none of them empty, not 'Type=buy,'"},
+      {{"--rows-where", "Type=buy, ,sell"},
+       "--rows-where needs values after '=', none of them empty, not 'Type=buy, ,sell'"},
+      // Two marks leave the amounts as open as none.
+      {{"--decimal-point", "--decimal-comma"}, "--decimal-point and --decimal-comma cannot both be given"},
+      {{"--decimal-comma", "--decimal-point"}, "--decimal-point and --decimal-comma cannot both be given"},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> arguments = c.Arguments;
+    if (c.Message.find("needs --trade-list") == std::string::npos) arguments.insert(arguments.begin(), {"--trade-list", "t.csv"});
+    try {
+      static_cast<void>(ParseSimOptions(arguments));
       ADD_FAILURE() << c.Message;
     } catch (const EUsageError& error) {
       EXPECT_EQ(error.Message(), c.Message);

@@ -146,5 +146,54 @@ TEST(JsonReport, NullsWithoutRuinOrExactRisk) {
   EXPECT_FALSE(nlohmann::json::parse(JsonReport(report)).contains("statistics"));
 }
 
+// A list read from an export with costs, a size and skipped rows.
+TSimReport ReportWithTradeList() {
+  TSimReport report = ReportWith(StudyDetails());
+  TTradeListSource source;
+  source.Format = TTradeListFormat::tfDelimited;
+  source.Delimiter = ';';
+  source.ProfitColumn = "Profit";
+  source.NetColumns = {"Commission"};
+  source.SizeColumn = "Volume";
+  source.KindColumn = "Type";
+  source.DecimalMark = TDecimalMark::dmComma;
+  source.Rows = 62;
+  source.Skipped = {{"balance", TSkipReason::srNotATrade, 1}, {"in", TSkipReason::srEntry, 30}};
+  source.CostColumnsNotAdded = {"Swap"};
+  report.TradeList = TSimTradeList{"trades.csv", 31, 1, source};
+  return report;
+}
+
+TEST(JsonReport, TradeListSaysHowItWasRead) {
+  const auto json = nlohmann::ordered_json::parse(JsonReport(ReportWithTradeList()));
+  EXPECT_EQ(json.at("trade_list").dump(),
+            R"({"file":"trades.csv","trades":31,"block":1,"format":"delimited","delimiter":";",)"
+            R"("amount_columns":["Profit","Commission"],"size_column":"Volume","decimal_mark":"comma",)"
+            R"("decimal_mark_given":false,"rows":62,"kind_column":"Type","trade_column":null,)"
+            R"("skipped_rows":[{"kind":"balance","reason":"not_a_trade","rows":1},{"kind":"in","reason":"entry",)"
+            R"("rows":30}],"costs_not_added":["Swap"],"size_column_not_used":null})");
+
+  // A plain list has no columns and no delimiter.
+  TSimReport plain = ReportWithTradeList();
+  plain.TradeList->Source = TTradeListSource{};
+  const auto list = nlohmann::json::parse(JsonReport(plain)).at("trade_list");
+  EXPECT_EQ(list["format"], "plain");
+  EXPECT_TRUE(list["delimiter"].is_null());
+  EXPECT_EQ(list["amount_columns"], nlohmann::json::array());
+  EXPECT_EQ(list["skipped_rows"], nlohmann::json::array());
+  EXPECT_EQ(list["decimal_mark"], "point");
+}
+
+TEST(DetailsReport, TradeListLinesComeBeforeTheRuin) {
+  const std::string text = DetailsReport(ReportWithTradeList(), '.');
+  EXPECT_EQ(text.substr(0, text.find("Ruin: ")),
+            "Read as: columns split by ';'\n"
+            "Amount per trade: 'Profit' + 'Commission', per lot by 'Volume'\n"
+            "Decimal mark: comma (found in the amounts)\n"
+            "Rows skipped: 31 of 62, kinds from column 'Type': 1 'balance' (not trades), 30 'in' (entries of trades "
+            "written in two rows)\n"
+            "Not added: 'Swap' (--net adds them)\n");
+}
+
 }  // namespace
 }  // namespace quorvan

@@ -62,6 +62,24 @@ TEST(HtmlReport, TheInputsCannotAddAScript) {
   }
 }
 
+// How the list was read shows line by line under the list's facts, as
+// text: a header of the user's file may hold anything.
+TEST(HtmlReport, TheTradeListsReadNotesShowAsTextBelowIt) {
+  const TRunReportFixture run(FieldsWith({{TControl::NumRunsEdit, "200"}}), TSizingMode::smNone, 3);
+  TRunReport report = run.Report();
+  report.Setting.TradeList = TReportTradeList{"trades.csv", 305, 1, std::nullopt, {}};
+  EXPECT_EQ(RunReportHtml(report).find("trade-list-read"), std::string::npos) << "no notes, no fact";
+
+  report.Setting.TradeList->ReadNotes = {"Amount per trade: 'Profit' + '<img src=x>'",
+                                         "Decimal mark: comma (found in the amounts)"};
+  const std::string page = RunReportHtml(report);
+  EXPECT_NE(page.find("<dt>Read from the file</dt><dd id=\"trade-list-read\"><ul class=\"read-notes\">"
+                      "<li>Amount per trade: &#39;Profit&#39; + &#39;&lt;img src=x&gt;&#39;</li>"
+                      "<li>Decimal mark: comma (found in the amounts)</li></ul></dd>"),
+            std::string::npos);
+  EXPECT_LT(page.find("id=\"trade-list\""), page.find("id=\"trade-list-read\"")) << "after the list's own fact";
+}
+
 // A page whose profit per trade reads "15,5" cannot group its own
 // thousands by ',' as well: "4,029.37" beside it would read as two forms of
 // one mark.

@@ -26,7 +26,7 @@ TRunReportFixture::TRunReportFixture(const TTextFieldStore& fields, TSizingMode 
   TScriptedHost host({mode}, stopAfter);
   outcome_ = TSimulationCall(inputs, work).Run(host);
   if (shown != nullptr) inputs.Fields = *shown;
-  report_ = MakeRunReport(MakeSimReport(inputs, outcome_), outcome_, '.');
+  report_ = MakeRunReport(MakeSimReport(inputs, outcome_, {}), outcome_, '.');
 }
 
 }  // namespace quorvan::testing

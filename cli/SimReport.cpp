@@ -98,7 +98,7 @@ void WriteTradeListSource(TJsonWriter& json, const TTradeListSource& source) {
   json.Key("decimal_mark").Value(DecimalMarkName(source.DecimalMark));
   json.Key("decimal_mark_given").Value(source.DecimalMarkGiven);
   json.Key("rows").Value(source.Rows);
-  json.Key("kind_column").Value(source.KindColumn);
+  WriteTexts(json.Key("kind_columns"), source.KindColumns);
   json.Key("trade_column").Value(source.TradeColumn);
   json.Key("skipped_rows").Array();
   for (const TSkippedRows& rows : source.Skipped) {
@@ -109,6 +109,7 @@ void WriteTradeListSource(TJsonWriter& json, const TTradeListSource& source) {
     json.EndObject();
   }
   json.EndArray();
+  json.Key("entry_rows_with_costs").Value(source.EntryRowsWithCosts);
   WriteTexts(json.Key("costs_not_added"), source.CostColumnsNotAdded);
   json.Key("size_column_not_used").Value(source.SizeColumnNotUsed);
 }

@@ -86,6 +86,7 @@ std::string_view SkipPhrase(TSkipReason reason) {
     case TSkipReason::srNotATrade: return "not trades";
     case TSkipReason::srEntry: return "entries of trades written in two rows";
     case TSkipReason::srNotChosen: return "not chosen by --rows-where";
+    case TSkipReason::srSameTrade: return "more rows of a trade already counted";
   }
   return {};
 }
@@ -104,9 +105,9 @@ std::string SkippedLine(const TTradeListSource& source) {
   line += std::to_string(skipped);
   line += " of ";
   line += std::to_string(source.Rows);
-  if (source.KindColumn) {
-    line += ", kinds from column ";
-    line += Column(*source.KindColumn);
+  if (!source.KindColumns.empty()) {
+    line += source.KindColumns.size() == 1 ? ", kinds from column " : ", kinds from columns ";
+    line += Columns(source.KindColumns);
   }
   line += ':';
   bool first = true;
@@ -116,14 +117,22 @@ std::string SkippedLine(const TTradeListSource& source) {
       line += first ? " " : ", ";
       first = false;
       line += std::to_string(rows.Rows);
-      line += ' ';
-      line += Column(rows.Kind);
+      // Rows of a trade already counted have no kind of their own.
+      if (reason != TSkipReason::srSameTrade) {
+        line += ' ';
+        line += Column(rows.Kind);
+      }
     }
     line += " (";
     line += SkipPhrase(reason);
-    if (reason == TSkipReason::srEntry && source.TradeColumn) {
-      line += ", joined by ";
+    if (reason == TSkipReason::srSameTrade && source.TradeColumn) {
+      line += ", by the number in ";
       line += Column(*source.TradeColumn);
+    }
+    if (reason == TSkipReason::srEntry && source.EntryRowsWithCosts > 0) {
+      line += "; the costs of ";
+      line += std::to_string(source.EntryRowsWithCosts);
+      line += " went to the trade of the next exit row";
     }
     line += ')';
   }
@@ -176,6 +185,7 @@ std::string_view SkipReasonName(TSkipReason reason) {
     case TSkipReason::srNotATrade: return "not_a_trade";
     case TSkipReason::srEntry: return "entry";
     case TSkipReason::srNotChosen: return "not_chosen";
+    case TSkipReason::srSameTrade: return "same_trade";
   }
   return {};
 }

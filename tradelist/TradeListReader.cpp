@@ -255,14 +255,7 @@ private:
       if (HeaderHasRole(names[i].Text, TColumnRole::crTradeNumber) && !tradeNumber_) tradeNumber_ = i;
     }
     if (rowsWhere_) kinds_.clear();
-    if (!kinds_.empty()) {
-      std::string kinds;
-      for (const std::size_t kind : kinds_) {
-        if (!kinds.empty()) kinds += ", ";
-        kinds += ShownText(NameOf(kind));
-      }
-      source_.KindColumn = kinds;
-    }
+    for (const std::size_t kind : kinds_) source_.KindColumns.push_back(NameOf(kind));
   }
 
   // The only column, or the only numeric one of the first data row that no

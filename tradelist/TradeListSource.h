@@ -45,9 +45,9 @@ struct TTradeListSource {
   std::string ProfitColumn;
   std::vector<std::string> NetColumns;
   std::optional<std::string> SizeColumn;
-  // The column whose row kinds chose the trades, and the column of trade
+  // The columns whose row kinds chose the trades, and the column of trade
   // numbers that joined an entry and an exit row into one trade.
-  std::optional<std::string> KindColumn;
+  std::vector<std::string> KindColumns;
   std::optional<std::string> TradeColumn;
   TDecimalMark DecimalMark = TDecimalMark::dmPoint;
   // Said by --decimal-point or --decimal-comma rather than found.

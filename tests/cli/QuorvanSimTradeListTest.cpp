@@ -182,7 +182,7 @@ TEST(QuorvanSimTradeList, EveryOutputSaysHowTheListWasRead) {
   for (const auto& item : list.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"file", "trades", "block", "format", "delimiter", "amount_columns",
                                             "size_column", "decimal_mark", "decimal_mark_given", "rows",
-                                            "kind_column", "trade_column", "skipped_rows", "costs_not_added",
+                                            "kind_columns", "trade_column", "skipped_rows", "entry_rows_with_costs", "costs_not_added",
                                             "size_column_not_used"}));
   const TTradeListSource source = LoadTradeList(kSample, {.DecimalMark = TDecimalMark::dmPoint}).Source;
   EXPECT_EQ(list["rows"], source.Rows);

@@ -155,7 +155,7 @@ TSimReport ReportWithTradeList() {
   source.ProfitColumn = "Profit";
   source.NetColumns = {"Commission"};
   source.SizeColumn = "Volume";
-  source.KindColumn = "Type";
+  source.KindColumns = {"Type"};
   source.DecimalMark = TDecimalMark::dmComma;
   source.Rows = 62;
   source.Skipped = {{"balance", TSkipReason::srNotATrade, 1}, {"in", TSkipReason::srEntry, 30}};
@@ -169,9 +169,9 @@ TEST(JsonReport, TradeListSaysHowItWasRead) {
   EXPECT_EQ(json.at("trade_list").dump(),
             R"({"file":"trades.csv","trades":31,"block":1,"format":"delimited","delimiter":";",)"
             R"("amount_columns":["Profit","Commission"],"size_column":"Volume","decimal_mark":"comma",)"
-            R"("decimal_mark_given":false,"rows":62,"kind_column":"Type","trade_column":null,)"
+            R"("decimal_mark_given":false,"rows":62,"kind_columns":["Type"],"trade_column":null,)"
             R"("skipped_rows":[{"kind":"balance","reason":"not_a_trade","rows":1},{"kind":"in","reason":"entry",)"
-            R"("rows":30}],"costs_not_added":["Swap"],"size_column_not_used":null})");
+            R"("rows":30}],"entry_rows_with_costs":0,"costs_not_added":["Swap"],"size_column_not_used":null})");
 
   // A plain list has no columns and no delimiter.
   TSimReport plain = ReportWithTradeList();

@@ -31,18 +31,27 @@ TTradeListSource WithSkippedRows() {
   TTradeListSource source;
   source.Format = TTradeListFormat::tfHtmlTable;
   source.ProfitColumn = "Profit";
-  source.KindColumn = "Type";
-  source.TradeColumn = "Position";
+  source.KindColumns = {"Type"};
   source.Rows = 305;
+  source.EntryRowsWithCosts = 150;
   source.Skipped = {{"balance", TSkipReason::srNotATrade, 1},
                     {"in", TSkipReason::srEntry, 150},
                     {"deposit", TSkipReason::srNotATrade, 1}};
   return source;
 }
 
+// Entry and exit rows that only a shared trade number joins.
+TTradeListSource WithJoinedRows() {
+  TTradeListSource source = Delimited(',', "Profit");
+  source.TradeColumn = "Trade #";
+  source.Rows = 24;
+  source.Skipped = {{"", TSkipReason::srSameTrade, 12}};
+  return source;
+}
+
 TTradeListSource WithRowsNotChosen() {
   TTradeListSource source = Delimited(',', "P/L");
-  source.KindColumn = "Side";
+  source.KindColumns = {"Side"};
   source.Rows = 10;
   source.Skipped = {{"Cancelled", TSkipReason::srNotChosen, 3}};
   source.CostColumnsNotAdded = {"Commission", "Swap"};
@@ -80,8 +89,12 @@ TEST(TradeListSourceLines, SayHowTheListWasRead) {
       {WithSkippedRows(),
        {"Read as: an HTML table", "Amount per trade: 'Profit'", "Decimal mark: point (found in the amounts)",
         "Rows skipped: 152 of 305, kinds from column 'Type': 1 'balance', 1 'deposit' (not trades), 150 'in' "
-        "(entries of trades written in two rows, joined by 'Position')"},
+        "(entries of trades written in two rows; the costs of 150 went to the trade of the next exit row)"},
        "the kinds of one reason together, the reasons in the order first met"},
+      {WithJoinedRows(),
+       {"Read as: columns split by ','", "Amount per trade: 'Profit'", "Decimal mark: point (found in the amounts)",
+        "Rows skipped: 12 of 24: 12 (more rows of a trade already counted, by the number in 'Trade #')"},
+       "rows joined by their trade number have no kind to name"},
       {WithRowsNotChosen(),
        {"Read as: columns split by ','", "Amount per trade: 'P/L'", "Decimal mark: point (found in the amounts)",
         "Rows skipped: 3 of 10, kinds from column 'Side': 3 'Cancelled' (not chosen by --rows-where)",

@@ -85,7 +85,7 @@ TEST(TradeListExports, SaysWhichColumnsMadeTheAmountsAndWhichItLeftOut) {
   EXPECT_TRUE(plain.Source.NetColumns.empty());
   EXPECT_EQ(plain.Source.CostColumnsNotAdded, (std::vector<std::string>{"Commission", "Swap"}));
   EXPECT_EQ(plain.Source.SizeColumnNotUsed, "Size");
-  EXPECT_EQ(plain.Source.KindColumn, "'Type'");
+  EXPECT_EQ(plain.Source.KindColumns, (std::vector<std::string>{"Type"}));
   EXPECT_EQ(plain.Source.Rows, 14);
 
   const TTradeListReading net =
@@ -94,7 +94,7 @@ TEST(TradeListExports, SaysWhichColumnsMadeTheAmountsAndWhichItLeftOut) {
   EXPECT_EQ(net.Source.SizeColumn, "Volume");
   EXPECT_TRUE(net.Source.CostColumnsNotAdded.empty());
   EXPECT_FALSE(net.Source.SizeColumnNotUsed);
-  EXPECT_EQ(net.Source.KindColumn, "'Type', 'Direction'");
+  EXPECT_EQ(net.Source.KindColumns, (std::vector<std::string>{"Type", "Direction"}));
   EXPECT_EQ(net.Source.Format, TTradeListFormat::tfDelimited);
   EXPECT_EQ(net.Source.Delimiter, '\t');
   EXPECT_EQ(net.Source.EntryRowsWithCosts, 10);

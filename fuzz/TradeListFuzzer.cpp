@@ -103,21 +103,24 @@ std::optional<TKnownList> WriteKnownList(TBytes& bytes) {
   // A decimal comma where a delimiter cannot split it; a currency mark
   // before or after; the thousands separator; rows of other kinds beside
   // the trades, under a header that names their column.
-  const bool comma = (styles & 0x08) != 0 && (delimiter != ',' || quoted);
+  const bool kinds = header && (more & 0x40) != 0 && naming != 1;
+  // A plain list splits at a comma whatever the delimiter it was meant for.
+  const bool split = date || symbol || comment || kinds;
+  const bool comma = (styles & 0x08) != 0 && ((delimiter != ',' && split) || quoted);
   static constexpr std::array<std::string_view, 4> kCurrencies = {"", "$", " USD", "\u20AC"};
   const std::string_view currency = kCurrencies[(styles >> 4) & 3];
   static constexpr std::array<std::string_view, 4> kSeparators = {",", "'", " ", "\u00A0"};
   std::string_view separator = kSeparators[(styles >> 6) & 3];
   if (separator == ",") separator = comma ? "." : ",";
-  const bool kinds = header && (more & 0x40) != 0 && naming != 1;
 
   TKnownList known;
   const std::size_t amountColumn = (date ? 1 : 0) + (symbol ? 1 : 0) + (kinds ? 1 : 0);
   if (naming == 1) known.Options.Column = std::to_string(amountColumn + 1);
   if (naming == 2 && header) known.Options.Column = amountName;
   // Say the mark where the amounts alone leave it open: a decimal comma in
-  // a file split by commas, and whole amounts grouped by a point or comma.
-  if ((comma && delimiter == ',') || (grouped && decimals == 0)) {
+  // a file split by commas or a plain list, and whole amounts grouped by a
+  // point or comma.
+  if ((comma && (delimiter == ',' || !split)) || (grouped && decimals == 0)) {
     known.Options.DecimalMark = comma ? TDecimalMark::dmComma : TDecimalMark::dmPoint;
   }
 

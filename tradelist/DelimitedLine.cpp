@@ -35,7 +35,7 @@ bool SplitDelimitedLine(std::string_view line, char delimiter, std::vector<TFiel
 }
 
 char DelimiterOf(std::string_view firstLine) {
-  for (const char candidate : {',', ';', '\t'}) {
+  for (const char candidate : {'\t', ';', ','}) {
     bool inQuotes = false;
     for (const char c : firstLine) {
       if (c == '"') inQuotes = !inQuotes;

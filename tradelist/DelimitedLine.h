@@ -18,9 +18,10 @@ struct TField {
 // close.
 [[nodiscard]] bool SplitDelimitedLine(std::string_view line, char delimiter, std::vector<TField>& fields);
 
-// The delimiter of a first line: the first of ",", ";" and a tab, in that
-// order, that it holds outside quotes; a plain list has none, and then ","
-// splits nothing.
+// The delimiter of a first line: a tab if it holds one outside quotes, else
+// ";" if it holds one, else ","; a plain list has none, and then "," splits
+// nothing. A comma comes last, since in a file split by ";" or a tab it is
+// the decimal comma of its amounts ("2025-01-06;US500;12,5").
 [[nodiscard]] char DelimiterOf(std::string_view firstLine);
 
 }  // namespace quorvan

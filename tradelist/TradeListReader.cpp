@@ -127,7 +127,10 @@ struct TRowAmount {
 // is a trade and what it made.
 class TRowReader {
 public:
-  TRowReader(std::string_view fileName, const TTradeListReadOptions& options) : file_(fileName), options_(options) {}
+  // A text with no row at all reads as a plain list of nothing.
+  TRowReader(std::string_view fileName, const TTradeListReadOptions& options) : file_(fileName), options_(options) {
+    Start(TTradeListFormat::tfPlainList, ',');
+  }
 
   // Before the first row: how the file splits its fields.
   void Start(TTradeListFormat format, char delimiter) {

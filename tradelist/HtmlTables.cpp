@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 
@@ -24,7 +25,7 @@ public:
   ~TGumboMemory() {
     while (first_ != nullptr) {
       TBlock* next = first_->Next;
-      std::free(first_);
+      ::operator delete(first_);
       first_ = next;
     }
   }
@@ -52,7 +53,7 @@ private:
     auto* memory = static_cast<TGumboMemory*>(self);
     // gumbo does not check for a null block: running out of memory ends
     // the program here rather than at a write through null inside it.
-    void* raw = size <= SIZE_MAX - sizeof(TBlock) ? std::malloc(sizeof(TBlock) + size) : nullptr;
+    void* raw = size <= SIZE_MAX - sizeof(TBlock) ? ::operator new(sizeof(TBlock) + size, std::nothrow) : nullptr;
     if (raw == nullptr) std::abort();
     auto* block = static_cast<TBlock*>(raw);
     block->Previous = nullptr;
@@ -72,7 +73,7 @@ private:
       memory->first_ = block->Next;
     }
     if (block->Next != nullptr) block->Next->Previous = block->Previous;
-    std::free(block);
+    ::operator delete(block);
   }
 
   TBlock* first_ = nullptr;

@@ -31,8 +31,9 @@ void PrintTo(const TRow& row, std::ostream* out) {
 TTables TablesOf(std::string_view html) {
   TTables tables;
   for (const THtmlTable& table : ReadHtmlTables(html)) {
-    std::vector<TRow>& rows = tables.emplace_back();
+    std::vector<TRow> rows;
     for (const THtmlRow& row : table) rows.push_back({row.Cells, row.Line, row.JoinsCells});
+    tables.push_back(rows);
   }
   return tables;
 }

@@ -1,7 +1,8 @@
 # Cross build for 64-bit ARM Linux with Debian's cross compiler; programs
 # built here run under qemu-user with the cross libraries as its root.
-# oneTBB for arm64 comes from the sysroot that scripts/arm64-sysroot.sh
-# unpacks into the build folder, not from the machine's packages.
+# oneTBB and gumbo for arm64 come from the sysroot that
+# scripts/arm64-sysroot.sh unpacks into the build folder, not from the
+# machine's packages.
 #   scripts/arm64-sysroot.sh
 #   cmake -S . -B build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 set(CMAKE_SYSTEM_NAME Linux)
@@ -19,11 +20,16 @@ if(NOT EXISTS "${QUORVAN_ARM64_SYSROOT}/.packages")
   message(FATAL_ERROR "No arm64 sysroot in ${QUORVAN_ARM64_SYSROOT}: run scripts/arm64-sysroot.sh first")
 endif()
 set(TBB_DIR "${QUORVAN_ARM64_SYSROOT}/usr/lib/aarch64-linux-gnu/cmake/TBB")
+# pkg-config reads the sysroot's .pc files only, never the machine's, and
+# puts the sysroot before the paths they name.
+set(ENV{PKG_CONFIG_PATH} "")
+set(ENV{PKG_CONFIG_LIBDIR} "${QUORVAN_ARM64_SYSROOT}/usr/lib/aarch64-linux-gnu/pkgconfig:${QUORVAN_ARM64_SYSROOT}/usr/share/pkgconfig")
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "${QUORVAN_ARM64_SYSROOT}")
 
-# The programs link oneTBB by its full path in the sysroot, which CMake
-# writes into their run path; the cross libraries follow there, ahead of
-# any arm64 library the machine may have installed, which the loader under
-# qemu would otherwise find first.
+# The programs link oneTBB and gumbo by their full paths in the sysroot,
+# which CMake writes into their run path; the cross libraries follow there,
+# ahead of any arm64 library the machine may have installed, which the
+# loader under qemu would otherwise find first.
 set(CMAKE_BUILD_RPATH /usr/aarch64-linux-gnu/lib)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
 

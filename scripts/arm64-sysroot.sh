@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The arm64 libraries the cross build links beyond those Debian's cross
-# compiler brings in /usr/aarch64-linux-gnu: oneTBB, of the same version as
-# the build machine's libtbb-dev, so that both builds run the same library.
+# compiler brings in /usr/aarch64-linux-gnu: oneTBB and gumbo, each package
+# of the same version as the build machine's, so that both builds run the
+# same libraries.
 # apt downloads the packages with lists, cache and status of its own in the
 # build folder and dpkg-deb unpacks them into a sysroot there: the machine's
 # dpkg architectures, package lists and packages stay as they are, and no
@@ -13,13 +14,13 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/packages.sh"
 sysroot="$(realpath -m "${1:-$root/build/arm64-sysroot}")"
 
-native_tbb="libtbb-dev:$(dpkg --print-architecture)"
-if ! version="$(dpkg-query -W -f='${Version}' "$native_tbb" 2>/dev/null)" || [ -z "$version" ]; then
-  echo "arm64 sysroot: $native_tbb is not installed, whose version the arm64 oneTBB follows" >&2
-  exit 1
-fi
 wanted=()
 for package in $QUORVAN_ARM64_PACKAGES; do
+  native="$package:$(dpkg --print-architecture)"
+  if ! version="$(dpkg-query -W -f='${Version}' "$native" 2>/dev/null)" || [ -z "$version" ]; then
+    echo "arm64 sysroot: $native is not installed, whose version the arm64 $package follows" >&2
+    exit 1
+  fi
   wanted+=("$package=$version")
 done
 stamp="$sysroot/.packages"
@@ -54,7 +55,7 @@ echo "arm64 sysroot: downloading ${wanted[*]} into $sysroot" >&2
 if ! (cd "$download/debs" && "${apt[@]}" download "${wanted[@]}") >"$download/download.log" 2>&1; then
   cat "$download/update.log" "$download/download.log" >&2
   echo "arm64 sysroot: could not download ${wanted[*]}: apt's messages are above (no network, or a mirror" >&2
-  echo "  that no longer holds this version: upgrading the machine's libtbb-dev mends that)" >&2
+  echo "  that no longer holds these versions: upgrading the machine's packages of those names mends that)" >&2
   exit 1
 fi
 for deb in "$download/debs"/*.deb; do

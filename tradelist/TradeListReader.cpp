@@ -155,6 +155,13 @@ public:
                        [](const TField& f) { return HeaderHasRole(f.Text, TColumnRole::crProfit); });
   }
 
+  // Whether a row's kind columns say what it is.
+  [[nodiscard]] bool NamesAKind(const std::vector<TField>& fields) const {
+    return std::any_of(kinds_.begin(), kinds_.end(), [&](std::size_t column) {
+      return column < fields.size() && RowKindOf(fields[column].Text) != TRowKind::rkBlank;
+    });
+  }
+
   // `shown` is the row as its file writes it, for messages.
   void Row(const std::vector<TField>& fields, std::size_t number, std::string_view shown) {
     if (!sawFirstRow_) {
@@ -609,7 +616,9 @@ private:
 
 // The trade table of an HTML page: the first table with a row that heads it
 // as a trade list's header does; its rows after that one up to the first
-// that is not of its width or that joins cells, a title or a total.
+// that is not of its width, or that joins cells without naming its kind of
+// row (a section's title or a total; a balance row may span the columns
+// between its kind and its amount).
 void ReadHtmlRows(std::string_view html, TRowReader& reader, std::string_view fileName) {
   reader.Start(TTradeListFormat::tfHtmlTable, ',');
   std::vector<TField> fields;
@@ -628,8 +637,9 @@ void ReadHtmlRows(std::string_view html, TRowReader& reader, std::string_view fi
         if (std::all_of(row.Cells.begin(), row.Cells.end(), [](const std::string& c) { return Trimmed(c).empty(); })) {
           continue;
         }
-        if (row.JoinsCells || row.Cells.size() != width) break;
+        if (row.Cells.size() != width) break;
         fieldsOf(row);
+        if (row.JoinsCells && !reader.NamesAKind(fields)) break;
         std::string shown;
         for (const std::string& cell : row.Cells) {
           if (!shown.empty()) shown += " | ";

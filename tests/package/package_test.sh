@@ -51,7 +51,8 @@ control_fields() {
   done
 }
 
-# Depends comes from dpkg-shlibdeps alone: the C and C++ runtimes and Qt.
+# Depends comes from dpkg-shlibdeps alone: the C and C++ runtimes, Qt,
+# oneTBB and, once a program reads HTML pages, gumbo.
 dependencies() {
   local depends
   depends="$(dpkg-deb -f "$package" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | LC_ALL=C sort)"
@@ -60,7 +61,7 @@ dependencies() {
   for name in libc6 libstdc++6 libqt6widgets6; do
     grep -qx "$name" <<<"$depends" || { echo "missing $name"; return 1; }
   done
-  ! grep -v -E '^(libc6|libgcc-s1|libstdc\+\+6|libqt6[a-z]+6|libtbb[0-9a-z]*)$' <<<"$depends"
+  ! grep -v -E '^(libc6|libgcc-s1|libstdc\+\+6|libqt6[a-z]+6|libtbb[0-9a-z]*|libgumbo1)$' <<<"$depends"
 }
 
 file_list() {

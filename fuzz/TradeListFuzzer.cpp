@@ -7,8 +7,10 @@
 // The same bytes also choose a list and a form to write it in: with or
 // without a header, a date, a symbol and a comment around the amounts, any
 // delimiter and line end, quotes, thousands, parentheses, blanks and blank
-// lines, the column named or not. Such a list reads back as the amounts
-// written, so that a row taken for a header or an amount read in part shows.
+// lines, currency marks, decimal commas, rows of other kinds beside the
+// trades, an HTML table, the column named or not. Such a list reads back as
+// the amounts written, and its rows of other kinds as the rows skipped, so
+// that a row taken for a header or an amount read in part shows.
 
 #include <algorithm>
 #include <array>
@@ -99,14 +101,17 @@ std::optional<TKnownList> WriteKnownList(TBytes& bytes) {
   const int naming = (more >> 5) & 3;  // 1 by number, 2 by name with a header
   const std::string amountName = (more & 0x80) != 0 ? "Net Profit (USD)" : "Amount";
   const std::uint8_t styles = bytes.Next();
+  const std::uint8_t extra = bytes.Next();
   const std::int32_t decimals = styles % (kMaxTradeListDecimals + 1);
   // A decimal comma where a delimiter cannot split it; a currency mark
   // before or after; the thousands separator; rows of other kinds beside
   // the trades, under a header that names their column.
-  const bool kinds = header && (more & 0x40) != 0 && naming != 1;
+  const bool kinds = header && (extra & 1) != 0 && naming != 1;
+  // An HTML table, found by its header's profit column or the column named.
+  const bool html = header && (extra & 2) != 0 && ((more & 0x80) != 0 || naming == 1 || naming == 2);
   // A plain list splits at a comma whatever the delimiter it was meant for.
   const bool split = date || symbol || comment || kinds;
-  const bool comma = (styles & 0x08) != 0 && ((delimiter != ',' && split) || quoted);
+  const bool comma = (styles & 0x08) != 0 && ((delimiter != ',' && split) || quoted || html);
   static constexpr std::array<std::string_view, 4> kCurrencies = {"", "$", " USD", "\u20AC"};
   const std::string_view currency = kCurrencies[(styles >> 4) & 3];
   static constexpr std::array<std::string_view, 4> kSeparators = {",", "'", " ", "\u00A0"};
@@ -120,15 +125,27 @@ std::optional<TKnownList> WriteKnownList(TBytes& bytes) {
   // Say the mark where the amounts alone leave it open: a decimal comma in
   // a file split by commas or a plain list, and whole amounts grouped by a
   // point or comma.
-  if ((comma && (delimiter == ',' || !split)) || (grouped && decimals == 0)) {
+  if ((comma && (delimiter == ',' || !split || html)) || (grouped && decimals == 0)) {
     known.Options.DecimalMark = comma ? TDecimalMark::dmComma : TDecimalMark::dmPoint;
   }
 
+  std::string_view cell = "<th>";  // then "<td>" after the header
   const auto line = [&](const std::vector<std::string>& fields) {
+    if (html) {
+      known.Text += "<tr>";
+      for (const std::string& field : fields) {
+        known.Text += cell;
+        known.Text += field;
+      }
+      known.Text += "</tr>";
+      known.Text += lineEnd;
+      return;
+    }
     for (std::size_t i = 0; i < fields.size(); ++i) known.Text += (i > 0 ? std::string(1, delimiter) : "") + fields[i];
     known.Text += lineEnd;
   };
   if (bom) known.Text += "\xEF\xBB\xBF";
+  if (html) known.Text += "<table>";
   if (header) {
     std::vector<std::string> names;
     if (date) names.emplace_back("Date");
@@ -137,6 +154,7 @@ std::optional<TKnownList> WriteKnownList(TBytes& bytes) {
     names.push_back(amountName);
     if (comment) names.emplace_back("Comment");
     line(names);
+    cell = "<td>";
   }
   static constexpr std::array<std::string_view, 4> kSymbols = {"US500", "EURUSD", "XAUUSD", "DE40"};
   static constexpr std::array<std::string_view, 4> kComments = {"", "stop hit", "\"a, b\"", "x"};
@@ -158,7 +176,7 @@ std::optional<TKnownList> WriteKnownList(TBytes& bytes) {
     if (currency == "$") amount.insert(0, "$");
     if (!currency.empty() && currency != "$") amount += currency;
     if (ticks < 0) amount = parentheses ? "(" + amount + ")" : "-" + amount;
-    if (quoted) amount = "\"" + amount + "\"";
+    if (quoted && !html) amount = "\"" + amount + "\"";
     if (blanks) amount = " " + amount + " ";
     std::vector<std::string> fields;
     const std::size_t row = known.Amounts.Ticks.size();
@@ -177,6 +195,7 @@ std::optional<TKnownList> WriteKnownList(TBytes& bytes) {
     }
     if (blanks && (shape & 0x40) != 0) known.Text += lineEnd;
   }
+  if (html) known.Text += "</table>";
   if (!anyNonZero) return std::nullopt;
   known.Amounts.Decimals = decimals;
   const auto allTens = [&] {

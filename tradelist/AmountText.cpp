@@ -64,6 +64,8 @@ std::string_view Trimmed(std::string_view text) {
 
 // The bytes of the currency symbol or code `text` begins with, 0 for none.
 std::size_t CurrencyAtFront(std::string_view text) {
+  // No symbol or code begins with a digit: most amounts are done here.
+  if (text.empty() || IsDigit(text.front())) return 0;
   for (const std::string_view symbol : kSymbols) {
     if (text.starts_with(symbol)) return symbol.size();
   }
@@ -78,6 +80,7 @@ std::size_t CurrencyAtFront(std::string_view text) {
 
 // The same for the symbol or code `text` ends with.
 std::size_t CurrencyAtBack(std::string_view text) {
+  if (text.empty() || IsDigit(text.back())) return 0;
   for (const std::string_view symbol : kSymbols) {
     if (text.ends_with(symbol)) return symbol.size();
   }

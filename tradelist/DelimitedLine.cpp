@@ -10,25 +10,30 @@ bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t") == st
 bool SplitDelimitedLine(std::string_view line, char delimiter, std::vector<TField>& fields) {
   fields.assign(1, TField());
   bool inQuotes = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
+  std::size_t i = 0;
+  while (i < line.size()) {
+    // The text up to the next character that may end it, taken whole (a
+    // plain loop: find_first_of looks each byte up in the set with memchr).
+    std::size_t end = i;
+    while (end < line.size() && line[end] != '"' && (inQuotes || line[end] != delimiter)) ++end;
+    fields.back().Text.append(line.substr(i, end - i));
+    if (end == line.size()) break;
+    i = end + 1;
     if (inQuotes) {
-      if (c != '"') {
-        fields.back().Text += c;
-      } else if (i + 1 < line.size() && line[i + 1] == '"') {
-        fields.back().Text += '"';
+      if (i < line.size() && line[i] == '"') {
+        fields.back().Text += '"';  // "" inside quotes is one quote
         ++i;
       } else {
         inQuotes = false;
       }
-    } else if (c == '"' && IsBlank(fields.back().Text)) {
+    } else if (line[end] == '"' && IsBlank(fields.back().Text)) {
       fields.back().Text.clear();
       fields.back().Quoted = true;
       inQuotes = true;
-    } else if (c == delimiter) {
-      fields.emplace_back();
+    } else if (line[end] == '"') {
+      fields.back().Text += '"';
     } else {
-      fields.back().Text += c;
+      fields.emplace_back();
     }
   }
   return !inQuotes;

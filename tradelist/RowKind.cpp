@@ -60,10 +60,13 @@ TRowKind RowKindOf(std::string_view text) {
 bool NamesMoneyMoved(std::string_view text) {
   // Each of those words begins with one of these letters: most fields, a
   // number or a symbol, are done here.
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return false;
-  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(text[first])));
-  if (std::string_view("bdwct").find(letter) == std::string_view::npos) return false;
+  std::size_t first = 0;
+  while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
+  if (first == text.size()) return false;
+  switch (std::tolower(static_cast<unsigned char>(text[first]))) {
+    case 'b': case 'c': case 'd': case 't': case 'w': break;
+    default: return false;
+  }
   const std::string normal = Normal(text);
   return IsOneOf(normal, kMoneyMoved);
 }

@@ -1,5 +1,6 @@
 #include "tradelist/TextLines.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "tradelist/TradeListError.h"
@@ -26,11 +27,13 @@ void TTextLines::Feed(std::string_view bytes) {
       carriageReturns_ = 0;
       continue;
     }
-    const std::size_t end = bytes.find_first_of("\r\n");
-    if (end == std::string_view::npos) {
+    // A plain loop: find_first_of looks each byte up in the set with memchr.
+    const auto at = std::find_if(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; });
+    if (at == bytes.end()) {
       Append(bytes);
       return;
     }
+    const auto end = static_cast<std::size_t>(at - bytes.begin());
     EndLine(bytes.substr(0, end));
     if (bytes[end] == '\r') carriageReturns_ = 1;
     bytes.remove_prefix(end + 1);

@@ -304,7 +304,8 @@ private:
                     [](const TField& f) { return !IsEmpty(f); })) {
       throw LineError(number, "more fields than " + whose + std::to_string(widest_) + " in " + ShownText(shown));
     }
-    for (const std::size_t column : Used()) {
+    if (used_.empty()) used_ = Used();
+    for (const std::size_t column : used_) {
       if (column >= fields.size()) {
         throw LineError(number, "no column " + std::to_string(column + 1) + " in " + ShownText(shown));
       }
@@ -543,7 +544,7 @@ private:
         amount += next.Text;
         cutLine_ = {number, ShownText(amount) + " is cut at a thousands separator outside quotes in " + ShownText(shown)};
       }
-    } else if (!ReadsAsAmount(next)) {
+    } else if (!nextHoldsNoAmounts_ && !ReadsAsAmount(next)) {
       nextHoldsNoAmounts_ = true;
     }
     if (cutLine_ && nextHoldsNoAmounts_) throw LineError(cutLine_->first, cutLine_->second);
@@ -572,6 +573,8 @@ private:
   std::optional<std::size_t> rowsWhere_;
   std::vector<std::size_t> kinds_;
   std::optional<std::size_t> tradeNumber_;
+  // Used(), once the columns are chosen.
+  std::vector<std::size_t> used_;
   // A trade whose next row may be its other half.
   std::optional<TRowAmount> pending_;
   std::string pendingTrade_;

@@ -4,28 +4,17 @@
 #include <array>
 #include <cctype>
 
+#include "tradelist/FieldText.h"
+
 namespace quorvan {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower;
-  for (const char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
 
 // A unit written after a header and a blank: a currency, not a word of the
 // name ("Net profit" keeps its "profit").
 bool IsCurrencyUnit(std::string_view word) {
   static constexpr auto kUnits = std::to_array<std::string_view>(
       {"usd", "eur", "gbp", "jpy", "chf", "cad", "aud", "nzd", "usdt", "usdc", "btc", "eth", "$", "€", "£", "¥"});
-  const std::string lower = Lower(word);
+  const std::string lower = LowerCase(word);
   return std::find(kUnits.begin(), kUnits.end(), lower) != kUnits.end();
 }
 
@@ -37,15 +26,15 @@ bool IsOneOf(const std::string& key, const std::array<std::string_view, N>& name
 }  // namespace
 
 std::string HeaderKey(std::string_view header) {
-  std::string_view text = Trimmed(header);
+  std::string_view text = TrimmedBlanks(header);
   for (const auto& [open, close] : {std::pair{'(', ')'}, std::pair{'[', ']'}}) {
     if (!text.empty() && text.back() == close) {
       const std::size_t at = text.rfind(open);
-      if (at != std::string_view::npos && at > 0) text = Trimmed(text.substr(0, at));
+      if (at != std::string_view::npos && at > 0) text = TrimmedBlanks(text.substr(0, at));
     }
   }
   const std::size_t blank = text.find_last_of(" \t");
-  if (blank != std::string_view::npos && IsCurrencyUnit(text.substr(blank + 1))) text = Trimmed(text.substr(0, blank));
+  if (blank != std::string_view::npos && IsCurrencyUnit(text.substr(blank + 1))) text = TrimmedBlanks(text.substr(0, blank));
   std::string key;
   for (const char c : text) {
     if (c == ' ' || c == '\t' || c == '_' || c == '-' || c == '.') continue;

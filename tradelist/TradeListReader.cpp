@@ -15,6 +15,7 @@
 #include "tradelist/AmountText.h"
 #include "tradelist/DecimalMarkChoice.h"
 #include "tradelist/DelimitedLine.h"
+#include "tradelist/FieldText.h"
 #include "tradelist/HeaderNames.h"
 #include "tradelist/HtmlTables.h"
 #include "tradelist/RowKind.h"
@@ -37,21 +38,8 @@ std::size_t MarkIndex(TDecimalMark mark) {
   return 0;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower;
-  for (const char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsEmpty(const TField& field) { return Trimmed(field.Text).empty(); }
+bool IsEmpty(const TField& field) { return TrimmedBlanks(field.Text).empty(); }
 bool ReadsAsAmount(const TField& field) {
   const TAmountReadings readings = ReadAmountText(field.Text);
   return readings.Point || readings.Comma;
@@ -61,7 +49,7 @@ bool ReadsAsAmount(const TField& field) {
 // separator: one to three digits, then a field of three digits and any
 // decimals ("1,234.50" split as "1" and "234.50").
 bool IsGroupHead(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimmedBlanks(text);
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
   return !text.empty() && text.size() <= 3 && std::all_of(text.begin(), text.end(), IsDigit);
 }
@@ -91,7 +79,7 @@ std::string ColumnList(const std::vector<TField>& names) {
   std::string list;
   for (std::size_t i = 0; i < names.size() && i < kShownNames; ++i) {
     if (i > 0) list += ", ";
-    list += ShownText(Trimmed(names[i].Text));
+    list += ShownText(TrimmedBlanks(names[i].Text));
   }
   if (names.size() > kShownNames) {
     list += " and ";
@@ -146,7 +134,7 @@ public:
   [[nodiscard]] bool WouldHead(const std::vector<TField>& fields) const {
     if (!IsHeader(fields)) return false;
     if (options_.Column) {
-      const std::string_view wanted = Trimmed(*options_.Column);
+      const std::string_view wanted = TrimmedBlanks(*options_.Column);
       if (!wanted.empty() && std::all_of(wanted.begin(), wanted.end(), IsDigit)) return true;
       return std::any_of(fields.begin(), fields.end(),
                          [&](const TField& f) { return HeaderKey(f.Text) == HeaderKey(wanted); });
@@ -214,7 +202,7 @@ private:
 
   [[nodiscard]] std::string NameOf(std::size_t column) const {
     if (names_ && column < names_->size() && !IsEmpty((*names_)[column])) {
-      return std::string(Trimmed((*names_)[column].Text));
+      return std::string(TrimmedBlanks((*names_)[column].Text));
     }
     return "column " + std::to_string(column + 1);
   }
@@ -222,7 +210,7 @@ private:
   // The column a user's option names, by header or 1-based number;
   // `option` names the option in the messages, empty for --column.
   std::size_t ColumnNamed(std::string_view spec, std::string_view option) const {
-    const std::string_view wanted = Trimmed(spec);
+    const std::string_view wanted = TrimmedBlanks(spec);
     std::string forOption;
     if (!option.empty()) {
       forOption += " for ";
@@ -283,7 +271,7 @@ private:
       // A first line of data where nothing reads: name what was meant as an
       // amount ("1e5", "12.50 USD").
       for (const TField& field : fields) {
-        if (BeginsLikeAmount(field.Text)) throw LineError(number, ShownText(Trimmed(field.Text)) + " is not an amount");
+        if (BeginsLikeAmount(field.Text)) throw LineError(number, ShownText(TrimmedBlanks(field.Text)) + " is not an amount");
       }
     }
     const std::string columns = names_ ? " (its columns: " + ColumnList(*names_) + ")" : "";
@@ -316,7 +304,7 @@ private:
     TRowAmount amount = AmountOf(fields, number);
     CheckThousands(fields, number, shown);
     if (JoinsRows()) {
-      std::string trade(Trimmed(fields[*tradeNumber_].Text));
+      std::string trade(TrimmedBlanks(fields[*tradeNumber_].Text));
       if (pending_ && !trade.empty() && trade == pendingTrade_) {
         Join(amount);
         return;
@@ -347,17 +335,17 @@ private:
   // Whether the row is a trade; counts the rows that are not.
   bool IsTrade(const std::vector<TField>& fields, std::size_t number) {
     if (rowsWhere_) {
-      const std::string_view value = Trimmed(fields[*rowsWhere_].Text);
-      const std::string lower = Lower(value);
+      const std::string_view value = TrimmedBlanks(fields[*rowsWhere_].Text);
+      const std::string lower = LowerCase(value);
       const bool chosen = std::any_of(options_.RowsWhere->Values.begin(), options_.RowsWhere->Values.end(),
-                                      [&](const std::string& v) { return Lower(Trimmed(v)) == lower; });
+                                      [&](const std::string& v) { return LowerCase(TrimmedBlanks(v)) == lower; });
       if (!chosen) Skip(value, TSkipReason::srNotChosen);
       return chosen;
     }
     if (!kinds_.empty()) {
       bool anyKind = false;
       for (const std::size_t column : kinds_) {
-        const std::string_view text = Trimmed(fields[column].Text);
+        const std::string_view text = TrimmedBlanks(fields[column].Text);
         switch (RowKindOf(text)) {
           case TRowKind::rkNotATrade: Skip(text, TSkipReason::srNotATrade); return false;
           case TRowKind::rkEntry:
@@ -382,7 +370,7 @@ private:
     // a balance is not guessed at either way.
     for (std::size_t column = 0; column < fields.size(); ++column) {
       if (NamesMoneyMoved(fields[column].Text)) {
-        throw LineError(number, ShownText(Trimmed(fields[column].Text)) + " in " + ShownText(NameOf(column)) +
+        throw LineError(number, ShownText(TrimmedBlanks(fields[column].Text)) + " in " + ShownText(NameOf(column)) +
                                     " may be money moved rather than a trade, and no column of row kinds tells; " +
                                     "choose the rows with --rows-where COLUMN=VALUE[,VALUE]");
       }
@@ -391,8 +379,8 @@ private:
   }
 
   void Skip(std::string_view kind, TSkipReason reason) {
-    const std::string key = Lower(kind);
-    const auto same = [&](const TSkippedRows& rows) { return rows.Reason == reason && Lower(rows.Kind) == key; };
+    const std::string key = LowerCase(kind);
+    const auto same = [&](const TSkippedRows& rows) { return rows.Reason == reason && LowerCase(rows.Kind) == key; };
     const auto found = std::find_if(source_.Skipped.begin(), source_.Skipped.end(), same);
     if (found != source_.Skipped.end()) {
       ++found->Rows;
@@ -422,7 +410,7 @@ private:
   // decimal mark.
   TAmountReadings Read(const TField& field, std::size_t number) {
     const TAmountReadings readings = ReadAmountText(field.Text);
-    choice_->Note(readings, file_, number, Trimmed(field.Text));
+    choice_->Note(readings, file_, number, TrimmedBlanks(field.Text));
     return readings;
   }
 
@@ -467,13 +455,13 @@ private:
       if (size_ && sizes[m]) {
         const TInt128 size = *sizes[m] < 0 ? -*sizes[m] : *sizes[m];
         if (size == 0) {
-          throw LineError(number, "a size of " + ShownText(Trimmed(fields[*size_].Text)) + " in column " +
+          throw LineError(number, "a size of " + ShownText(TrimmedBlanks(fields[*size_].Text)) + " in column " +
                                       ShownText(NameOf(*size_)) + " divides nothing");
         }
         value = DividedBy(value, size);
       }
       if (value > kLargest || value < -kLargest) {
-        throw LineError(number, ShownText(Trimmed(profit.Text)) + " is too large for a trade");
+        throw LineError(number, ShownText(TrimmedBlanks(profit.Text)) + " is too large for a trade");
       }
       amount.ByMark[m] = value;
     }
@@ -539,7 +527,7 @@ private:
         !fields[column].Quoted && !next.Quoted && IsGroupHead(fields[column].Text) && IsGroupTail(next.Text);
     if (cut) {
       if (!cutLine_) {
-        std::string amount(Trimmed(fields[column].Text));
+        std::string amount(TrimmedBlanks(fields[column].Text));
         amount += ',';
         amount += next.Text;
         cutLine_ = {number, ShownText(amount) + " is cut at a thousands separator outside quotes in " + ShownText(shown)};
@@ -593,7 +581,7 @@ public:
   explicit TDelimitedRows(TRowReader& reader, std::string_view fileName) : reader_(reader), file_(fileName) {}
 
   void Line(std::string_view line, std::size_t number) {
-    if (Trimmed(line).empty()) return;
+    if (TrimmedBlanks(line).empty()) return;
     if (!delimiter_) {
       delimiter_ = DelimiterOf(line);
       const bool plain = line.find(*delimiter_) == std::string_view::npos;
@@ -637,7 +625,7 @@ void ReadHtmlRows(std::string_view html, TRowReader& reader, std::string_view fi
       reader.Row(fields, table[head].Line, "");
       for (std::size_t r = head + 1; r < table.size(); ++r) {
         const THtmlRow& row = table[r];
-        if (std::all_of(row.Cells.begin(), row.Cells.end(), [](const std::string& c) { return Trimmed(c).empty(); })) {
+        if (std::all_of(row.Cells.begin(), row.Cells.end(), [](const std::string& c) { return TrimmedBlanks(c).empty(); })) {
           continue;
         }
         if (row.Cells.size() != width) break;

@@ -1,6 +1,5 @@
 #include "tradelist/TextLines.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "tradelist/TradeListError.h"
@@ -28,12 +27,12 @@ void TTextLines::Feed(std::string_view bytes) {
       continue;
     }
     // A plain loop: find_first_of looks each byte up in the set with memchr.
-    const auto at = std::find_if(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; });
-    if (at == bytes.end()) {
+    std::size_t end = 0;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    if (end == bytes.size()) {
       Append(bytes);
       return;
     }
-    const auto end = static_cast<std::size_t>(at - bytes.begin());
     EndLine(bytes.substr(0, end));
     if (bytes[end] == '\r') carriageReturns_ = 1;
     bytes.remove_prefix(end + 1);

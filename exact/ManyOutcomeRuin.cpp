@@ -232,6 +232,55 @@ private:
     return true;
   }
 
+  // True when the trade about to be taken under the peak rule would pass the
+  // budget of live states while its rows take it, found without taking it.
+  // What that loop holds is known beforehand: each row holds kRowStates and
+  // the width it allocates, both set by the row's first drop, its size and
+  // its safe drop alone, and one state per move to a new peak, one for each
+  // rising outcome and each cell of nonzero mass within that outcome's
+  // reach of the peak; the row's own cells are let go once it has taken the
+  // trade. Holding only grows within a row, so the loop fails exactly when
+  // what is held by the end of some row's moves passes the budget. Replaying
+  // those holds reads no more than the cells near each peak, not a product
+  // per cell and outcome, and an upper bound first, a few operations per
+  // row, spares even that where the trade cannot come near the budget.
+  [[nodiscard]] bool TradeWouldPassTheLiveStates(std::int64_t reach) const {
+    const auto allocated = [this, reach](std::int64_t peak, const TCells& cells) {
+      const std::int64_t safe = SafeSteps(peak);
+      const auto size = static_cast<std::int64_t>(cells.Mass.size());
+      const std::int64_t first = std::max({std::int64_t{0}, cells.First - highestStep_, LowestAtRisk(safe, reach)});
+      const std::int64_t last = std::min(safe, cells.First + size - 1 - lowestStep_);
+      return static_cast<std::uint64_t>(std::max<std::int64_t>(0, last - first + 1));
+    };
+    const auto nearPeak = [this](const TCells& cells) {
+      return std::clamp<std::int64_t>(highestStep_ - cells.First, 0, static_cast<std::int64_t>(cells.Mass.size()));
+    };
+    std::uint64_t most = held_;
+    for (const auto& [peak, cells] : rows_) {
+      most += kRowStates + allocated(peak, cells) + rising_ * static_cast<std::uint64_t>(nearPeak(cells));
+    }
+    if (most <= budget_.MaxLiveStates) return false;
+
+    std::uint64_t held = held_;
+    std::vector<std::uint64_t> nonzeroBefore;
+    for (const auto& [peak, cells] : rows_) {
+      const std::int64_t near = nearPeak(cells);
+      nonzeroBefore.assign(static_cast<std::size_t>(near) + 1, 0);
+      for (std::int64_t i = 0; i < near; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        nonzeroBefore[at + 1] = nonzeroBefore[at] + (cells.Mass[at] != 0.0 ? 1 : 0);
+      }
+      std::uint64_t moves = 0;
+      for (const TStepOutcome& o : p_.Outcomes) {
+        moves += nonzeroBefore[static_cast<std::size_t>(std::clamp<std::int64_t>(o.Steps - cells.First, 0, near))];
+      }
+      held += kRowStates + allocated(peak, cells) + moves;
+      if (held > budget_.MaxLiveStates) return true;
+      held -= cells.Mass.size() + kRowStates;
+    }
+    return false;
+  }
+
   // Peak rule: a row per peak offset, its cells by the drop below the peak.
   // Each row is let go once it has taken the trade, and only the drops that
   // stay at risk are allocated. False when the new rows and the moves to new
@@ -247,6 +296,7 @@ private:
     for (const auto& entry : rows_) atPeak += entry.second.First == 0 ? 1 : 0;
     const std::uint64_t room = budget_.MaxLiveStates - p_.Outcomes.size() - rows_.size() * kRowStates;
     if (atPeak > 0 && rising_ > room / atPeak) return false;
+    if (TradeWouldPassTheLiveStates(reach)) return false;
     std::map<std::int64_t, TCells> next;
     std::vector<TMove> moves;
     for (auto it = rows_.begin(); it != rows_.end(); it = rows_.erase(it)) {

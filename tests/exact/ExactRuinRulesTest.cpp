@@ -249,6 +249,63 @@ TEST(ExactRuinRules, RandomListsAgreeWithEveryPathAndKeepTheirBudgetExactly) {
   }
 }
 
+// Amounts in cents from -150.00 to 150.00, the losses a little more often:
+// a list of the kind a user exports, whose states fill the budget within a
+// few trades under the peak rule.
+TTradeList CentsList(std::size_t entries, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  TTradeList list;
+  list.Decimals = 2;
+  for (std::size_t i = 0; i < entries; ++i) {
+    list.Ticks.push_back(std::uniform_int_distribution<std::int64_t>(-15000, 14000)(random));
+  }
+  return list;
+}
+
+TEST(ExactRuinRules, ATradeThatWouldPassTheLiveStatesIsNotTaken) {
+  // Each case computes at its own budget and is refused one state below it,
+  // both with the value and the reason of a computation that takes every
+  // trade: the trade that would pass the budget is known before it is taken,
+  // never earlier.
+  struct TEdgeCase {
+    const char* Why;
+    TTradeList List;
+    std::int32_t Trades;
+  };
+  const TEdgeCase cases[] = {
+      {"few entries, the moves to new peaks decide", CentsList(8, 1), 4},
+      {"sixty entries, fills a million states in five trades", CentsList(60, 2), 5},
+      {"whole amounts, rows far from their peaks", {{40, -25, 15, -60, 90, -10}, 0}, 40},
+      {"every amount to 300, the second trade all moves", EveryAmountTo(300), 2},
+  };
+  for (const TEdgeCase& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const TSimulationParams params = BigDeposit(c.Trades);
+    const TRunRules rules = ListRules(c.List, TRuinRule::rrPeak);
+    const TExactRuinBudget roomy{~std::uint64_t{0}, ~std::uint64_t{0}};
+    const TExactRuinRisk exact = ComputeExactRuinRisk(params, TSizingMode::smNone, rules, roomy);
+    ASSERT_TRUE(exact.RiskPercent.has_value()) << exact.Reason;
+    const TExactRuinRisk fits =
+        ComputeExactRuinRisk(params, TSizingMode::smNone, rules, {roomy.MaxStateUpdates, exact.PeakLiveStates});
+    ASSERT_TRUE(fits.RiskPercent.has_value()) << fits.Reason;
+    EXPECT_EQ(*fits.RiskPercent, *exact.RiskPercent);
+    EXPECT_EQ(fits.StateUpdates, exact.StateUpdates);
+    const TExactRuinBudget under{roomy.MaxStateUpdates, exact.PeakLiveStates - 1};
+    const TExactRuinRisk over = ComputeExactRuinRisk(params, TSizingMode::smNone, rules, under);
+    EXPECT_FALSE(over.RiskPercent.has_value());
+    EXPECT_EQ(over.Reason, "over the budget of " + std::to_string(under.MaxLiveStates) + " live states");
+  }
+
+  // The sixty entries of examples/trades.csv over a whole run from the
+  // default deposit: refused before the trade that would fill the budget,
+  // holding a small part of it.
+  const TTradeList example{{9035, -6421, -4513, 10599, -3973, 5521, -22109, 9533, 11027, 11952, 7583, -3840, 9345, -5928, -6000, -3862, -6173, -5430, -5184, -3711, -1551, -6598, 8798, -4568, 14835, -5818, 15514, -5067, 12466, 2196, -6627, 10695, -4995, 10163, -4101, 11360, -3647, 15424, 6858, 8664, 3699, 9275, 5267, 11061, -6620, -5025, 9419, 13821, 7797, 6817, -5791, -3292, 13152, -2772, -3744, 4195, 12024, -4596, 5692, 2846}, 2};
+  const TExactRuinRisk sixty =
+      ComputeExactRuinRisk(TSimulationParams{}, TSizingMode::smNone, ListRules(example, TRuinRule::rrPeak));
+  EXPECT_EQ(sixty.Reason, "over the budget of 16000000 live states");
+  EXPECT_LT(sixty.PeakLiveStates, 1000000U);
+}
+
 class TNoneHost final : public TSimulationHost {
 public:
   TSizingMode SizingMode() override { return TSizingMode::smNone; }

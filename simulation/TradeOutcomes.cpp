@@ -43,7 +43,7 @@ constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 38U) - 1U;
 
 constexpr unsigned kSse2Lanes = 16;  // eight registers of two
 constexpr unsigned kAvx2Lanes = 32;    // eight registers of four
-constexpr unsigned kAvx512Lanes = 32;  // four registers of eight
+constexpr unsigned kAvx512Lanes = 64;  // eight registers of eight, a word at a time
 
 unsigned LaneCount(TInstructionSet instructions) {
   switch (instructions) {
@@ -154,8 +154,8 @@ __attribute__((target("avx2"))) void FillAvx2(std::uint64_t* laneStates, std::ui
 #endif
 
 #if QUORVAN_USE_AVX512
-// The same with 32 lanes, eight per AVX-512 register: register r holds lanes
-// 8r to 8r + 7. The step's product t·A modulo 2^64 is one 64-bit multiply
+// The same with 64 lanes, eight per AVX-512 register, so that one step of
+// every lane fills a word: register r holds lanes 8r to 8r + 7. The step's product t·A modulo 2^64 is one 64-bit multiply
 // (vpmullq, the low 64 bits of the full product, which are the sum of the
 // three 32 × 32 bit products above). F and the bound are both below 2^38,
 // so F − bound is negative exactly when F < bound as unsigned numbers: the
@@ -176,17 +176,13 @@ __attribute__((target("avx512f,avx512dq"))) void FillAvx512(std::uint64_t* laneS
   std::memcpy(lanes, laneStates, sizeof lanes);
   for (; out != end; ++out) {
     std::uint64_t word = 0;
-    for (unsigned round = 0; round < 64 / kAvx512Lanes; ++round) {
-      unsigned bits = 0;
-#pragma GCC unroll 4
-      for (unsigned i = 0; i < kRegisters; ++i) {
-        const __m512i t = lanes[i];
-        const __m512i draw = _mm512_maskz_srli_epi64(kAllLanes, t, 33);
-        const __m512i part = _mm512_and_si512(_mm512_maskz_mul_epu32(kAllLanes, draw, fraction), fractionMask);
-        bits |= static_cast<unsigned>(_mm512_cmplt_epu64_mask(part, winBelow)) << (8U * i);
-        lanes[i] = _mm512_add_epi64(_mm512_mullo_epi64(t, jump), jumpIncrement);
-      }
-      word |= static_cast<std::uint64_t>(bits) << (kAvx512Lanes * round);
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < kRegisters; ++i) {
+      const __m512i t = lanes[i];
+      const __m512i draw = _mm512_maskz_srli_epi64(kAllLanes, t, 33);
+      const __m512i part = _mm512_and_si512(_mm512_maskz_mul_epu32(kAllLanes, draw, fraction), fractionMask);
+      word |= static_cast<std::uint64_t>(_mm512_cmplt_epu64_mask(part, winBelow)) << (8U * i);
+      lanes[i] = _mm512_add_epi64(_mm512_mullo_epi64(t, jump), jumpIncrement);
     }
     *out = word;
   }

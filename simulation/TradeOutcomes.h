@@ -13,7 +13,7 @@
 // lanes' multiplies are independent of each other. Every x86-64 machine
 // fills blocks with SSE2 (16 lanes, two per register), other targets with
 // the plain C++ twin of that loop; one with AVX2 with 32 lanes, four per
-// register; one with AVX-512 with 32 lanes, eight per register. All give
+// register; one with AVX-512 with 64 lanes, eight per register. All give
 // the same outcomes.
 
 #include <array>
@@ -52,7 +52,7 @@ public:
   [[nodiscard]] std::uint64_t State() const { return AdvanceTradeRandom(seededState_, taken_); }
 
 private:
-  static constexpr unsigned kMaxLanes = 32;
+  static constexpr unsigned kMaxLanes = 64;
   // Words of outcomes held: at least kMaxBlock trades, a partly used word
   // and the word read beyond the last trade.
   static constexpr int kWords = 2 * kMaxBlock / 64;

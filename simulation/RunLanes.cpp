@@ -84,6 +84,21 @@ constexpr bool LanesFollow(TRuinRule rule) {
   return false;
 }
 
+// Whether the lanes play under these instructions. With AVX-512 they keep
+// their AVX2 loop: the chain of arithmetic from one trade of a run to the
+// next, not the number of instructions, bounds sixteen runs in four
+// registers, and wider ones would pay only with more runs to a group.
+constexpr bool LanesRunOn(TInstructionSet instructions) {
+  switch (instructions) {
+    case TInstructionSet::kSse2:
+      return false;
+    case TInstructionSet::kAvx2:
+    case TInstructionSet::kAvx512:
+      break;
+  }
+  return true;
+}
+
 // Trades of a block, in chunks; a window of TOutcomeBits holds at least 57.
 constexpr int kBlockTrades = TRunLanes::kBlockTrades;
 constexpr int kChunk = 8;
@@ -348,7 +363,7 @@ __attribute__((target("popcnt"))) std::size_t RisingTrades(std::uint64_t rising)
 TRunLanes::TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParams& params,
                      TInstructionSet instructions)
     : integerTrades_(integerTrades), params_(params) {
-  if (instructions != TInstructionSet::kAvx2 || !QUORVAN_USE_AVX2) return;
+  if (!LanesRunOn(instructions) || !QUORVAN_USE_AVX2) return;
   for (const TSizingMode mode : kSizingModes) {
     const std::size_t index = SizingIndex(mode);
     fits_[index] = Fits(mode);

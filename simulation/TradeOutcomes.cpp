@@ -2,7 +2,7 @@
 
 #include "simulation/TargetFeatures.h"
 
-#if QUORVAN_USE_AVX2
+#if QUORVAN_USE_AVX2 || QUORVAN_USE_AVX512
 #include <immintrin.h>
 #elif QUORVAN_USE_SSE2
 #include <emmintrin.h>
@@ -42,16 +42,19 @@ constexpr std::uint64_t kFractionOfHundred = ((std::uint64_t{1} << 38U) + 99U) /
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 38U) - 1U;
 
 constexpr unsigned kSse2Lanes = 16;  // eight registers of two
-constexpr unsigned kAvx2Lanes = 32;  // eight registers of four
+constexpr unsigned kAvx2Lanes = 32;    // eight registers of four
+constexpr unsigned kAvx512Lanes = 64;  // eight registers of eight, a word at a time
 
 unsigned LaneCount(TInstructionSet instructions) {
   switch (instructions) {
     case TInstructionSet::kSse2:
       return kSse2Lanes;
     case TInstructionSet::kAvx2:
+      return kAvx2Lanes;
+    case TInstructionSet::kAvx512:
       break;
   }
-  return kAvx2Lanes;
+  return kAvx512Lanes;
 }
 
 // Fills the words [out, end), lane i of `laneStates` holding twice the state
@@ -150,6 +153,44 @@ __attribute__((target("avx2"))) void FillAvx2(std::uint64_t* laneStates, std::ui
 
 #endif
 
+#if QUORVAN_USE_AVX512
+// The same with 64 lanes, eight per AVX-512 register, so that one step of
+// every lane fills a word: register r holds lanes 8r to 8r + 7. The step's product t·A modulo 2^64 is one 64-bit multiply
+// (vpmullq, the low 64 bits of the full product, which are the sum of the
+// three 32 × 32 bit products above). F and the bound are both below 2^38,
+// so F − bound is negative exactly when F < bound as unsigned numbers: the
+// unsigned comparison's mask holds the outcome bits the sign bits held.
+__attribute__((target("avx512f,avx512dq"))) void FillAvx512(std::uint64_t* laneStates, std::uint64_t* out,
+                                                            const std::uint64_t* end, std::uint64_t winBelowBound) {
+  constexpr TAffineStep kLaneJump = TradeRandomJump(kAvx512Lanes);
+  const __m512i jump = _mm512_set1_epi64(static_cast<long long>(kLaneJump.Multiplier));
+  const __m512i jumpIncrement = _mm512_set1_epi64(static_cast<long long>(2U * kLaneJump.Increment));
+  const __m512i fraction = _mm512_set1_epi64(static_cast<long long>(kFractionOfHundred));
+  const __m512i fractionMask = _mm512_set1_epi64(static_cast<long long>(kFractionMask));
+  const __m512i winBelow = _mm512_set1_epi64(static_cast<long long>(winBelowBound));
+  constexpr unsigned kRegisters = kAvx512Lanes / 8;
+  // GCC 12's unmasked shift and 32-bit multiply start from an undefined
+  // register it then warns of; the forms masked on every lane do not.
+  constexpr __mmask8 kAllLanes = 0xFF;
+  __m512i lanes[kRegisters];
+  std::memcpy(lanes, laneStates, sizeof lanes);
+  for (; out != end; ++out) {
+    std::uint64_t word = 0;
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < kRegisters; ++i) {
+      const __m512i t = lanes[i];
+      const __m512i draw = _mm512_maskz_srli_epi64(kAllLanes, t, 33);
+      const __m512i part = _mm512_and_si512(_mm512_maskz_mul_epu32(kAllLanes, draw, fraction), fractionMask);
+      word |= static_cast<std::uint64_t>(_mm512_cmplt_epu64_mask(part, winBelow)) << (8U * i);
+      lanes[i] = _mm512_add_epi64(_mm512_mullo_epi64(t, jump), jumpIncrement);
+    }
+    *out = word;
+  }
+  std::memcpy(laneStates, lanes, sizeof lanes);
+}
+
+#endif
+
 }  // namespace
 
 std::uint64_t AdvanceTradeRandom(std::uint64_t state, std::uint64_t steps) {
@@ -210,6 +251,13 @@ void TTradeOutcomes::Refill() {
       FillAvx2(lanes_.data(), out, end, winBelow_);
 #else
       FillSse2(lanes_.data(), out, end, winBelow_);  // not reached: no machine of this target has AVX2
+#endif
+      break;
+    case TInstructionSet::kAvx512:
+#if QUORVAN_USE_AVX512
+      FillAvx512(lanes_.data(), out, end, winBelow_);
+#else
+      FillSse2(lanes_.data(), out, end, winBelow_);  // not reached: no machine of this target has AVX-512
 #endif
       break;
   }

@@ -13,7 +13,8 @@
 // lanes' multiplies are independent of each other. Every x86-64 machine
 // fills blocks with SSE2 (16 lanes, two per register), other targets with
 // the plain C++ twin of that loop; one with AVX2 with 32 lanes, four per
-// register. All give the same outcomes.
+// register; one with AVX-512 with 64 lanes, eight per register. All give
+// the same outcomes.
 
 #include <array>
 #include <cstdint>
@@ -31,8 +32,8 @@ public:
   // The most outcomes one call of Ready may ask for.
   static constexpr std::int32_t kMaxBlock = 8192;
 
-  // `seededState` is the state of a freshly seeded TTradeRandom. kAvx2
-  // requires MachineHasAvx2().
+  // `seededState` is the state of a freshly seeded TTradeRandom. The
+  // instructions must be ones the machine has (MachineHas).
   TTradeOutcomes(std::uint64_t seededState, std::int32_t percWins,
                  TInstructionSet instructions = FastestInstructionSet());
 
@@ -51,7 +52,7 @@ public:
   [[nodiscard]] std::uint64_t State() const { return AdvanceTradeRandom(seededState_, taken_); }
 
 private:
-  static constexpr unsigned kMaxLanes = 32;
+  static constexpr unsigned kMaxLanes = 64;
   // Words of outcomes held: at least kMaxBlock trades, a partly used word
   // and the word read beyond the last trade.
   static constexpr int kWords = 2 * kMaxBlock / 64;
@@ -68,7 +69,7 @@ private:
   std::uint64_t winBelow_ = 0;  // see TradeOutcomes.cpp
   // Twice the states of the next draws to fill in, one per lane, in draw
   // order (see TradeOutcomes.cpp).
-  alignas(32) std::array<std::uint64_t, kMaxLanes> lanes_{};
+  alignas(64) std::array<std::uint64_t, kMaxLanes> lanes_{};
   std::int32_t head_ = 0;  // the next outcome to be taken, a bit of words_
   std::int32_t tail_ = 0;  // one past the last outcome filled in, a multiple of 64
   alignas(64) std::array<std::uint64_t, kWords + 1> words_{};

@@ -7,8 +7,9 @@
 // strategy beyond what the integer trades prove, where every trade is played
 // by the general rules in extended precision; on strategies that are often
 // ruined; and beside the draws alone (the trade outcomes asked for and
-// counted, the one cost every engine pays), each case's figure divided by
-// theirs printed after the run.
+// counted, the one cost every engine pays, by the kernel the engine takes
+// and by each kernel the machine has), each case's figure divided by theirs
+// printed after the run.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "simulation/InstructionSet.h"
 #include "simulation/RuinSimulator.h"
 #include "simulation/RunRules.h"
 #include "simulation/SeedClock.h"
@@ -186,14 +188,14 @@ std::uint64_t WinsAmong(TOutcomeBits outcomes, std::int32_t count) {
 }
 
 // The trade outcomes of as many trades as the defaults' runs have, asked
-// for a run at a time and summed, and nothing else.
-void BM_Draws(benchmark::State& state) {
-  const TSimulationParams params = StrategyParams(TStrategy::kDefaults, state.range(0));
+// for a run at a time and summed, and nothing else, by the given kernel.
+void MeasureDraws(benchmark::State& state, std::int64_t runs, TInstructionSet instructions) {
+  const TSimulationParams params = StrategyParams(TStrategy::kDefaults, runs);
   std::int64_t trades = 0;
   for (auto _ : state) {
     TTradeRandom random;
     random.Seed(kSeed);
-    TTradeOutcomes outcomes(random.State(), params.PercWins);
+    TTradeOutcomes outcomes(random.State(), params.PercWins, instructions);
     std::uint64_t wins = 0;
     for (std::int32_t run = 0; run < params.NumRuns; ++run) {
       wins += WinsAmong(outcomes.Ready(params.NumTrades), params.NumTrades);
@@ -203,6 +205,22 @@ void BM_Draws(benchmark::State& state) {
     trades = std::int64_t{params.NumRuns} * params.NumTrades;
   }
   ReportPerTrade(state, trades);
+}
+
+// By the kernel the engine takes on this machine.
+void BM_Draws(benchmark::State& state) { MeasureDraws(state, state.range(0), FastestInstructionSet()); }
+
+// By each kernel (0 SSE2, 1 AVX2, 2 AVX-512) the machine can run.
+void BM_DrawsByKernel(benchmark::State& state) {
+  const auto instructions = static_cast<TInstructionSet>(state.range(0));
+  if (!MachineHas(instructions)) {
+    std::string why = "this machine has no ";
+    why += InstructionSetName(instructions);
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  state.SetLabel(InstructionSetName(instructions));
+  MeasureDraws(state, state.range(1), instructions);
 }
 
 // The defaults with fewer winning trades, so that about half the runs
@@ -300,6 +318,14 @@ void RunCounts(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+void KernelsAndRunCounts(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"kernel", "runs"});
+  for (const TInstructionSet instructions : {TInstructionSet::kSse2, TInstructionSet::kAvx2, TInstructionSet::kAvx512}) {
+    for (const std::int64_t runs : {1000000, 1000}) b->Args({static_cast<std::int64_t>(instructions), runs});
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
 void RiskyStrategies(benchmark::internal::Benchmark* b) {
   b->ArgNames({"mode", "wins", "runs"});
   const auto none = static_cast<std::int64_t>(TSizingMode::smNone);
@@ -314,6 +340,7 @@ void RiskyStrategies(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Draws)->Apply(RunCounts);
+BENCHMARK(BM_DrawsByKernel)->Apply(KernelsAndRunCounts);
 BENCHMARK(BM_Engine)->Apply(Modes);
 BENCHMARK(BM_EngineKeepingRecords)->Apply(Modes);
 BENCHMARK(BM_EngineWithStatistics)->Apply(Modes);

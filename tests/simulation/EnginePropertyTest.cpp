@@ -140,8 +140,11 @@ void ExpectSameOutcomes(const TOutcome& engine, const TOutcome& model) {
 // Every instruction set this machine can run: the fast paths differ
 // between them (runs in AVX2 lanes, or in pairs), the results must not.
 std::vector<TInstructionSet> InstructionSets() {
-  if (MachineHasAvx2()) return {TInstructionSet::kAvx2, TInstructionSet::kSse2};
-  return {TInstructionSet::kSse2};
+  std::vector<TInstructionSet> sets;
+  for (const TInstructionSet instructions : {TInstructionSet::kAvx512, TInstructionSet::kAvx2, TInstructionSet::kSse2}) {
+    if (MachineHas(instructions)) sets.push_back(instructions);
+  }
+  return sets;
 }
 
 void ExpectSameOutcome(const TScenario& s) {
@@ -166,7 +169,7 @@ void ExpectSameOutcome(const TScenario& s) {
       balancesOf);
   SCOPED_TRACE(Describe(s));
   for (const TInstructionSet instructions : InstructionSets()) {
-    SCOPED_TRACE(instructions == TInstructionSet::kAvx2 ? "AVX2" : "SSE2");
+    SCOPED_TRACE(InstructionSetName(instructions));
     const TOutcome engine = Capture(s, [&](TSimulationHost& host, TTradeRandom& random, TRunObserver&) {
       return TRuinSimulator(clock, instructions).Run(s.Params, s.Rules, host, random);
     });

@@ -167,9 +167,13 @@ TEST(RunLanes, TakeOnlyModesTheyCanPlayExactly) {
   EXPECT_FALSE(canPlay(p, TSizingMode::smSimple)) << "a negative divisor";
   p.PerLot = 0;
   EXPECT_FALSE(canPlay(p, TSizingMode::smAutomatic)) << "a zero divisor faults";
-  // Without AVX2 the lanes play nothing.
+  // Without AVX2 the lanes play nothing; with AVX-512 they play their AVX2 loop.
   const TIntegerTrades integerTrades(TSimulationParams{});
   EXPECT_FALSE(TRunLanes(integerTrades, TSimulationParams{}, TInstructionSet::kSse2).CanPlay(TSizingMode::smSimple));
+  if (MachineHasAvx512()) {
+    EXPECT_TRUE(
+        TRunLanes(integerTrades, TSimulationParams{}, TInstructionSet::kAvx512).CanPlay(TSizingMode::smSimple));
+  }
 }
 
 }  // namespace

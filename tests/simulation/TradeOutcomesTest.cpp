@@ -1,5 +1,6 @@
 // The block-generated trade outcomes against TTradeRandom drawn one by one,
-// with each kernel the machine can run, and the kernels against each other.
+// with each kernel the machine can run (SSE2, or its plain C++ twin where
+// the build has no SSE2 code, AVX2, AVX-512), and each against SSE2.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "simulation/TargetFeatures.h"
 #include "simulation/TradeOutcomes.h"
 #include "simulation/TradeRandom.h"
 
@@ -34,7 +36,7 @@ TEST(TradeOutcomes, AdvanceEqualsThatManySteps) {
 class TradeOutcomesKernel : public ::testing::TestWithParam<TInstructionSet> {
 protected:
   void SetUp() override {
-    if (GetParam() == TInstructionSet::kAvx2 && !MachineHasAvx2()) GTEST_SKIP() << "this machine has no AVX2";
+    if (!MachineHas(GetParam())) GTEST_SKIP() << "this machine (or this build) has no " << InstructionSetName(GetParam());
   }
 };
 
@@ -66,13 +68,24 @@ TEST_P(TradeOutcomesKernel, EqualTheDrawsOfTradeRandomOneByOne) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, TradeOutcomesKernel, ::testing::Values(TInstructionSet::kSse2, TInstructionSet::kAvx2),
+// kSse2 takes the plain C++ twin of the SSE2 loop in a portable build and
+// on other targets, where the others are skipped.
+INSTANTIATE_TEST_SUITE_P(Kernels, TradeOutcomesKernel,
+                         ::testing::Values(TInstructionSet::kSse2, TInstructionSet::kAvx2, TInstructionSet::kAvx512),
                          [](const ::testing::TestParamInfo<TInstructionSet>& kernel) {
-                           return kernel.param == TInstructionSet::kSse2 ? std::string("Sse2") : std::string("Avx2");
+                           switch (kernel.param) {
+                             case TInstructionSet::kSse2:
+                               return std::string(QUORVAN_USE_SSE2 ? "Sse2" : "PlainTwin");
+                             case TInstructionSet::kAvx2:
+                               return std::string("Avx2");
+                             case TInstructionSet::kAvx512:
+                               break;
+                           }
+                           return std::string("Avx512");
                          });
 
-TEST(TradeOutcomes, Avx2KernelGivesTheSse2OutcomesDrawForDraw) {
-  if (!MachineHasAvx2()) GTEST_SKIP() << "this machine has no AVX2";
+TEST_P(TradeOutcomesKernel, GivesTheSse2OutcomesDrawForDraw) {
+  if (GetParam() == TInstructionSet::kSse2) GTEST_SKIP() << "the SSE2 kernel is the one compared with";
   // About 100000 draws for every win percentage from 1 to 99, taken in
   // blocks of different lengths so that the two refill at different points.
   for (std::int32_t percWins = 1; percWins < 100; ++percWins) {
@@ -80,18 +93,18 @@ TEST(TradeOutcomes, Avx2KernelGivesTheSse2OutcomesDrawForDraw) {
     TTradeRandom random;
     random.Seed(seed);
     TTradeOutcomes sse2(random.State(), percWins, TInstructionSet::kSse2);
-    TTradeOutcomes avx2(random.State(), percWins, TInstructionSet::kAvx2);
+    TTradeOutcomes kernel(random.State(), percWins, GetParam());
     const std::int32_t count = 350 + percWins;
     for (std::int32_t block = 0; block < 100000 / count + 1; ++block) {
       const TOutcomeBits expected = sse2.Ready(count);
-      const TOutcomeBits actual = avx2.Ready(count);
+      const TOutcomeBits actual = kernel.Ready(count);
       for (std::int32_t t = 0; t < count; ++t) {
         ASSERT_EQ(actual.Win(t), expected.Win(t)) << "wins " << percWins << " block " << block << " trade " << t;
       }
       sse2.Take(count);
-      avx2.Take(count);
+      kernel.Take(count);
     }
-    ASSERT_EQ(avx2.State(), sse2.State());
+    ASSERT_EQ(kernel.State(), sse2.State());
   }
 }
 

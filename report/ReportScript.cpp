@@ -21,6 +21,8 @@ std::string_view ReportScript() {
   var whole = formatter({ maximumFractionDigits: 0 });
   var twoDecimals = formatter({ maximumFractionDigits: 2 });
   function amount(v) { return Math.abs(v) >= 100 || Number.isInteger(v) ? whole.format(v) : twoDecimals.format(v); }
+  // A level as the page's text states it: cents kept.
+  function level(v) { return Number.isInteger(v) ? whole.format(v) : fixed(v, 2); }
   function percent(v) {
     if (v === 0 || Math.abs(v) >= 0.1) return twoDecimals.format(v) + '%';
     return formatter({ maximumSignificantDigits: 2 }).format(v) + '%';
@@ -157,11 +159,11 @@ std::string_view ReportScript() {
       line('Deposit', flat(0, last, data.deposit), colors.deposit, { borderDash: [6, 4], borderWidth: 1.5, order: 0 })
     ];
     if (data.goal) {
-      sets.push(line('Goal ' + amount(data.goal.balance), flat(0, last, data.goal.balance), colors.goal,
+      sets.push(line('Goal ' + level(data.goal.balance), flat(0, last, data.goal.balance), colors.goal,
                      { borderDash: [6, 4], borderWidth: 1.5, order: 0 }));
     }
     if (data.ruinFloor !== null) {
-      sets.push(line('Ruin floor ' + amount(data.ruinFloor), flat(0, last, data.ruinFloor), colors.limit,
+      sets.push(line('Ruin floor ' + level(data.ruinFloor), flat(0, last, data.ruinFloor), colors.limit,
                      { borderDash: [6, 4], borderWidth: 1.5, order: 0 }));
     }
     var ruins = [];
@@ -335,9 +337,9 @@ std::string_view ReportScript() {
         var color = palette[i % palette.length];
         var whiskers = s.low.map(function (low, j) { return { low: low, high: s.high[j] }; });
         risk.push({ type: 'bar', label: name(s) || 'Risk of ruin, 95% interval as a whisker', data: s.risk,
-                    whiskers: whiskers, backgroundColor: color + 'b3', borderColor: color, borderWidth: 1 });
+                    whiskers: whiskers, backgroundColor: color + 'b3', borderColor: color, borderWidth: 1, pointStyle: 'rect' });
         median.push({ type: 'bar', label: name(s) || 'Median ending balance', data: s.median,
-                      backgroundColor: color + 'b3', borderColor: color, borderWidth: 1 });
+                      backgroundColor: color + 'b3', borderColor: color, borderWidth: 1, pointStyle: 'rect' });
       });
       var categories = axis(xTitle, null, { type: 'category', labels: sweep.columns });
       var riskLabel = function (item) {

@@ -18,7 +18,7 @@ struct TRiskStep {
 };
 
 inline constexpr std::array kRiskSteps = {
-    TRiskStep{0.0, "0%", "hsl(140, 45%, 70%)"},        TRiskStep{0.0, "under 1%", "hsl(95, 55%, 76%)"},
+    TRiskStep{0.0, "0%, no run ruined", "hsl(140, 45%, 70%)"},        TRiskStep{0.0, "under 1%", "hsl(95, 55%, 76%)"},
     TRiskStep{1.0, "1–2%", "hsl(68, 70%, 74%)"},       TRiskStep{2.0, "2–5%", "hsl(50, 90%, 70%)"},
     TRiskStep{5.0, "5–10%", "hsl(36, 95%, 68%)"},      TRiskStep{10.0, "10–20%", "hsl(22, 90%, 66%)"},
     TRiskStep{20.0, "20–50%", "hsl(6, 78%, 64%)"},     TRiskStep{50.0, "50% and more", "hsl(348, 60%, 56%)"}};

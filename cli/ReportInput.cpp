@@ -57,6 +57,7 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, 
   }
   if (report.Goal) run.Goal = TReportGoal{report.Goal->Percent, report.Goal->GoalBalance, report.Goal->Statistics};
   run.Params = outcome.Params;
+  run.Ruin = report.Ruin;
   run.RunsRequested = report.RunsRequested;
   run.Result = report.Result;
   run.Texts = report.Texts;

@@ -6,9 +6,12 @@
 #include <string_view>
 
 #include "figures/CallFigures.h"
+#include "report/BalanceAxis.h"
 #include "report/HtmlText.h"
 #include "report/PageNumbers.h"
 #include "report/ReportPage.h"
+#include "report/RiskSteps.h"
+#include "report/RuinFloor.h"
 #include "simulation/CountNoun.h"
 #include "simulation/NumberTexts.h"
 #include "statistics/Histogram.h"
@@ -50,24 +53,28 @@ void WriteCounts(TJsonWriter& json, const std::vector<std::int64_t>& counts) {
 // ruined, so that the chart tells the ruined runs apart. The bins follow
 // the lattice of the runs that played every trade (whole amounts from one
 // deposit over one number of trades), which the ruined runs fall between.
-// Into the object being written.
+// On a logarithmic axis the bins are of one width in the value's common
+// logarithm (start and width then are logarithms), so that each is as wide
+// on the chart as the next. Into the object being written, with "runs" the
+// count the chart gives shares of: every run carried out.
 void WriteHistogram(TJsonWriter& json, std::span<const TRunRecord> records, double (*value)(const TRunRecord&),
-                    double minWidth) {
+                    double minWidth, std::size_t allRuns, bool logScale = false) {
   std::vector<double> all;
   std::vector<double> ruined;
   std::vector<double> played;
   all.reserve(records.size());
   played.reserve(records.size());
   for (const TRunRecord& record : records) {
-    all.push_back(value(record));
+    all.push_back(logScale ? std::log10(value(record)) : value(record));
     (record.Ruined ? ruined : played).push_back(all.back());
   }
-  const THistogram histogram = MakeHistogram(all, kHistogramBins, minWidth, played);
+  const THistogram histogram = logScale ? MakeHistogram(all, kHistogramBins) : MakeHistogram(all, kHistogramBins, minWidth, played);
+  json.Key("log").Value(logScale);
   json.Key("start").Value(histogram.Start);
   json.Key("width").Value(histogram.Width);
   WriteCounts(json.Key("counts"), histogram.Counts);
   WriteCounts(json.Key("ruined"), CountInBins(histogram, ruined));
-  json.Key("runs").Value(static_cast<double>(records.size()));
+  json.Key("runs").Value(static_cast<double>(allRuns));
 }
 
 std::string Fact(std::string_view label, const std::string& valueHtml, std::string_view id = {}) {
@@ -195,7 +202,70 @@ std::string Footer(const TReportSetting& setting) {
 
 // ---------------------------------------------------------------- one run
 
-std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
+// Which of a run's balance charts have a logarithmic axis.
+struct TBalanceAxes {
+  bool Fan = false;
+  bool Ending = false;
+};
+
+std::string LogAxisNote(std::string_view id) {
+  std::string html = " <span id=\"";
+  html += id;
+  html += "\">The balance axis is logarithmic: the balances spread over more than ";
+  html += FormatInteger(static_cast<std::int32_t>(kLogAxisSpread));
+  html += " times from the least to the greatest, so that each tenfold balance takes the same room.</span>";
+  return html;
+}
+
+// What the fan's lines are, beside the deposit.
+std::string FanLinesNote(const TPageNumbers& n, const TRunReport& r) {
+  std::string text = " The dashed grey line is the deposit";
+  if (r.Goal) text += ", the dashed green line the goal (" + n.Number(r.Goal->GoalBalance, 2) + ")";
+  if (const std::optional<double> floor = RuinFloor(r.Ruin, r.Params)) {
+    text += ", the dashed red line the ruin floor (<span id=\"ruin-floor\">" + n.Number(*floor, 2) +
+            "</span>: a run whose balance falls below it is ruined)";
+  }
+  return text + ".";
+}
+
+std::string DrawdownNote(const TRunReport& r) {
+  std::string limit = FormatInteger(r.Params.MaxDrawdown);
+  limit += "%";
+  switch (r.Ruin) {
+    case TRuinRule::rrPeak:
+      return "Each run's largest drop below its running peak, in percent of that peak; a run whose drop passes the "
+             "ruin limit is ruined.";
+    case TRuinRule::rrDeposit: break;
+  }
+  // The drop below a peak above the deposit can pass the limit without
+  // ruin, so the limit has no place on this axis.
+  std::string text =
+      "Each run's largest drop below its running peak, in percent of that peak. <span id=\"drawdown-no-limit\">"
+      "Ruin here is a fall of more than ";
+  text += limit;
+  text += " below the deposit, which this drop does not measure: a run can fall more than ";
+  text += limit;
+  text +=
+      " from a peak above the deposit and not be ruined, so no limit is drawn on this axis; the ruin floor is "
+      "drawn on the equity fan.</span>";
+  return text;
+}
+
+std::string GoalTradeChart(const TPageNumbers& n, const TReportGoal& goal) {
+  std::string html = "<div class=\"chart\"><h2>Trade of reaching the goal</h2><p class=\"note\">";
+  if (!goal.Statistics.MedianTrade) {
+    return html + "<span id=\"goal-never-reached\">No run reached the goal of " + n.Number(goal.GoalBalance, 2) +
+           ", so there is nothing to chart.</span></p></div>\n";
+  }
+  return html + "The trade at which each run that reached the goal (a balance of " + n.Number(goal.GoalBalance, 2) +
+         ") reached it, the runs ruined after reaching it stacked in red; " +
+         FormatPercent2(goal.Statistics.ReachedPercent) + " of all runs reached it, the median of them at trade " +
+         n.Integer(*goal.Statistics.MedianTrade) +
+         ".</p><div class=\"chart-box\"><canvas id=\"chart-goal\" role=\"img\" aria-label=\"Histogram of the "
+         "trade of reaching the goal\"></canvas></div></div>\n";
+}
+
+std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const TBalanceAxes& axes) {
   const TPageNumbers n(r.Setting.DecimalMark);
   const TRunStatistics& statistics = r.Statistics;
   const bool stopped = r.Result.RunsCompleted < r.RunsRequested;
@@ -252,24 +322,30 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
       "each trade: the shaded bands hold the middle 90% and 50% of the runs, the thick line is the median. " +
       fanRunsText +
       " A ruined run stops at its ruin and counts at its balance at ruin for the trades after it; the thin "
-      "lines are the first runs as they were played.</p><div class=\"chart-box\"><canvas id=\"chart-fan\" "
+      "lines are the first runs as they were played." +
+      FanLinesNote(n, r) + (axes.Fan ? LogAxisNote("fan-log-note") : std::string()) +
+      "</p><div class=\"chart-box\"><canvas id=\"chart-fan\" "
       "role=\"img\" aria-label=\"Equity fan\"></canvas></div></div>\n";
   html +=
       "<div class=\"chart\"><h2>Ending balance</h2><p class=\"note\">How the runs ended (a ruined run at its "
       "balance at ruin). <span id=\"below-deposit-note\">" +
       FormatPercent2(ending.BelowDepositPercent) +
-      "</span> of the runs ended below the deposit.</p><div class=\"chart-box\"><canvas id=\"chart-ending\" "
+      "</span> of the runs ended below the deposit." +
+      (axes.Ending ? LogAxisNote("ending-log-note") : std::string()) +
+      "</p><div class=\"chart-box\"><canvas id=\"chart-ending\" "
       "role=\"img\" aria-label=\"Histogram of ending balances\"></canvas></div></div>\n";
   html +=
-      "<div class=\"chart\"><h2>Largest drawdown</h2><p class=\"note\">Each run's largest drop below its running "
-      "peak, in percent of that peak; a run whose drop passes the ruin limit is ruined.</p><div "
+      "<div class=\"chart\"><h2>Largest drawdown</h2><p class=\"note\">" + DrawdownNote(r) +
+      "</p><div "
       "class=\"chart-box\"><canvas id=\"chart-drawdown\" role=\"img\" aria-label=\"Histogram of largest "
       "drawdowns\"></canvas></div></div>\n";
   html +=
       "<div class=\"chart\"><h2>Ruin by trade</h2><p class=\"note\">The share of all runs ruined at or before each "
-      "trade; at the last trade it is the risk of ruin, shown with its 95% interval.</p><div "
-      "class=\"chart-box\"><canvas id=\"chart-ruin\" role=\"img\" aria-label=\"Ruin curve\"></canvas></div></div>\n"
-      "</section>\n";
+      "trade, with the 95% interval of that share at each trade as a band; at the last trade it is the risk of "
+      "ruin and its interval.</p><div "
+      "class=\"chart-box\"><canvas id=\"chart-ruin\" role=\"img\" aria-label=\"Ruin curve\"></canvas></div></div>\n";
+  if (r.Goal) html += GoalTradeChart(n, *r.Goal);
+  html += "</section>\n";
   html += "<section class=\"inputs\"><h2>Inputs</h2>\n<div class=\"inputs-grid\"><div>" +
           InputsTable(n, r.Setting.Inputs) + "</div><div><dl class=\"facts\">" +
           Fact("Sizing", Escaped(r.Setting.Sizing)) + Fact("Seed", n.Integer(r.Setting.Seed), "seed") +
@@ -289,18 +365,53 @@ std::int32_t LastTradePlayed(const TRunReport& r) {
   return last;
 }
 
-void WriteFan(TJsonWriter& json, const TRunReport& r, std::int32_t lastTrade) {
-  // Up to the first trade number at or past the last trade played, so that
-  // the bands reach the end of the axis.
+// The levels the fan draws as lines beside the deposit: the goal and the
+// ruin floor, where there are.
+std::vector<double> FanLevels(const TRunReport& r) {
+  std::vector<double> levels;
+  if (r.Goal) levels.push_back(r.Goal->GoalBalance);
+  if (const std::optional<double> floor = RuinFloor(r.Ruin, r.Params)) levels.push_back(*floor);
+  return levels;
+}
+
+// The fan's bands up to the first trade number at or past the last trade
+// played, so that the bands reach the end of the axis.
+std::vector<const TEquityBand*> ShownBands(const TRunReport& r, std::int32_t lastTrade) {
   std::size_t shown = 0;
   while (shown < r.Bands.size() && (shown == 0 || r.Bands[shown - 1].Trade < lastTrade)) ++shown;
   std::vector<const TEquityBand*> bands;
   for (const std::size_t i : ChartIndices(shown)) bands.push_back(&r.Bands[i]);
+  return bands;
+}
+
+// Every balance the fan draws decides its axis, its lines included.
+bool FanOnLogAxis(const TRunReport& r, std::int32_t lastTrade) {
+  std::vector<double> drawn = FanLevels(r);
+  drawn.push_back(r.Params.Deposit);
+  for (const TEquityBand* band : ShownBands(r, lastTrade)) {
+    drawn.insert(drawn.end(), {band->P5, band->P25, band->P50, band->P75, band->P95});
+  }
+  for (const TEquityPath& path : r.Paths) {
+    for (const TEquityPoint& point : path.Points) drawn.push_back(point.Balance);
+  }
+  return WantsLogBalanceAxis(drawn);
+}
+
+bool EndingOnLogAxis(const TRunReport& r) {
+  std::vector<double> endings;
+  endings.reserve(r.Records.size());
+  for (const TRunRecord& record : r.Records) endings.push_back(record.EndingBalance);
+  return WantsLogBalanceAxis(endings);
+}
+
+void WriteFan(TJsonWriter& json, const TRunReport& r, std::int32_t lastTrade) {
+  const std::vector<const TEquityBand*> bands = ShownBands(r, lastTrade);
   const auto field = [&json, &bands](std::string_view key, double TEquityBand::*member) {
     WriteNumbers(json.Key(key), bands,
                  [member](const TEquityBand* band) { return std::optional<double>(band->*member); });
   };
   json.Object();
+  json.Key("log").Value(FanOnLogAxis(r, lastTrade));
   json.Key("lastTrade").Value(lastTrade);
   WriteNumbers(json.Key("trades"), bands, [](const TEquityBand* band) { return std::optional<double>(band->Trade); });
   field("p5", &TEquityBand::P5);
@@ -330,8 +441,11 @@ void WriteRuin(TJsonWriter& json, const TRunReport& r, std::int32_t lastTrade) {
   WriteNumbers(json.Key("percent"), trades, [&curve](std::int32_t t) {
     return std::optional<double>(t == 0 ? 0.0 : curve.RuinedPercentAt(t));
   });
-  json.Key("low").Value(r.Statistics.RiskOfRuinInterval.Low);
-  json.Key("high").Value(r.Statistics.RiskOfRuinInterval.High);
+  // Each trade's own 95% interval, the one of the final risk at the last.
+  std::vector<TPercentInterval> intervals;
+  for (const std::int32_t t : trades) intervals.push_back(WilsonInterval(t == 0 ? 0 : curve.RuinedRunsAt(t), curve.Runs()));
+  WriteNumbers(json.Key("low"), intervals, [](const TPercentInterval& i) { return std::optional<double>(i.Low); });
+  WriteNumbers(json.Key("high"), intervals, [](const TPercentInterval& i) { return std::optional<double>(i.High); });
   json.EndObject();
 }
 
@@ -343,17 +457,39 @@ std::string RunJson(const TRunReport& r) {
   json.Key("kind").Value("run");
   json.Key("groupMark").Value(TPageNumbers(r.Setting.DecimalMark).GroupMark());
   json.Key("deposit").Value(r.Params.Deposit);
+  json.Key("ruinRule").Value(DescribeRuinRule(r.Ruin).Name);
   json.Key("ruinLimit").Value(r.Params.MaxDrawdown);
+  const std::optional<double> floor = RuinFloor(r.Ruin, r.Params);
+  floor ? json.Key("ruinFloor").Value(*floor) : json.Key("ruinFloor").Null();
   WriteFan(json.Key("fan"), r, lastTrade);
   json.Key("ending").Object();
-  WriteHistogram(json, r.Records, [](const TRunRecord& record) { return record.EndingBalance; }, 1.0);
+  WriteHistogram(json, r.Records, [](const TRunRecord& record) { return record.EndingBalance; }, 1.0,
+                 r.Records.size(), EndingOnLogAxis(r));
   json.Key("mean").Value(e.Mean);
   json.Key("median").Value(e.Median);
   json.EndObject();
   json.Key("drawdown").Object();
-  WriteHistogram(json, r.Records, [](const TRunRecord& record) { return 100.0 * record.MaxDrawdown; }, 0.0);
+  WriteHistogram(json, r.Records, [](const TRunRecord& record) { return 100.0 * record.MaxDrawdown; }, 0.0,
+                 r.Records.size());
   json.EndObject();
   WriteRuin(json.Key("ruin"), r, lastTrade);
+  if (r.Goal) {
+    json.Key("goal").Object();
+    json.Key("balance").Value(r.Goal->GoalBalance);
+    const std::optional<std::int32_t> median = r.Goal->Statistics.MedianTrade;
+    median ? json.Key("medianTrade").Value(*median) : json.Key("medianTrade").Null();
+    // The runs that reached it, by the trade that did; those ruined later
+    // stacked apart.
+    std::vector<TRunRecord> reached;
+    std::copy_if(r.Records.begin(), r.Records.end(), std::back_inserter(reached),
+                 [](const TRunRecord& record) { return record.GoalTrade > 0; });
+    json.Key("trades").Object();
+    if (!reached.empty()) {
+      WriteHistogram(json, reached, [](const TRunRecord& record) { return static_cast<double>(record.GoalTrade); },
+                     1.0, r.Records.size());
+    }
+    json.EndObject().EndObject();
+  }
   json.EndObject();
   return json.Text();
 }
@@ -378,13 +514,19 @@ const TSweepPoint* FindPoint(const std::vector<TSweepPoint>& points, const std::
   return nullptr;
 }
 
-// Green for no risk through yellow to red from a risk of 50% on, on a
-// square-root scale so that the small risks that matter most stay apart.
-std::string RiskColour(double riskPercent) {
-  const double share = std::sqrt(std::clamp(riskPercent / 50.0, 0.0, 1.0));
-  const int hue = static_cast<int>(std::lround(120.0 * (1.0 - share)));
-  return "hsl(" + std::to_string(hue) + ", 65%, " + std::to_string(80 - static_cast<int>(std::lround(6 * share))) +
-         "%)";
+std::string RiskColour(double riskPercent) { return std::string(kRiskSteps[RiskStepOf(riskPercent)].Colour); }
+
+// Each step's colour with the risks it holds.
+std::string RiskStepsLegend() {
+  std::string html = "<p class=\"note\" id=\"risk-steps\">Cells coloured by the risk of ruin, in steps:";
+  for (const TRiskStep& step : kRiskSteps) {
+    html += " <span class=\"risk-step\" style=\"background:";
+    html += step.Colour;
+    html += "\">";
+    html += step.Label;
+    html += "</span>";
+  }
+  return html + "</p>\n";
 }
 
 std::string PointsTable(const TSweepReport& r) {
@@ -438,9 +580,7 @@ std::string GridTable(const TSweepReport& r) {
     }
     html += "</tr>\n";
   }
-  return html +
-         "</table>\n<p class=\"note\">Cells coloured by the risk of ruin: <span class=\"legend-scale\"></span> "
-         "0% to 50% and more.</p>\n";
+  return html + "</table>\n" + RiskStepsLegend();
 }
 
 bool AnyPointRan(const TSweepReport& r) {
@@ -471,7 +611,8 @@ std::string SweepBody(const TSweepReport& r) {
   } else {
     html +=
         "<section><div class=\"chart\"><h2>Risk of ruin</h2><p class=\"note\">The risk of ruin at each point with "
-        "its 95% interval as a band.</p><div class=\"chart-box\"><canvas id=\"chart-sweep-risk\" role=\"img\" "
+        "its 95% interval: a band where the swept values are whole numbers on a line, a whisker on each bar where "
+        "they are names or other texts.</p><div class=\"chart-box\"><canvas id=\"chart-sweep-risk\" role=\"img\" "
         "aria-label=\"Risk of ruin by swept value\"></canvas></div></div>\n";
     html +=
         "<div class=\"chart\"><h2>Median ending balance</h2><div class=\"chart-box\"><canvas "
@@ -545,9 +686,10 @@ std::string RunReportHtml(const TRunReport& report) {
   }
   TReportPageParts parts;
   parts.Title = "Quorvan report: risk of ruin " + report.Texts.RiskOfRuinText;
-  parts.BodyHtml = RunBody(report, fanRuns);
+  parts.BodyHtml = RunBody(report, fanRuns, TBalanceAxes{FanOnLogAxis(report, lastTrade), EndingOnLogAxis(report)});
   parts.DataJson = RunJson(report);
   parts.ExpectedCharts = "chart-fan chart-ending chart-drawdown chart-ruin";
+  if (report.Goal && report.Goal->Statistics.MedianTrade) parts.ExpectedCharts += " chart-goal";
   return ReportPage(parts);
 }
 

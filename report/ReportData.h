@@ -14,6 +14,7 @@
 #include "exact/TradeRisk.h"
 #include "figures/Figure.h"
 #include "simulation/ResultTexts.h"
+#include "simulation/RuinRule.h"
 #include "simulation/RunRecord.h"
 #include "simulation/SimulationParams.h"
 #include "statistics/EquityFan.h"
@@ -77,6 +78,8 @@ struct TReportSetting {
 struct TRunReport {
   TReportSetting Setting;
   TSimulationParams Params;
+  // What the limit is measured from, for the charts that draw it.
+  TRuinRule Ruin = TRuinRule::rrPeak;
   // The run count after clamping.
   std::int32_t RunsRequested = 0;
   TSimulationResult Result;

@@ -21,6 +21,8 @@ std::string_view ReportScript() {
   var whole = formatter({ maximumFractionDigits: 0 });
   var twoDecimals = formatter({ maximumFractionDigits: 2 });
   function amount(v) { return Math.abs(v) >= 100 || Number.isInteger(v) ? whole.format(v) : twoDecimals.format(v); }
+  // A level as the page's text states it: cents kept.
+  function level(v) { return Number.isInteger(v) ? whole.format(v) : fixed(v, 2); }
   function percent(v) {
     if (v === 0 || Math.abs(v) >= 0.1) return twoDecimals.format(v) + '%';
     return formatter({ maximumSignificantDigits: 2 }).format(v) + '%';
@@ -50,7 +52,8 @@ std::string_view ReportScript() {
   var colors = {
     outer: 'rgba(31, 95, 168, 0.16)', inner: 'rgba(31, 95, 168, 0.32)', median: '#1f5fa8',
     deposit: '#3a3f47', path: 'rgba(90, 98, 110, 0.35)', ruined: 'rgba(180, 35, 24, 0.45)',
-    bars: 'rgba(31, 95, 168, 0.55)', ruinedBars: 'rgba(180, 35, 24, 0.6)', mean: '#c2410c', medianMark: '#1f5fa8', limit: '#b42318'
+    bars: 'rgba(31, 95, 168, 0.55)', ruinedBars: 'rgba(180, 35, 24, 0.6)', mean: '#c2410c', medianMark: '#1f5fa8', limit: '#b42318',
+    goal: '#15803d', band: 'rgba(180, 35, 24, 0.16)'
   };
   var palette = ['#1f5fa8', '#c2410c', '#15803d', '#7e22ce', '#a16207', '#0e7490', '#be123c', '#4d7c0f'];
 
@@ -63,6 +66,34 @@ std::string_view ReportScript() {
       chart.$quorvanDrawn = true;
       drawn.push(chart.canvas.id);
       root.setAttribute('data-charts-drawn', drawn.join(' '));
+    }
+  });
+  // The 95% interval of each bar as a whisker: a dataset's `whiskers` holds
+  // {low, high} per bar, null where the bar has none.
+  Chart.register({
+    id: 'quorvanWhiskers',
+    afterDatasetsDraw: function (chart) {
+      var ctx = chart.ctx;
+      chart.data.datasets.forEach(function (set, i) {
+        if (!set.whiskers || !chart.isDatasetVisible(i)) return;
+        chart.getDatasetMeta(i).data.forEach(function (bar, j) {
+          var w = set.whiskers[j];
+          if (!w || w.low === null || w.high === null) return;
+          var y = chart.scales[set.yAxisID || 'y'];
+          var top = y.getPixelForValue(w.high);
+          var bottom = y.getPixelForValue(w.low);
+          var cap = Math.max(4, Math.min(12, bar.width * 0.3));
+          ctx.save();
+          ctx.strokeStyle = '#1d2430';
+          ctx.lineWidth = 1.5;
+          ctx.beginPath();
+          ctx.moveTo(bar.x, top); ctx.lineTo(bar.x, bottom);
+          ctx.moveTo(bar.x - cap, top); ctx.lineTo(bar.x + cap, top);
+          ctx.moveTo(bar.x - cap, bottom); ctx.lineTo(bar.x + cap, bottom);
+          ctx.stroke();
+          ctx.restore();
+        });
+      });
     }
   });
   Chart.defaults.animation = false;
@@ -83,6 +114,21 @@ std::string_view ReportScript() {
       if (key === 'ticks') Object.assign(a.ticks, extra.ticks); else a[key] = extra[key];
     }
     return a;
+  }
+  // A balance axis, logarithmic when the page chose it so: ticks only at
+  // 1, 2 and 5 times a power of ten, which read as plain amounts.
+  function balanceAxis(title, log, extra) {
+    if (!log) return axis(title, amountTick, extra);
+    return axis(title + ', logarithmic scale', amountTick, Object.assign({
+      type: 'logarithmic',
+      afterBuildTicks: function (scale) {
+        var round = scale.ticks.filter(function (tick) {
+          var lead = tick.value / Math.pow(10, Math.floor(Math.log10(tick.value) + 1e-9));
+          return [1, 2, 5].some(function (m) { return Math.abs(lead - m) < 1e-6; });
+        });
+        if (round.length >= 2) scale.ticks = round;
+      }
+    }, extra));
   }
   function xy(xs, ys) { return xs.map(function (x, i) { return { x: x, y: ys[i] }; }); }
   function flat(x0, x1, y) { return [{ x: x0, y: y }, { x: x1, y: y }]; }
@@ -112,6 +158,14 @@ std::string_view ReportScript() {
       line('Median', xy(fan.trades, fan.p50), colors.median, { borderWidth: 2.5, order: 1 }),
       line('Deposit', flat(0, last, data.deposit), colors.deposit, { borderDash: [6, 4], borderWidth: 1.5, order: 0 })
     ];
+    if (data.goal) {
+      sets.push(line('Goal ' + level(data.goal.balance), flat(0, last, data.goal.balance), colors.goal,
+                     { borderDash: [6, 4], borderWidth: 1.5, order: 0 }));
+    }
+    if (data.ruinFloor !== null) {
+      sets.push(line('Ruin floor ' + level(data.ruinFloor), flat(0, last, data.ruinFloor), colors.limit,
+                     { borderDash: [6, 4], borderWidth: 1.5, order: 0 }));
+    }
     var ruins = [];
     fan.paths.forEach(function (path, i) {
       var end = path.trades.length - 1;
@@ -130,7 +184,7 @@ std::string_view ReportScript() {
         interaction: { mode: 'index', intersect: false },
         scales: {
           x: axis('Trade number', function (v) { return whole.format(v); }, countedWith({ type: 'linear', min: 0, max: last })),
-          y: axis('Balance (account currency)', amountTick)
+          y: balanceAxis('Balance (account currency)', fan.log)
         },
         plugins: {
           legend: legend(),
@@ -146,8 +200,12 @@ std::string_view ReportScript() {
 
   // Bars of the runs per bin, the ruined runs stacked on top in their own
   // colour, and upright lines at the marked values.
-  function drawHistogram(id, h, xTitle, xFormat, xTick, marks) {
-    function bars(counts) { return counts.map(function (count, i) { return { x: h.start + (i + 0.5) * h.width, y: count }; }); }
+  // On a logarithmic axis h.start and h.width are logarithms of the value.
+  // `kind` may name the two stacks and ask for whole ticks on x.
+  function drawHistogram(id, h, xTitle, xFormat, xTick, marks, kind) {
+    kind = Object.assign({ kept: 'Runs not ruined', ruined: 'Ruined runs', wholeX: false }, kind);
+    function at(edge) { return h.log ? Math.pow(10, edge) : edge; }
+    function bars(counts) { return counts.map(function (count, i) { return { x: at(h.start + (i + 0.5) * h.width), y: count }; }); }
     var kept = h.counts.map(function (count, i) { return count - h.ruined[i]; });
     function any(counts) { return counts.some(function (count) { return count > 0; }); }
     var top = Math.max.apply(null, h.counts.concat([1])) * 1.08;
@@ -157,29 +215,34 @@ std::string_view ReportScript() {
     if (h.counts.length === 1) bar.barThickness = 14;
     var sets = [];
     if (any(kept)) {
-      sets.push(Object.assign({ label: any(h.ruined) ? 'Runs not ruined' : 'Runs', data: bars(kept),
+      sets.push(Object.assign({ label: any(h.ruined) ? kind.kept : 'Runs', data: bars(kept),
                                 backgroundColor: colors.bars }, bar));
     }
     if (any(h.ruined)) {
-      sets.push(Object.assign({ label: any(kept) ? 'Ruined runs' : 'Runs, all ruined', data: bars(h.ruined),
+      sets.push(Object.assign({ label: any(kept) ? kind.ruined : 'Runs, all ruined', data: bars(h.ruined),
                                 backgroundColor: colors.ruinedBars }, bar));
     }
     marks.forEach(function (m) {
       sets.push(line(m.label + ' ' + xFormat(m.value), [{ x: m.value, y: 0 }, { x: m.value, y: top }], m.color,
                      { borderDash: m.dash || [], borderWidth: 2, order: 0, stack: m.label }));
     });
-    var low = Math.min(h.start, Math.min.apply(null, marks.map(function (m) { return m.value; })));
-    var high = Math.max(h.start + h.counts.length * h.width, Math.max.apply(null, marks.map(function (m) { return m.value; })));
-    if (h.counts.length === 1) {
+    var low = Math.min(at(h.start), Math.min.apply(null, marks.map(function (m) { return m.value; })));
+    var high = Math.max(at(h.start + h.counts.length * h.width), Math.max.apply(null, marks.map(function (m) { return m.value; })));
+    if (h.log) {
+      low /= 1.05;
+      high *= 1.05;
+    } else if (h.counts.length === 1) {
       var room = (high - low) * 0.03 || 1;
       low -= room;
       high += room;
     }
+    var xOptions = { type: 'linear', min: low, max: high, offset: false, ticks: { includeBounds: false } };
+    if (kind.wholeX) xOptions = countedWith(xOptions);
     draw(id, {
       data: { datasets: sets },
       options: {
         scales: {
-          x: axis(xTitle, xTick, { type: 'linear', min: low, max: high, offset: false, ticks: { includeBounds: false } }),
+          x: h.log ? balanceAxis(xTitle, true, { min: low, max: high, offset: false }) : axis(xTitle, xTick, xOptions),
           y: axis('Runs', function (v) { return whole.format(v); },
                   countedWith({ min: 0, max: top, stacked: true, ticks: { includeBounds: false } }))
         },
@@ -190,7 +253,7 @@ std::string_view ReportScript() {
             callbacks: {
               title: function (items) {
                 var from = h.start + items[0].dataIndex * h.width;
-                return xFormat(from) + ' to ' + xFormat(from + h.width);
+                return xFormat(at(from)) + ' to ' + xFormat(at(from + h.width));
               },
               label: function (item) {
                 return item.dataset.label + ': ' + whole.format(item.parsed.y) + ' (' + percent(100 * item.parsed.y / h.runs) + ' of all runs)';
@@ -208,23 +271,29 @@ std::string_view ReportScript() {
       type: 'line',
       data: { datasets: [
         line('Runs ruined by this trade', xy(ruin.trades, ruin.percent), colors.limit, { borderWidth: 2.5 }),
-        line('95% interval of the final risk (' + percent(ruin.low) + ' to ' + percent(ruin.high) + ')',
-             flat(0, last, ruin.high), 'rgba(180, 35, 24, 0.16)', { fill: '+1', borderWidth: 0, pointStyle: 'rect' }),
-        line('', flat(0, last, ruin.low), 'rgba(180, 35, 24, 0.16)', { borderWidth: 0 })
+        line('95% interval at each trade (at the last ' + percent(ruin.low[ruin.low.length - 1]) + ' to ' +
+             percent(ruin.high[ruin.high.length - 1]) + ')',
+             xy(ruin.trades, ruin.high), colors.band, { fill: '+1', borderWidth: 0, pointStyle: 'rect' }),
+        line('', xy(ruin.trades, ruin.low), colors.band, { borderWidth: 0 })
       ] },
       options: {
         parsing: false,
         interaction: { mode: 'nearest', axis: 'x', intersect: false },
         scales: {
           x: axis('Trade number', function (v) { return whole.format(v); }, countedWith({ type: 'linear', min: 0, max: last })),
-          y: axis('Runs ruined (% of all runs)', percentTick, { min: 0, suggestedMax: Math.max(1, ruin.high * 1.1) })
+          y: axis('Runs ruined (% of all runs)', percentTick,
+                  { min: 0, suggestedMax: Math.max(1, Math.max.apply(null, ruin.high) * 1.1) })
         },
         plugins: {
           legend: legend(),
           tooltip: {
             filter: function (item) { return item.datasetIndex === 0; },
             callbacks: { title: function (items) { return 'Trade ' + whole.format(items[0].parsed.x); },
-                         label: function (item) { return percent(item.parsed.y) + ' of runs ruined'; } }
+                         label: function (item) {
+                           var i = item.dataIndex;
+                           return percent(item.parsed.y) + ' of runs ruined (95% interval ' + percent(ruin.low[i]) +
+                                  ' to ' + percent(ruin.high[i]) + ')';
+                         } }
           }
         }
       }
@@ -232,55 +301,83 @@ std::string_view ReportScript() {
   }
 
   // The swept values on a number line when they are plain whole numbers
-  // (so that 250, 500, 1000, 4000 keep their distances), in their order
-  // otherwise (hexadecimal texts, sizing names) and when there is one value,
-  // which a number line would surround with made-up neighbours.
+  // (so that 250, 500, 1000, 4000 keep their distances); otherwise (sizing
+  // names, hexadecimal texts, one value, which a number line would surround
+  // with made-up neighbours) they are categories: bars, the interval as a
+  // whisker on each.
   function drawSweep(sweep) {
     var numeric = sweep.columns.length > 1 &&
                   sweep.columns.every(function (text) { return /^ *[+-]?[0-9]+$/.test(text); });
-    var xs = sweep.columns.map(function (text, i) { return numeric ? Number(text) : i; });
     var grid = sweep.series.length > 1;
-    var risk = [];
-    var median = [];
-    sweep.series.forEach(function (s, i) {
-      var color = palette[i % palette.length];
-      var name = grid ? sweep.parameters[0] + ' = ' + s.name : '';
-      var gap = { spanGaps: false };
-      var band = Object.assign({ borderWidth: 0, pointStyle: 'rect' }, gap);
-      // One legend entry for the band where there is one series; with
-      // several, the note says what the bands are.
-      risk.push(line(grid ? '' : '95% interval', xy(xs, s.high), color + '33', Object.assign({ fill: '+1' }, band)));
-      risk.push(line('', xy(xs, s.low), color + '33', band));
-      risk.push(line(name || 'Risk of ruin', xy(xs, s.risk), color, Object.assign({ pointRadius: 3, pointStyle: 'circle' }, gap)));
-      median.push(line(name || 'Median ending balance', xy(xs, s.median), color,
-                       Object.assign({ pointRadius: 3, pointStyle: 'circle' }, gap)));
-    });
     var xTitle = sweep.parameters[sweep.parameters.length - 1];
-    var xAxis = numeric
-      ? axis(xTitle, function (v) { return whole.format(v); }, countedWith({ type: 'linear' }))
-      : axis(xTitle, function (v) { return sweep.columns[v]; }, { type: 'linear', min: -0.25, max: xs.length - 0.75,
-                                                                   ticks: { stepSize: 1, includeBounds: false } });
-    function options(yTitle, format, yExtra, yTick) {
+    function name(s) { return grid ? sweep.parameters[0] + ' = ' + s.name : ''; }
+    function options(yTitle, format, yExtra, yTick, xAxis, label) {
       return {
-        parsing: false,
-        interaction: { mode: 'nearest', axis: 'x', intersect: false },
+        parsing: numeric ? false : undefined,
+        interaction: { mode: numeric ? 'nearest' : 'index', axis: 'x', intersect: false },
         scales: { x: xAxis, y: axis(yTitle, yTick, yExtra) },
         plugins: {
           legend: legend(),
           tooltip: {
-            filter: function (item) { return item.dataset.label !== '' && item.raw.y !== null; },
+            filter: function (item) { return item.dataset.label !== '' && item.raw !== null && item.raw.y !== null; },
             callbacks: {
               title: function (items) { return xTitle + ' ' + sweep.columns[items[0].dataIndex]; },
-              label: function (item) { return item.dataset.label + ': ' + format(item.parsed.y); }
+              label: label || function (item) { return item.dataset.label + ': ' + format(item.parsed.y); }
             }
           }
         }
       };
     }
-    draw('chart-sweep-risk', { type: 'line', data: { datasets: risk },
-      options: options('Risk of ruin (% of runs)', percent, { min: 0 }, percentTick) });
-    draw('chart-sweep-balance', { type: 'line', data: { datasets: median },
-      options: options('Median ending balance (account currency)', amount, {}, amountTick) });
+    var riskTitle = 'Risk of ruin (% of runs)';
+    var balanceTitle = 'Median ending balance (account currency)';
+    if (!numeric) {
+      var risk = [];
+      var median = [];
+      sweep.series.forEach(function (s, i) {
+        var color = palette[i % palette.length];
+        var whiskers = s.low.map(function (low, j) { return { low: low, high: s.high[j] }; });
+        risk.push({ type: 'bar', label: name(s) || 'Risk of ruin, 95% interval as a whisker', data: s.risk,
+                    whiskers: whiskers, backgroundColor: color + 'b3', borderColor: color, borderWidth: 1, pointStyle: 'rect' });
+        median.push({ type: 'bar', label: name(s) || 'Median ending balance', data: s.median,
+                      backgroundColor: color + 'b3', borderColor: color, borderWidth: 1, pointStyle: 'rect' });
+      });
+      var categories = axis(xTitle, null, { type: 'category', labels: sweep.columns });
+      var riskLabel = function (item) {
+        var s = sweep.series[item.datasetIndex];
+        var i = item.dataIndex;
+        return (item.dataset.label.indexOf(' = ') >= 0 ? item.dataset.label + ': ' : '') + percent(s.risk[i]) +
+               ' (95% interval ' + percent(s.low[i]) + ' to ' + percent(s.high[i]) + ')';
+      };
+      var highest = Math.max.apply(null, sweep.series.map(function (s) {
+        return Math.max.apply(null, s.high.filter(function (v) { return v !== null; }).concat([0]));
+      }));
+      draw('chart-sweep-risk', { type: 'bar', data: { labels: sweep.columns, datasets: risk },
+        options: options(riskTitle, percent, { min: 0, suggestedMax: Math.max(1, highest * 1.1) }, percentTick,
+                         categories, riskLabel) });
+      draw('chart-sweep-balance', { type: 'bar', data: { labels: sweep.columns, datasets: median },
+        options: options(balanceTitle, amount, {}, amountTick, categories) });
+      return;
+    }
+    var xs = sweep.columns.map(function (text) { return Number(text); });
+    var lines = [];
+    var medians = [];
+    sweep.series.forEach(function (s, i) {
+      var color = palette[i % palette.length];
+      var gap = { spanGaps: false };
+      var band = Object.assign({ borderWidth: 0, pointStyle: 'rect' }, gap);
+      // One legend entry for the band where there is one series; with
+      // several, the note says what the bands are.
+      lines.push(line(grid ? '' : '95% interval', xy(xs, s.high), color + '33', Object.assign({ fill: '+1' }, band)));
+      lines.push(line('', xy(xs, s.low), color + '33', band));
+      lines.push(line(name(s) || 'Risk of ruin', xy(xs, s.risk), color, Object.assign({ pointRadius: 3, pointStyle: 'circle' }, gap)));
+      medians.push(line(name(s) || 'Median ending balance', xy(xs, s.median), color,
+                        Object.assign({ pointRadius: 3, pointStyle: 'circle' }, gap)));
+    });
+    var xAxis = axis(xTitle, function (v) { return whole.format(v); }, countedWith({ type: 'linear' }));
+    draw('chart-sweep-risk', { type: 'line', data: { datasets: lines },
+      options: options(riskTitle, percent, { min: 0 }, percentTick, xAxis) });
+    draw('chart-sweep-balance', { type: 'line', data: { datasets: medians },
+      options: options(balanceTitle, amount, {}, amountTick, xAxis) });
   }
 
   if (data.kind === 'run') {
@@ -290,10 +387,17 @@ std::string_view ReportScript() {
       { label: 'Mean', value: data.ending.mean, color: colors.mean },
       { label: 'Median', value: data.ending.median, color: colors.medianMark, dash: [2, 3] }
     ]);
-    drawHistogram('chart-drawdown', data.drawdown, 'Largest drawdown below the running peak (%)', percent, percentTick, [
-      { label: 'Ruin limit', value: data.ruinLimit, color: colors.limit, dash: [6, 4] }
-    ]);
+    // Under the deposit rule the limit is not a drop below the peak: the
+    // page says why it is not drawn.
+    drawHistogram('chart-drawdown', data.drawdown, 'Largest drawdown below the running peak (%)', percent, percentTick,
+      data.ruinRule === 'peak' ? [{ label: 'Ruin limit', value: data.ruinLimit, color: colors.limit, dash: [6, 4] }] : []);
     drawRuinCurve(data.ruin);
+    if (data.goal && data.goal.medianTrade !== null) {
+      drawHistogram('chart-goal', data.goal.trades, 'Trade at which the goal was reached', function (v) { return whole.format(v); },
+        function (v) { return whole.format(v); }, [
+          { label: 'Median trade', value: data.goal.medianTrade, color: colors.medianMark, dash: [2, 3] }
+        ], { kept: 'Reached, not ruined after', ruined: 'Reached, then ruined', wholeX: true });
+    }
   } else if (root.getAttribute('data-charts-expected') !== '') {
     drawSweep(data.sweep);
   }

@@ -38,8 +38,8 @@ td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; }
 .chart-box { position: relative; height: 380px; width: 100%; }
 .grid td.cell { text-align: center; min-width: 64px; font-variant-numeric: tabular-nums; }
 .grid td.cell.failed { background: #eceff3; color: var(--muted); font-size: 12px; }
-.legend-scale { display: inline-block; width: 160px; height: 12px; vertical-align: middle; border: 1px solid var(--line);
-  background: linear-gradient(to right, hsl(120, 55%, 80%), hsl(60, 75%, 78%), hsl(0, 70%, 72%)); }
+.risk-step { display: inline-block; padding: 0 7px; margin: 2px 0; border: 1px solid var(--line); border-radius: 3px;
+  color: var(--ink); white-space: nowrap; }
 footer { margin-top: 30px; border-top: 1px solid var(--line); padding-top: 8px; font-size: 12.5px; color: var(--muted); }
 @media (max-width: 760px) { .cards { grid-template-columns: repeat(2, 1fr); } .inputs-grid { grid-template-columns: 1fr; } }
 @page { size: A4; margin: 14mm 12mm; }
@@ -47,7 +47,7 @@ footer { margin-top: 30px; border-top: 1px solid var(--line); padding-top: 8px; 
   body { font-size: 10.5pt; }
   main { max-width: none; padding: 0; }
   header { border-bottom-width: 2px; }
-  .card, th, .banner, .grid td.cell, .legend-scale { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+  .card, th, .banner, .grid td.cell, .risk-step { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
   .cards { grid-template-columns: repeat(4, 1fr); }
   .inputs-grid { grid-template-columns: 3fr 2fr; }
   code { white-space: nowrap; }

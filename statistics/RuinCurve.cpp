@@ -24,8 +24,12 @@ TRuinCurve::TRuinCurve(std::span<const TRunRecord> records, std::int32_t numTrad
 }
 
 double TRuinCurve::RuinedPercentAt(std::int32_t trade) const {
-  return RuinedPercent(
-      static_cast<std::size_t>(std::upper_bound(ruinTrades_.begin(), ruinTrades_.end(), trade) - ruinTrades_.begin()));
+  return RuinedPercent(static_cast<std::size_t>(RuinedRunsAt(trade)));
+}
+
+std::int32_t TRuinCurve::RuinedRunsAt(std::int32_t trade) const {
+  return static_cast<std::int32_t>(std::upper_bound(ruinTrades_.begin(), ruinTrades_.end(), trade) -
+                                   ruinTrades_.begin());
 }
 
 double TRuinCurve::RuinedPercent(std::size_t ruined) const {

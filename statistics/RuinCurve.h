@@ -24,6 +24,9 @@ public:
 
   // The percent of the runs ruined at or before `trade`.
   [[nodiscard]] double RuinedPercentAt(std::int32_t trade) const;
+  // How many runs were, of Runs().
+  [[nodiscard]] std::int32_t RuinedRunsAt(std::int32_t trade) const;
+  [[nodiscard]] std::int32_t Runs() const { return runs_; }
 
   // The last trade at which the share changes: the latest trade of ruin, 0
   // when no run was ruined. From there to Trades() the share holds.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "report/HtmlReport.h"
+#include "report/RiskSteps.h"
 #include "tests/cli/ChildProcess.h"
 #include "tests/report/Chromium.h"
 #include "tests/report/ReportFixtures.h"
@@ -193,8 +194,10 @@ TEST(ReportInBrowser, AStoppedRunShowsWhatWasCarriedOut) {
 
 // The page with a script of the test's own after the report's, which
 // writes on <html> the tick labels of every axis as drawn
-// (data-ticks-CANVAS-AXIS, joined by "|") and where the fan's median line
-// ends (data-median-end: trade, balance and the axis's last trade).
+// (data-ticks-CANVAS-AXIS, joined by "|"), where the fan's median line
+// ends (data-median-end: trade, balance and the axis's last trade), and
+// each chart as drawn (data-chart-CANVAS: JSON of its scales' types and its
+// datasets' labels, types, data and whiskers).
 TRenderedPage RenderWithAxesRead(const std::filesystem::path& page) {
   static constexpr std::string_view kReader = R"(<script>
 (function () {
@@ -202,10 +205,17 @@ TRenderedPage RenderWithAxesRead(const std::filesystem::path& page) {
   document.querySelectorAll('canvas').forEach(function (canvas) {
     var chart = Chart.getChart(canvas);
     if (!chart) return;
+    var drawn = { scales: {}, sets: [] };
     Object.keys(chart.scales).forEach(function (key) {
       var labels = chart.scales[key].ticks.map(function (tick) { return tick.label; });
       root.setAttribute('data-ticks-' + canvas.id + '-' + key, labels.join('|'));
+      drawn.scales[key] = chart.scales[key].type;
     });
+    chart.data.datasets.forEach(function (set) {
+      drawn.sets.push({ label: set.label, type: set.type || chart.config.type, data: set.data,
+                        whiskers: set.whiskers || null });
+    });
+    root.setAttribute('data-chart-' + canvas.id, JSON.stringify(drawn));
     chart.data.datasets.forEach(function (set) {
       if (set.label !== 'Median' || set.data.length === 0) return;
       var end = set.data[set.data.length - 1];
@@ -308,6 +318,190 @@ TEST_P(AxesInBrowser, TickLabelsNeverRepeatAndWholeNumberAxesHaveWholeTicks) {
 INSTANTIATE_TEST_SUITE_P(Pages, AxesInBrowser, ::testing::ValuesIn(kAxesCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+// A chart as the page drew it (see RenderWithAxesRead).
+nlohmann::json DrawnChart(const TRenderedPage& page, const std::string& canvas) {
+  const std::optional<std::string> text = RootAttribute(page.Dom, "data-chart-" + canvas);
+  EXPECT_TRUE(text.has_value()) << canvas;
+  return text ? nlohmann::json::parse(*text) : nlohmann::json::object();
+}
+
+// The dataset of a drawn chart whose label begins with `lead`; null when
+// there is none.
+nlohmann::json DrawnSet(const nlohmann::json& chart, const std::string& lead) {
+  for (const nlohmann::json& set : chart["sets"]) {
+    if (set["label"].get<std::string>().starts_with(lead)) return set;
+  }
+  return nullptr;
+}
+
+// quorvan-sim's run with --json --details and --report; its JSON and the
+// page with its charts read.
+struct TReadRun {
+  nlohmann::json Json;
+  TRenderedPage Page;
+};
+
+TReadRun RunAndRead(std::vector<std::string> arguments, const TTemporaryDirectory& directory) {
+  const auto page = directory / "report.html";
+  arguments.insert(arguments.end(), {"--json", "--details", "--no-progress", "--report", page.string()});
+  const TProcessOutcome outcome = RunProcess(QUORVAN_SIM_PATH, TProcessSetup{arguments, kPlainLocale, std::nullopt});
+  EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
+  TReadRun run{nlohmann::json::parse(outcome.Out), RenderWithAxesRead(page)};
+  ExpectEveryChartDrawn(run.Page);
+  return run;
+}
+
+struct TRuleCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  bool DepositRule;
+};
+
+void PrintTo(const TRuleCase& c, std::ostream* out) { *out << c.Name; }
+
+class RuinLinesInBrowser : public ::testing::TestWithParam<TRuleCase> {};
+
+// The deposit rule's floor is a balance: it is drawn on the fan, and the
+// peak-drop chart, which does not measure it, draws no limit. The peak rule
+// draws its limit on the drop and no floor.
+TEST_P(RuinLinesInBrowser, TheLimitIsDrawnOnTheAxisItIsMeasuredOn) {
+  const TTemporaryDirectory directory;
+  const TReadRun run = RunAndRead(GetParam().Arguments, directory);
+  const nlohmann::json& inputs = run.Json["inputs"];
+  const double deposit = inputs["deposit"]["value"].get<double>();
+  const double limit = inputs["max-drawdown"]["value"].get<double>();
+  ASSERT_EQ(run.Json["ruin"], GetParam().DepositRule ? "deposit" : "peak");
+
+  const nlohmann::json floor = DrawnSet(DrawnChart(run.Page, "chart-fan"), "Ruin floor ");
+  const nlohmann::json peakLimit = DrawnSet(DrawnChart(run.Page, "chart-drawdown"), "Ruin limit ");
+  if (GetParam().DepositRule) {
+    ASSERT_FALSE(floor.is_null());
+    EXPECT_DOUBLE_EQ(floor["data"][0]["y"].get<double>(), deposit * (100 - limit) / 100);
+    EXPECT_EQ(Shown(run.Page.Dom, "ruin-floor"), floor["label"].get<std::string>().substr(11)) << "note and legend";
+    EXPECT_TRUE(peakLimit.is_null());
+    EXPECT_TRUE(TextAfter(run.Page.Dom, "id=\"drawdown-no-limit\">").has_value()) << "the page says why";
+  } else {
+    EXPECT_TRUE(floor.is_null());
+    ASSERT_FALSE(peakLimit.is_null());
+    EXPECT_DOUBLE_EQ(peakLimit["data"][0]["x"].get<double>(), limit);
+    EXPECT_FALSE(TextAfter(run.Page.Dom, "id=\"drawdown-no-limit\">").has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, RuinLinesInBrowser,
+    ::testing::Values(TRuleCase{"Peak", {"--runs", "500", "--seed", "1"}, false},
+                      TRuleCase{"Deposit", {"--ruin", "deposit", "--max-drawdown", "20", "--runs", "500", "--seed", "1"}, true},
+                      // 3333 × 73% is no whole amount.
+                      TRuleCase{"DepositWithCents",
+                                {"--ruin", "deposit", "--deposit", "3333", "--max-drawdown", "27", "--runs", "300",
+                                 "--seed", "2"},
+                                true}),
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+struct TScaleCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  bool Logarithmic;
+};
+
+void PrintTo(const TScaleCase& c, std::ostream* out) { *out << c.Name; }
+
+class BalanceAxesInBrowser : public ::testing::TestWithParam<TScaleCase> {};
+
+// A logarithmic balance axis exactly when the runs' ending balances spread
+// over more than 30 times, said on the page, the deposit, mean and median
+// still marked.
+TEST_P(BalanceAxesInBrowser, LogarithmicWhenTheRunsSpreadOverMoreThanThirtyTimes) {
+  const TTemporaryDirectory directory;
+  const TReadRun run = RunAndRead(GetParam().Arguments, directory);
+  const nlohmann::json& ending = run.Json["statistics"]["ending_balance"];
+  const double least = ending["min"].get<double>();
+  EXPECT_EQ(least > 0 && ending["max"].get<double>() > 30 * least, GetParam().Logarithmic) << ending.dump();
+
+  const std::string type = GetParam().Logarithmic ? "logarithmic" : "linear";
+  const nlohmann::json histogram = DrawnChart(run.Page, "chart-ending");
+  EXPECT_EQ(histogram["scales"]["x"], type);
+  EXPECT_EQ(DrawnChart(run.Page, "chart-fan")["scales"]["y"], type);
+  EXPECT_EQ(TextAfter(run.Page.Dom, "id=\"ending-log-note\">").has_value(), GetParam().Logarithmic);
+  EXPECT_EQ(TextAfter(run.Page.Dom, "id=\"fan-log-note\">").has_value(), GetParam().Logarithmic);
+  for (const auto& [mark, value] : {std::pair{"Deposit ", run.Json["inputs"]["deposit"]["value"].get<double>()},
+                                    std::pair{"Mean ", ending["mean"].get<double>()},
+                                    std::pair{"Median ", ending["median"].get<double>()}}) {
+    const nlohmann::json set = DrawnSet(histogram, mark);
+    ASSERT_FALSE(set.is_null()) << mark;
+    EXPECT_DOUBLE_EQ(set["data"][0]["x"].get<double>(), value) << mark;
+  }
+  // Every run in a bar, on either axis.
+  double runs = 0;
+  for (const nlohmann::json& set : histogram["sets"]) {
+    if (set["type"] != "bar") continue;
+    for (const nlohmann::json& bar : set["data"]) runs += bar["y"].get<double>();
+  }
+  EXPECT_EQ(runs, run.Json["runs_completed"].get<double>());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizings, BalanceAxesInBrowser,
+    ::testing::Values(TScaleCase{"AutomaticCompounds", {"--sizing", "automatic", "--runs", "2000", "--seed", "1"}, true},
+                      TScaleCase{"NoneStaysLinear", {"--sizing", "none", "--runs", "2000", "--seed", "1"}, false}),
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST(ReportInBrowser, TheGoalIsALineOnTheFanAndTheTradeOfReachingItIsCharted) {
+  const TTemporaryDirectory directory;
+  const TReadRun run = RunAndRead({"--goal", "5", "--perc-wins", "35", "--max-drawdown", "10", "--runs", "1000", "--seed", "1"}, directory);
+  const nlohmann::json& goal = run.Json["goal"];
+  const nlohmann::json line = DrawnSet(DrawnChart(run.Page, "chart-fan"), "Goal ");
+  ASSERT_FALSE(line.is_null());
+  EXPECT_EQ(line["data"][0]["y"].get<double>(), goal["balance"].get<double>());
+
+  const nlohmann::json chart = DrawnChart(run.Page, "chart-goal");
+  const nlohmann::json median = DrawnSet(chart, "Median trade ");
+  ASSERT_FALSE(median.is_null());
+  EXPECT_EQ(median["data"][0]["x"].get<double>(), goal["median_trade"].get<double>());
+  double reached = 0;
+  double ruinedAfter = 0;
+  for (const nlohmann::json& set : chart["sets"]) {
+    if (set["type"] != "bar") continue;
+    for (const nlohmann::json& bar : set["data"]) {
+      (set["label"] == "Reached, then ruined" ? ruinedAfter : reached) += bar["y"].get<double>();
+    }
+  }
+  EXPECT_NEAR(100 * (reached + ruinedAfter) / run.Json["runs_completed"].get<double>(), goal["reached"].get<double>(),
+              1e-9);
+  EXPECT_GT(ruinedAfter, 0) << "the case has runs ruined after reaching the goal";
+}
+
+TEST(ReportInBrowser, AGoalNoRunReachedSaysSoInPlaceOfItsChart) {
+  const TTemporaryDirectory directory;
+  const TReadRun run = RunAndRead({"--goal", "1000", "--trades", "20", "--runs", "200", "--seed", "1"}, directory);
+  ASSERT_TRUE(run.Json["goal"]["median_trade"].is_null());
+  EXPECT_TRUE(TextAfter(run.Page.Dom, "id=\"goal-never-reached\">").has_value());
+  EXPECT_EQ(run.Page.Dom.find("id=\"chart-goal\""), std::string::npos);
+}
+
+// Each trade's share ruined with its own interval: the band grows with the
+// curve and ends at the risk of ruin's interval.
+TEST(ReportInBrowser, TheRuinCurvesBandIsEachTradesOwnInterval) {
+  const TTemporaryDirectory directory;
+  const TReadRun run = RunAndRead({"--sizing", "simple", "--runs", "2000", "--seed", "1"}, directory);
+  const nlohmann::json chart = DrawnChart(run.Page, "chart-ruin");
+  const nlohmann::json& curve = chart["sets"][0]["data"];
+  const nlohmann::json& high = chart["sets"][1]["data"];
+  const nlohmann::json& low = chart["sets"][2]["data"];
+  ASSERT_EQ(curve.size(), high.size());
+  ASSERT_EQ(curve.size(), low.size());
+  for (std::size_t i = 0; i < curve.size(); ++i) {
+    EXPECT_LE(low[i]["y"].get<double>(), curve[i]["y"].get<double>()) << i;
+    EXPECT_GE(high[i]["y"].get<double>(), curve[i]["y"].get<double>()) << i;
+  }
+  const nlohmann::json& interval = run.Json["statistics"]["risk_of_ruin_interval"];
+  EXPECT_EQ(low.back()["y"], interval[0]);
+  EXPECT_EQ(high.back()["y"], interval[1]);
+  EXPECT_EQ(low.front()["y"], 0.0) << "no run is ruined before the first trade";
+  EXPECT_LT(high.front()["y"].get<double>(), interval[1].get<double>() / 2) << "not the final interval throughout";
+}
+
 TEST(ReportInBrowser, EveryRunRuinedBeforeTheFansFirstTradeNumberEndsTheMedianWhereTheRunsEnded) {
   // A stride of 100 trades; every run loses 25 a trade and is ruined at
   // trade 37 with 2,075.
@@ -391,11 +585,62 @@ TEST(ReportInBrowser, OneParameterSweepWithPointsThatFail) {
   }
 }
 
+struct TCategoryCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  std::string Option;
+};
+
+void PrintTo(const TCategoryCase& c, std::ostream* out) { *out << c.Name; }
+
+class CategorySweepInBrowser : public ::testing::TestWithParam<TCategoryCase> {};
+
+// Values that are not whole numbers are categories: a bar each, the risk's
+// interval a whisker, in the points' order.
+TEST_P(CategorySweepInBrowser, BarsWithTheIntervalAsAWhisker) {
+  const TTemporaryDirectory directory;
+  const auto page = directory / "sweep.html";
+  const nlohmann::json points = SweepWithReport(GetParam().Arguments, page, 0);
+  const TRenderedPage rendered = RenderWithAxesRead(page);
+  ExpectEveryChartDrawn(rendered);
+  const nlohmann::json risk = DrawnChart(rendered, "chart-sweep-risk");
+  EXPECT_EQ(risk["scales"]["x"], "category");
+  ASSERT_EQ(risk["sets"].size(), 1U);
+  const nlohmann::json& bars = risk["sets"][0];
+  EXPECT_EQ(bars["type"], "bar");
+  std::vector<std::string> labels;
+  for (const nlohmann::json& point : points) labels.push_back(point["inputs"][GetParam().Option]);
+  EXPECT_EQ(TickLabels(rendered, "chart-sweep-risk", "x"), labels);
+  ASSERT_EQ(bars["data"].size(), points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const nlohmann::json& result = points[i]["result"];
+    EXPECT_DOUBLE_EQ(bars["data"][i].get<double>(),
+                     100.0 * result["ruined_runs"].get<double>() / result["runs_completed"].get<double>())
+        << i;
+    const nlohmann::json& interval = result["statistics"]["risk_of_ruin_interval"];
+    EXPECT_EQ(bars["whiskers"][i]["low"], interval[0]) << i;
+    EXPECT_EQ(bars["whiskers"][i]["high"], interval[1]) << i;
+  }
+  const nlohmann::json balance = DrawnChart(rendered, "chart-sweep-balance");
+  EXPECT_EQ(balance["sets"][0]["type"], "bar");
+  EXPECT_EQ(balance["sets"][0]["data"][1], points[1]["result"]["statistics"]["ending_balance"]["median"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweeps, CategorySweepInBrowser,
+    ::testing::Values(TCategoryCase{"SizingAll", {"--sizing", "all", "--runs", "1000", "--seed", "1"}, "sizing"},
+                      // Hexadecimal deposits: texts, not plain numbers.
+                      TCategoryCase{"HexTexts",
+                                    {"--sizing", "simple", "--runs", "500", "--seed", "1", "--sweep",
+                                     "deposit=$BB8,$1770,$2EE0"},
+                                    "deposit"}),
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
+
 TEST(ReportInBrowser, TwoParameterGridColouredByRiskWithTheNumberInEachCell) {
   const TTemporaryDirectory directory;
   const auto page = directory / "grid.html";
   const nlohmann::json points = SweepWithReport({"--runs", "300", "--trades", "200", "--seed", "5", "--sweep",
-                                                 "perc-wins=40:60:10", "--sweep", "avg-profit=35:75:20"},
+                                                 "perc-wins=30:50:10", "--sweep", "avg-profit=30:70:20"},
                                                 page, 0);
   ASSERT_EQ(points.size(), 9U);
 
@@ -403,14 +648,32 @@ TEST(ReportInBrowser, TwoParameterGridColouredByRiskWithTheNumberInEachCell) {
   ExpectEveryChartDrawn(rendered);
   const std::size_t grid = rendered.Dom.find("id=\"risk-grid\"");
   ASSERT_NE(grid, std::string::npos);
-  // Row by row, the first swept option slowest, as the points come.
+  // Row by row, the first swept option slowest, as the points come, each
+  // in the colour of its risk's step.
   std::string rest = rendered.Dom.substr(grid);
+  std::set<std::size_t> steps;
   for (const nlohmann::json& point : points) {
-    const std::size_t cell = rest.find("<td class=\"cell\" style=\"background:");
+    const std::string open = "<td class=\"cell\" style=\"background:";
+    const std::size_t cell = rest.find(open);
     ASSERT_NE(cell, std::string::npos);
-    rest = rest.substr(cell);
+    rest = rest.substr(cell + open.size());
+    const nlohmann::json& result = point["result"];
+    const std::size_t step =
+        RiskStepOf(100.0 * result["ruined_runs"].get<double>() / result["runs_completed"].get<double>());
+    steps.insert(step);
+    EXPECT_EQ(rest.substr(0, rest.find('"')), kRiskSteps[step].Colour) << point["inputs"].dump();
     EXPECT_EQ(TextAfter(rest, "\">"), PointText(point)) << point["inputs"].dump();
-    rest = rest.substr(1);
+  }
+  EXPECT_GE(steps.size(), 4U) << "the case spans several steps";
+  // The legend states every step.
+  const std::size_t legend = rendered.Dom.find("id=\"risk-steps\"");
+  ASSERT_NE(legend, std::string::npos);
+  std::string stated = rendered.Dom.substr(legend);
+  for (const TRiskStep& step : kRiskSteps) {
+    const std::size_t at = stated.find("class=\"risk-step\"");
+    ASSERT_NE(at, std::string::npos) << step.Label;
+    stated = stated.substr(at + 1);
+    EXPECT_EQ(TextAfter(stated, "\">"), step.Label);
   }
 }
 

@@ -36,6 +36,12 @@ TEST(RuinCurve, ShareOfAllRunsRuinedByEachTrade) {
   // Any single trade gives the same share as the walk over all of them.
   for (const auto& [trade, percent] : expected) EXPECT_EQ(curve.RuinedPercentAt(trade), percent) << trade;
   EXPECT_EQ(curve.RuinedPercentAt(0), 0.0);
+  // The counts behind the shares, for an interval at each trade.
+  EXPECT_EQ(curve.Runs(), 10);
+  EXPECT_EQ(curve.RuinedRunsAt(0), 0);
+  EXPECT_EQ(curve.RuinedRunsAt(2), 3);
+  EXPECT_EQ(curve.RuinedRunsAt(4), 3);
+  EXPECT_EQ(curve.RuinedRunsAt(5), 4);
 }
 
 TEST(RuinCurve, LastPointIsTheRiskOfRuinBitForBit) {

@@ -17,8 +17,6 @@
 namespace quorvan {
 namespace {
 
-constexpr std::uint64_t kStep = TTradeRandom::kStepMultiplier;
-
 // The lanes hold t = 2s modulo 2^64 rather than the state s. A draw uses
 // bits 32 to 62 of s, and bits 0 to 62 of A·s + C depend on bits 0 to 62 of
 // s alone, so t loses nothing that matters: t' = 2(A·s + C) = A·t + 2C
@@ -150,6 +148,21 @@ __attribute__((target("avx2"))) void FillAvx2(std::uint64_t* laneStates, std::ui
 
 #endif
 
+// Twice the states of the first lane draws from `state` on: lane i holds
+// the draw i + 1 steps after it, each by its own jump, so that the lanes do
+// not wait on each other.
+constexpr std::array<TAffineStep, kAvx2Lanes> kLaneStarts = [] {
+  std::array<TAffineStep, kAvx2Lanes> starts{};
+  for (unsigned lane = 0; lane < kAvx2Lanes; ++lane) starts[lane] = TradeRandomJump(lane + 1U);
+  return starts;
+}();
+
+void FirstLaneDraws(std::uint64_t state, std::uint64_t* lanes, unsigned count) {
+  for (unsigned lane = 0; lane < count; ++lane) {
+    lanes[lane] = 2U * (kLaneStarts[lane].Multiplier * state + kLaneStarts[lane].Increment);
+  }
+}
+
 }  // namespace
 
 std::uint64_t AdvanceTradeRandom(std::uint64_t state, std::uint64_t steps) {
@@ -167,10 +180,38 @@ TTradeOutcomes::TTradeOutcomes(std::uint64_t seededState, std::int32_t percWins,
     kind_ = TKind::kDrawn;
     winBelow_ = ((static_cast<std::uint64_t>(percWins) << 38U) + 99U) / 100U;
   }
-  std::uint64_t state = seededState;
-  for (unsigned lane = 0; lane < LaneCount(instructions); ++lane) {
-    state = state * kStep + 1U;
-    lanes_[lane] = 2U * state;
+  FirstLaneDraws(seededState, lanes_.data(), LaneCount(instructions));
+}
+
+void TTradeOutcomes::StreamsAhead(std::uint64_t spacing, TStream* streams, std::size_t count) const {
+  const TAffineStep jump = TradeRandomJump(spacing);
+  std::uint64_t state = State();
+  for (std::size_t k = 0; k < count; ++k) {
+    FirstLaneDraws(state, streams[k].Lanes.data(), LaneCount(instructions_));
+    state = jump.Multiplier * state + jump.Increment;
+  }
+}
+
+void TTradeOutcomes::Fill(TStream& stream, std::uint64_t* out, std::size_t words) const {
+  switch (kind_) {
+    case TKind::kAllWin:
+    case TKind::kAllLose:
+      std::fill(out, out + words, kind_ == TKind::kAllWin ? ~std::uint64_t{0} : 0);
+      return;
+    case TKind::kDrawn:
+      break;
+  }
+  switch (instructions_) {
+    case TInstructionSet::kSse2:
+      FillSse2(stream.Lanes.data(), out, out + words, winBelow_);
+      break;
+    case TInstructionSet::kAvx2:
+#if QUORVAN_USE_AVX2
+      FillAvx2(stream.Lanes.data(), out, out + words, winBelow_);
+#else
+      FillSse2(stream.Lanes.data(), out, out + words, winBelow_);  // not reached: no machine of this target has AVX2
+#endif
+      break;
   }
 }
 
@@ -185,6 +226,13 @@ TOutcomeBits TTradeOutcomes::Ready(std::int32_t count) {
 }
 
 void TTradeOutcomes::Refill() {
+  if (head_ > tail_) {
+    // Draws were taken beyond the block (from streams): it starts again at
+    // the next one not taken.
+    FirstLaneDraws(State(), lanes_.data(), LaneCount(instructions_));
+    head_ = 0;
+    tail_ = 0;
+  }
   const auto first = static_cast<std::size_t>(head_ / 64);
   const std::size_t kept = static_cast<std::size_t>(tail_ / 64) - first;
   std::memmove(words_.data(), words_.data() + first, kept * sizeof(std::uint64_t));

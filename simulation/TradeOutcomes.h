@@ -15,7 +15,9 @@
 // the plain C++ twin of that loop; one with AVX2 with 32 lanes, four per
 // register. All give the same outcomes.
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "simulation/InstructionSet.h"
@@ -41,17 +43,35 @@ public:
   // until the next call of Ready.
   [[nodiscard]] TOutcomeBits Ready(std::int32_t count);
 
-  // The next `count` outcomes of the last Ready have been used.
+  // The next `count` draws have been used: those of the last Ready, or
+  // any further ones (read from streams, see StreamsAhead).
   void Take(std::int32_t count) {
-    head_ += count;
+    // Past the block only "beyond it" counts (Refill), and head_ stays far
+    // from overflowing.
+    head_ = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{head_} + count, std::int64_t{tail_} + 1));
     taken_ += static_cast<std::uint64_t>(count);
   }
 
   // The state TTradeRandom would hold after the draws taken so far.
   [[nodiscard]] std::uint64_t State() const { return AdvanceTradeRandom(seededState_, taken_); }
 
-private:
   static constexpr unsigned kMaxLanes = 32;
+  // The draws from one place on, in the interleaved lanes that fill a block
+  // (see TradeOutcomes.cpp), for outcomes read apart from the block.
+  struct alignas(32) TStream {
+    std::array<std::uint64_t, kMaxLanes> Lanes{};
+  };
+
+  // streams[k] starts k × spacing draws after the next one not taken. None
+  // of them is taken.
+  void StreamsAhead(std::uint64_t spacing, TStream* streams, std::size_t count) const;
+
+  // The outcomes of the next 64 × words draws of `stream` into
+  // out[0 .. words − 1], trade 0 at bit 0 of out[0]; the stream moves past
+  // them.
+  void Fill(TStream& stream, std::uint64_t* out, std::size_t words) const;
+
+private:
   // Words of outcomes held: at least kMaxBlock trades, a partly used word
   // and the word read beyond the last trade.
   static constexpr int kWords = 2 * kMaxBlock / 64;

@@ -347,7 +347,9 @@ __attribute__((target("popcnt"))) std::size_t RisingTrades(std::uint64_t rising)
 
 TRunLanes::TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParams& params,
                      TInstructionSet instructions)
-    : integerTrades_(integerTrades), params_(params) {
+    : integerTrades_(integerTrades),
+      params_(params),
+      runJump_(TradeRandomJump(static_cast<std::uint64_t>(std::max(params.NumTrades, 0)))) {
   if (instructions != TInstructionSet::kAvx2 || !QUORVAN_USE_AVX2) return;
   for (const TSizingMode mode : kSizingModes) {
     const std::size_t index = SizingIndex(mode);
@@ -401,7 +403,6 @@ namespace {
 
 constexpr std::int32_t kSegmentTrades = TRunLanes::kSegmentTrades;
 static_assert(kSegmentTrades % kBlockTrades == 0 && kSegmentTrades % 64 == 0);
-static_assert(TRunGroup::kMaxRuns * kSegmentTrades <= TTradeOutcomes::kMaxBlock);
 
 // A group's outcomes in one block: run k's from trade k × NumTrades on.
 struct TBlockSource {
@@ -427,9 +428,10 @@ class TStreamSource {
 public:
   static constexpr std::size_t kWords = kSegmentTrades / 64;
 
-  TStreamSource(const TTradeOutcomes& outcomes, std::int32_t trades, int runs)
+  // `runJump` is the jump of `trades` draws.
+  TStreamSource(const TTradeOutcomes& outcomes, std::int32_t trades, const TAffineStep& runJump, int runs)
       : outcomes_(outcomes), trades_(trades) {
-    outcomes.StreamsAhead(static_cast<std::uint64_t>(trades), streams_.data(), static_cast<std::size_t>(runs));
+    outcomes.StreamsAhead(runJump, streams_.data(), static_cast<std::size_t>(runs));
   }
 
   // The outcomes of trades first .. first + kSegmentTrades − 1 (or to the
@@ -461,11 +463,11 @@ void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& g
 }
 
 void TRunLanes::Play(TSizingMode mode, TTradeOutcomes& outcomes, int runs, TRunGroup& group) const {
-  if (params_.NumTrades <= kSegmentTrades) {
+  if (params_.NumTrades <= kBlockRunTrades) {
     Play(mode, outcomes.Ready(runs * params_.NumTrades), runs, group);
     return;
   }
-  TStreamSource source(outcomes, params_.NumTrades, runs);
+  TStreamSource source(outcomes, params_.NumTrades, runJump_, runs);
   PlayFrom(mode, source, runs, group);
 }
 

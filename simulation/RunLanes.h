@@ -9,7 +9,7 @@
 // again. Every lane's balances are the integer trades', trade for trade
 // (see RunLanes.cpp). Runs of any length are played so: a group of short
 // runs reads its outcomes from one block, longer runs read theirs from
-// their own streams of draws, a segment of kSegmentTrades at a time.
+// their own streams of draws, kSegmentTrades at a time.
 
 #include <array>
 #include <cstdint>
@@ -26,8 +26,10 @@ namespace quorvan {
 class TRunLanes {
 public:
   // A group of runs of up to this many trades finds all its outcomes in
-  // one block of TTradeOutcomes; longer runs read this many at a time.
-  static constexpr std::int32_t kSegmentTrades = 512;
+  // one block of TTradeOutcomes.
+  static constexpr std::int32_t kBlockRunTrades = TTradeOutcomes::kMaxBlock / TRunGroup::kMaxRuns;
+  // Longer runs read this many of their outcomes at a time.
+  static constexpr std::int32_t kSegmentTrades = 4096;
   // Trades played at once, between two tests for the ruin.
   static constexpr int kBlockTrades = 32;
 
@@ -58,6 +60,8 @@ private:
   const TIntegerTrades& integerTrades_;
   TSimulationParams params_;
   std::array<bool, kSizingModes.size()> fits_{};
+  // The draws of one run at once, from one lane's stream to the next.
+  TAffineStep runJump_;
   // Where a run of a mode that switches may reach the switch within a block
   // of trades that raise its balance so many times (see RunLanes.cpp).
   std::array<std::array<double, kBlockTrades>, kSizingModes.size()> reachSwitch_{};

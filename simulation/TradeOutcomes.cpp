@@ -183,12 +183,11 @@ TTradeOutcomes::TTradeOutcomes(std::uint64_t seededState, std::int32_t percWins,
   FirstLaneDraws(seededState, lanes_.data(), LaneCount(instructions));
 }
 
-void TTradeOutcomes::StreamsAhead(std::uint64_t spacing, TStream* streams, std::size_t count) const {
-  const TAffineStep jump = TradeRandomJump(spacing);
+void TTradeOutcomes::StreamsAhead(const TAffineStep& spacing, TStream* streams, std::size_t count) const {
   std::uint64_t state = State();
   for (std::size_t k = 0; k < count; ++k) {
     FirstLaneDraws(state, streams[k].Lanes.data(), LaneCount(instructions_));
-    state = jump.Multiplier * state + jump.Increment;
+    state = spacing.Multiplier * state + spacing.Increment;
   }
 }
 
@@ -216,7 +215,7 @@ void TTradeOutcomes::Fill(TStream& stream, std::uint64_t* out, std::size_t words
 }
 
 TOutcomeBits TTradeOutcomes::Ready(std::int32_t count) {
-  if (tail_ - head_ < count) Refill();
+  if (tail_ - head_ < count) Refill(count);
   const auto first = static_cast<std::size_t>(head_ / 64);
   const auto shift = static_cast<unsigned>(head_ % 64);
   if (shift == 0) return TOutcomeBits(&words_[first]);
@@ -225,7 +224,7 @@ TOutcomeBits TTradeOutcomes::Ready(std::int32_t count) {
   return TOutcomeBits(aligned_.data());
 }
 
-void TTradeOutcomes::Refill() {
+void TTradeOutcomes::Refill(std::int32_t count) {
   if (head_ > tail_) {
     // Draws were taken beyond the block (from streams): it starts again at
     // the next one not taken.
@@ -237,14 +236,16 @@ void TTradeOutcomes::Refill() {
   const std::size_t kept = static_cast<std::size_t>(tail_ / 64) - first;
   std::memmove(words_.data(), words_.data() + first, kept * sizeof(std::uint64_t));
   head_ -= static_cast<std::int32_t>(64 * first);
+  // head_ < 64 now, and count <= kMaxBlock: within kWords.
+  const auto filled = static_cast<std::size_t>(std::max(kFillWords, (head_ + count + 63) / 64));
   std::uint64_t* const out = words_.data() + kept;
-  const std::uint64_t* const end = words_.data() + kWords;
-  tail_ = 64 * kWords;
+  const std::uint64_t* const end = words_.data() + filled;
+  tail_ = static_cast<std::int32_t>(64 * filled);
   switch (kind_) {
     case TKind::kAllWin:
     case TKind::kAllLose:
       // The outcome does not depend on the draw; State() still counts them.
-      std::fill(out, words_.data() + kWords, kind_ == TKind::kAllWin ? ~std::uint64_t{0} : 0);
+      std::fill(out, words_.data() + filled, kind_ == TKind::kAllWin ? ~std::uint64_t{0} : 0);
       return;
     case TKind::kDrawn:
       break;

@@ -22,6 +22,7 @@
 
 #include "simulation/InstructionSet.h"
 #include "simulation/OutcomeBits.h"
+#include "simulation/RandomJump.h"
 
 namespace quorvan {
 
@@ -31,7 +32,7 @@ namespace quorvan {
 class TTradeOutcomes {
 public:
   // The most outcomes one call of Ready may ask for.
-  static constexpr std::int32_t kMaxBlock = 8192;
+  static constexpr std::int32_t kMaxBlock = 65536;
 
   // `seededState` is the state of a freshly seeded TTradeRandom. kAvx2
   // requires MachineHasAvx2().
@@ -62,9 +63,9 @@ public:
     std::array<std::uint64_t, kMaxLanes> Lanes{};
   };
 
-  // streams[k] starts k × spacing draws after the next one not taken. None
-  // of them is taken.
-  void StreamsAhead(std::uint64_t spacing, TStream* streams, std::size_t count) const;
+  // streams[k] starts k × n draws after the next one not taken, `spacing`
+  // the jump of n draws (TradeRandomJump(n)). None of them is taken.
+  void StreamsAhead(const TAffineStep& spacing, TStream* streams, std::size_t count) const;
 
   // The outcomes of the next 64 × words draws of `stream` into
   // out[0 .. words − 1], trade 0 at bit 0 of out[0]; the stream moves past
@@ -74,12 +75,15 @@ public:
 private:
   // Words of outcomes held: at least kMaxBlock trades, a partly used word
   // and the word read beyond the last trade.
-  static constexpr int kWords = 2 * kMaxBlock / 64;
+  static constexpr int kWords = kMaxBlock / 64 + 2;
   static constexpr int kAlignedWords = kMaxBlock / 64 + 2;
+  // Words filled at once, unless one Ready asks for more.
+  static constexpr int kFillWords = 256;
+  static_assert(kFillWords <= kWords);
 
   enum class TKind { kDrawn, kAllWin, kAllLose };
 
-  void Refill();
+  void Refill(std::int32_t count);
 
   std::uint64_t seededState_;
   std::uint64_t taken_ = 0;

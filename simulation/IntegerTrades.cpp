@@ -178,9 +178,10 @@ TIntegerTrades::TIntegerTrades(const TSimulationParams& params, const TRunRules&
     phases.Switches = rule.Switches;
     if (rule.Switches) phases.SwitchedLots = phaseFor(rule.SwitchedLots);
     const bool pairsAllowed = list == nullptr && !followsGoal_ && rulesExact_;
-    phases.Pairs = pairsAllowed && (rule.Switches ? PairsFit({&phases.Lots, &phases.SwitchedLots})
-                                                  : PairsFit({&phases.Lots}));
-    phases.InTurn = list == nullptr && rulesExact_ &&
+    phases.SideBySide = pairsAllowed && (rule.Switches ? PairsFit({&phases.Lots, &phases.SwitchedLots})
+                                                       : PairsFit({&phases.Lots}));
+    phases.Pairs = phases.SideBySide && trades_ <= kMaxPairedTrades;
+    phases.InTurn = list == nullptr && rulesExact_ && trades_ <= kMaxInTurnTrades &&
                     (rule.Switches ? RunsInRange({&phases.Lots, &phases.SwitchedLots}) : RunsInRange({&phases.Lots}));
   }
   const TLotPhase oneLot = OneLotPhase(1, params);
@@ -313,7 +314,7 @@ void TIntegerTrades::PlayInTurn(TSizingMode mode, TOutcomeBits wins, std::int32_
 }
 
 bool TIntegerTrades::RunsInRange(std::initializer_list<const TLotPhase*> phases) const {
-  if (trades_ < 1 || trades_ > kMaxInTurnTrades) return false;
+  if (trades_ < 1) return false;
   // The run may trade in any of the phases at any trade, so the range must
   // hold for the largest amount with each divisor.
   std::uint64_t largestAmount = 0;

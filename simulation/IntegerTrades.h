@@ -66,6 +66,11 @@ struct TModePhases {
   TLotPhase Lots;
   bool Switches = false;
   TLotPhase SwitchedLots;
+  // Whether whole runs of this mode, of any length, can be played side by
+  // side: the two outcomes with no goal followed, proportional lots by a
+  // divisor of 2 or more in every phase, and every run in the proven range
+  // from the deposit to its last trade.
+  bool SideBySide = false;
   // Whether PlayPair can play whole runs of this mode.
   bool Pairs = false;
   // Whether PlayInTurn can play whole runs of this mode.
@@ -91,7 +96,7 @@ struct TRunPair {
 class TIntegerTrades {
 public:
   // Two runs side by side need twice their trades' outcomes at once.
-  static constexpr std::int32_t kMaxPairedTrades = 512;
+  static constexpr std::int32_t kMaxPairedTrades = 4096;
   // Runs in turn need at least two runs' outcomes at once.
   static constexpr std::int32_t kMaxInTurnTrades = 4096;
 
@@ -115,10 +120,8 @@ public:
   // from `run` is sure to stay in the proven range.
   [[nodiscard]] bool InProvenRange(const TLotPhase& phase, const TRunState& run, std::int32_t count) const;
 
-  // Whether PlayPair can play whole runs in this sizing mode: the two
-  // outcomes with no goal followed, proportional lots by a divisor of 2 or
-  // more in every phase, NumTrades from 1 to kMaxPairedTrades, and every run
-  // in the proven range from the deposit to its last trade.
+  // Whether PlayPair can play whole runs in this sizing mode: runs that can
+  // go side by side (TModePhases::SideBySide) of up to kMaxPairedTrades.
   [[nodiscard]] bool CanPlayPairs(TSizingMode mode) const { return modes_[SizingIndex(mode)].Pairs; }
 
   // Plays two whole runs from the deposit at once, so that the chains of

@@ -195,7 +195,6 @@ struct TRunsAhead {
 };
 
 static_assert(2 * TIntegerTrades::kMaxPairedTrades <= TTradeOutcomes::kMaxBlock);
-static_assert(TRunGroup::kMaxRuns * TRunLanes::kMaxTrades <= TTradeOutcomes::kMaxBlock);
 static_assert(2 * TIntegerTrades::kMaxInTurnTrades <= TTradeOutcomes::kMaxBlock);
 
 void GroupOfPair(const TRunPair& pair, std::int32_t trades, TRunGroup& group) {
@@ -325,7 +324,7 @@ TSimulationResult SimulateTwoOutcomes(const TSimulationParams& params, const TRu
       ahead.Next = 0;
       ahead.Group.Count = 0;
       if (laneRuns > 0) {
-        lanes.Play(mode, outcomes.Ready(laneRuns * params.NumTrades), laneRuns, ahead.Group);
+        lanes.Play(mode, outcomes, laneRuns, ahead.Group);
       } else if (runs >= 2 && integerTrades.CanPlayPairs(mode) && PairsPay(ruinShare)) {
         const TRunPair pair = integerTrades.PlayPair(mode, outcomes.Ready(2 * params.NumTrades), kTracking<kRecord>);
         GroupOfPair(pair, params.NumTrades, ahead.Group);

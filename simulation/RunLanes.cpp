@@ -362,7 +362,9 @@ __attribute__((target("popcnt"))) std::size_t RisingTrades(std::uint64_t rising)
 
 TRunLanes::TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParams& params,
                      TInstructionSet instructions)
-    : integerTrades_(integerTrades), params_(params) {
+    : integerTrades_(integerTrades),
+      params_(params),
+      runJump_(TradeRandomJump(static_cast<std::uint64_t>(std::max(params.NumTrades, 0)))) {
   if (!LanesRunOn(instructions) || !QUORVAN_USE_AVX2) return;
   for (const TSizingMode mode : kSizingModes) {
     const std::size_t index = SizingIndex(mode);
@@ -376,9 +378,7 @@ TRunLanes::TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParam
 }
 
 bool TRunLanes::Fits(TSizingMode mode) const {
-  if (!integerTrades_.CanPlayPairs(mode) || !LanesFollow(integerTrades_.Ruin()) || params_.NumTrades > kMaxTrades) {
-    return false;
-  }
+  if (!integerTrades_.Phases(mode).SideBySide || !LanesFollow(integerTrades_.Ruin())) return false;
   const TModePhases& phases = integerTrades_.Phases(mode);
   const std::uint64_t largest = std::max(phases.Lots.MaxAmount, phases.SwitchedLots.MaxAmount);
   // Both below 2^31 × 2^9 and 2^31: no overflow.
@@ -414,7 +414,80 @@ double TRunLanes::ReachSwitch(TSizingMode mode, int rises) const {
 
 bool TRunLanes::CanPlay(TSizingMode mode) const { return fits_[SizingIndex(mode)]; }
 
+namespace {
+
+constexpr std::int32_t kSegmentTrades = TRunLanes::kSegmentTrades;
+static_assert(kSegmentTrades % kBlockTrades == 0 && kSegmentTrades % 64 == 0);
+
+// A group's outcomes in one block: run k's from trade k × NumTrades on.
+struct TBlockSource {
+  TOutcomeBits Wins;
+  std::int32_t Trades;
+
+  void Segment(std::int32_t /*first*/, std::size_t /*lanes*/) {}
+  [[nodiscard]] std::uint64_t Window(std::size_t lane, std::int32_t t) const {
+    return Wins.Window(static_cast<std::int32_t>(lane) * Trades + t);
+  }
+};
+
+// Each lane's outcomes from its own stream of draws, a segment of trades at
+// a time. Lane k's stream starts k × NumTrades draws after the next one not
+// taken (TTradeOutcomes::StreamsAhead), where run k starts in one block,
+// and the stream moves on by whole words of 64 draws: every segment but a
+// run's last is a whole number of words, so the next segment's words start
+// at the draw after the last one read. Trade t of lane k's run is thus the
+// same draw as in one block, and so is its outcome; what the lanes carry
+// from one segment to the next (balance, peak, lots) is what they carry
+// from one block of trades to the next anyway.
+class TStreamSource {
+public:
+  static constexpr std::size_t kWords = kSegmentTrades / 64;
+
+  // `runJump` is the jump of `trades` draws.
+  TStreamSource(const TTradeOutcomes& outcomes, std::int32_t trades, const TAffineStep& runJump, int runs)
+      : outcomes_(outcomes), trades_(trades) {
+    outcomes.StreamsAhead(runJump, streams_.data(), static_cast<std::size_t>(runs));
+  }
+
+  // The outcomes of trades first .. first + kSegmentTrades − 1 (or to the
+  // run's end) of the first `lanes` lanes; first is a multiple of
+  // kSegmentTrades.
+  void Segment(std::int32_t first, std::size_t lanes) {
+    first_ = first;
+    const auto words = static_cast<std::size_t>((std::min(kSegmentTrades, trades_ - first) + 63) / 64);
+    for (std::size_t k = 0; k < lanes; ++k) outcomes_.Fill(streams_[k], words_[k].data(), words);
+  }
+  [[nodiscard]] std::uint64_t Window(std::size_t lane, std::int32_t t) const {
+    return TOutcomeBits(words_[lane].data()).Window(t - first_);
+  }
+
+private:
+  const TTradeOutcomes& outcomes_;
+  std::int32_t trades_;
+  std::int32_t first_ = 0;
+  std::array<TTradeOutcomes::TStream, TRunGroup::kMaxRuns> streams_{};
+  // A word beyond the segment, for Window.
+  std::array<std::array<std::uint64_t, kWords + 1>, TRunGroup::kMaxRuns> words_{};
+};
+
+}  // namespace
+
 void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& group) const {
+  TBlockSource source{wins, params_.NumTrades};
+  PlayFrom(mode, source, runs, group);
+}
+
+void TRunLanes::Play(TSizingMode mode, TTradeOutcomes& outcomes, int runs, TRunGroup& group) const {
+  if (params_.NumTrades <= kBlockRunTrades) {
+    Play(mode, outcomes.Ready(runs * params_.NumTrades), runs, group);
+    return;
+  }
+  TStreamSource source(outcomes, params_.NumTrades, runJump_, runs);
+  PlayFrom(mode, source, runs, group);
+}
+
+template <typename TSource>
+void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup& group) const {
 #if QUORVAN_USE_AVX2
   const std::size_t index = SizingIndex(mode);
   const std::int32_t trades = params_.NumTrades;
@@ -454,12 +527,13 @@ void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& g
   for (std::int32_t start = 0; start < trades && live != 0; start += kBlockTrades) {
     const int count = std::min(kBlockTrades, trades - start);
     const auto lanesPlayed = static_cast<std::size_t>(std::bit_width(live));
+    if (start % kSegmentTrades == 0) source.Segment(start, lanesPlayed);
     unsigned firstLotsLanes = 0;
     bool mayReachSwitch = false;
     // The trades before the block's last that may raise the balance.
     const std::uint64_t beforeLast = (std::uint64_t{1} << static_cast<unsigned>(count - 1)) - 1U;
     for (std::size_t k = 0; k < lanesPlayed; ++k) {
-      const std::uint64_t window = wins.Window(static_cast<std::int32_t>(k) * trades + start);
+      const std::uint64_t window = source.Window(k, start);
       for (std::size_t c = 0; c < kChunks; ++c) lanes.Outcomes[c][k] = window >> (kChunk * c);
       if (inFirstLots(k) && (live >> k & 1U) != 0) {
         firstLotsLanes |= 1U << k;
@@ -483,7 +557,7 @@ void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& g
       const auto k = static_cast<std::size_t>(std::countr_zero(again));
       again &= again - 1U;
       TRunState run{startBalance[k] - 0.5, startPeak[k] - 0.5, startFirstLots[k] < 0.0};
-      const std::uint64_t window = wins.Window(static_cast<std::int32_t>(k) * trades + start);
+      const std::uint64_t window = source.Window(k, start);
       std::int32_t done = 0;
       while (done < count && !run.Ruined) {
         const std::uint64_t rest[2] = {window >> static_cast<unsigned>(done), 0};
@@ -516,7 +590,7 @@ void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& g
 #else
   // Not reached: CanPlay is false on every target without AVX2.
   (void)mode;
-  (void)wins;
+  (void)source;
   (void)runs;
   group.Count = 0;
 #endif

@@ -7,7 +7,9 @@
 // k − 1 ends only if that one plays all its trades, so only the runs up to
 // and including the first one ruined count; the caller plays the others
 // again. Every lane's balances are the integer trades', trade for trade
-// (see RunLanes.cpp).
+// (see RunLanes.cpp). Runs of any length are played so: a group of short
+// runs reads its outcomes from one block, longer runs read theirs from
+// their own streams of draws, kSegmentTrades at a time.
 
 #include <array>
 #include <cstdint>
@@ -17,12 +19,17 @@
 #include "simulation/OutcomeBits.h"
 #include "simulation/RunGroup.h"
 #include "simulation/SimulationParams.h"
+#include "simulation/TradeOutcomes.h"
 
 namespace quorvan {
 
 class TRunLanes {
 public:
-  static constexpr std::int32_t kMaxTrades = 512;
+  // A group of runs of up to this many trades finds all its outcomes in
+  // one block of TTradeOutcomes.
+  static constexpr std::int32_t kBlockRunTrades = TTradeOutcomes::kMaxBlock / TRunGroup::kMaxRuns;
+  // Longer runs read this many of their outcomes at a time.
+  static constexpr std::int32_t kSegmentTrades = 4096;
   // Trades played at once, between two tests for the ruin.
   static constexpr int kBlockTrades = 32;
 
@@ -30,24 +37,31 @@ public:
   TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParams& params, TInstructionSet instructions);
 
   // Whether Play can play whole runs of `mode`: an AVX2 machine, runs that
-  // TIntegerTrades::PlayPair can play (the two outcomes, no goal, lots in
-  // proportion to the balance by a positive divisor in every phase, every
-  // trade in the proven range), the peak rule, NumTrades from 1 to
-  // kMaxTrades, and balances that stay within 2^45.
+  // can go side by side (TModePhases::SideBySide: the two outcomes, no goal,
+  // lots in proportion to the balance by a positive divisor in every phase,
+  // every trade in the proven range), the peak rule, and balances that stay
+  // within 2^45.
   [[nodiscard]] bool CanPlay(TSizingMode mode) const;
 
   // Plays `runs` whole runs from the deposit side by side (4, 8, 12 or
   // kMaxRuns) into `group`: run k from trade k × NumTrades of `wins` on.
   // Requires CanPlay(mode) and runs × NumTrades outcomes.
   void Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& group) const;
+  // The same from the next outcome of `outcomes` not taken on, none of them
+  // taken; for runs of any length.
+  void Play(TSizingMode mode, TTradeOutcomes& outcomes, int runs, TRunGroup& group) const;
 
 private:
+  template <typename TSource>
+  void PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup& group) const;
   [[nodiscard]] bool Fits(TSizingMode mode) const;
   [[nodiscard]] double ReachSwitch(TSizingMode mode, int rises) const;
 
   const TIntegerTrades& integerTrades_;
   TSimulationParams params_;
   std::array<bool, kSizingModes.size()> fits_{};
+  // The draws of one run at once, from one lane's stream to the next.
+  TAffineStep runJump_;
   // Where a run of a mode that switches may reach the switch within a block
   // of trades that raise its balance so many times (see RunLanes.cpp).
   std::array<std::array<double, kBlockTrades>, kSizingModes.size()> reachSwitch_{};

@@ -170,7 +170,6 @@ TRunPair TIntegerTrades::PlayPair(TSizingMode mode, TOutcomeBits wins, TDrawdown
 }
 
 bool TIntegerTrades::PairsFit(std::initializer_list<const TLotPhase*> phases) const {
-  if (trades_ > kMaxPairedTrades) return false;
   for (const TLotPhase* phase : phases) {
     if (!phase->Usable || phase->OneLot || phase->Division.Negative || phase->Division.Quotient == TQuotient::kItself) {
       return false;

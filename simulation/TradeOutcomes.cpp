@@ -17,8 +17,6 @@
 namespace quorvan {
 namespace {
 
-constexpr std::uint64_t kStep = TTradeRandom::kStepMultiplier;
-
 // The lanes hold t = 2s modulo 2^64 rather than the state s. A draw uses
 // bits 32 to 62 of s, and bits 0 to 62 of A·s + C depend on bits 0 to 62 of
 // s alone, so t loses nothing that matters: t' = 2(A·s + C) = A·t + 2C
@@ -191,6 +189,21 @@ __attribute__((target("avx512f,avx512dq"))) void FillAvx512(std::uint64_t* laneS
 
 #endif
 
+// Twice the states of the first lane draws from `state` on: lane i holds
+// the draw i + 1 steps after it, each by its own jump, so that the lanes do
+// not wait on each other.
+constexpr std::array<TAffineStep, kAvx512Lanes> kLaneStarts = [] {
+  std::array<TAffineStep, kAvx512Lanes> starts{};
+  for (unsigned lane = 0; lane < kAvx512Lanes; ++lane) starts[lane] = TradeRandomJump(lane + 1U);
+  return starts;
+}();
+
+void FirstLaneDraws(std::uint64_t state, std::uint64_t* lanes, unsigned count) {
+  for (unsigned lane = 0; lane < count; ++lane) {
+    lanes[lane] = 2U * (kLaneStarts[lane].Multiplier * state + kLaneStarts[lane].Increment);
+  }
+}
+
 }  // namespace
 
 std::uint64_t AdvanceTradeRandom(std::uint64_t state, std::uint64_t steps) {
@@ -208,15 +221,49 @@ TTradeOutcomes::TTradeOutcomes(std::uint64_t seededState, std::int32_t percWins,
     kind_ = TKind::kDrawn;
     winBelow_ = ((static_cast<std::uint64_t>(percWins) << 38U) + 99U) / 100U;
   }
-  std::uint64_t state = seededState;
-  for (unsigned lane = 0; lane < LaneCount(instructions); ++lane) {
-    state = state * kStep + 1U;
-    lanes_[lane] = 2U * state;
+  FirstLaneDraws(seededState, lanes_.data(), LaneCount(instructions));
+}
+
+void TTradeOutcomes::StreamsAhead(const TAffineStep& spacing, TStream* streams, std::size_t count) const {
+  std::uint64_t state = State();
+  for (std::size_t k = 0; k < count; ++k) {
+    FirstLaneDraws(state, streams[k].Lanes.data(), LaneCount(instructions_));
+    state = spacing.Multiplier * state + spacing.Increment;
+  }
+}
+
+void TTradeOutcomes::Fill(TStream& stream, std::uint64_t* out, std::size_t words) const {
+  switch (kind_) {
+    case TKind::kAllWin:
+    case TKind::kAllLose:
+      std::fill(out, out + words, kind_ == TKind::kAllWin ? ~std::uint64_t{0} : 0);
+      return;
+    case TKind::kDrawn:
+      break;
+  }
+  switch (instructions_) {
+    case TInstructionSet::kSse2:
+      FillSse2(stream.Lanes.data(), out, out + words, winBelow_);
+      break;
+    case TInstructionSet::kAvx2:
+#if QUORVAN_USE_AVX2
+      FillAvx2(stream.Lanes.data(), out, out + words, winBelow_);
+#else
+      FillSse2(stream.Lanes.data(), out, out + words, winBelow_);  // not reached: no machine of this target has AVX2
+#endif
+      break;
+    case TInstructionSet::kAvx512:
+#if QUORVAN_USE_AVX512
+      FillAvx512(stream.Lanes.data(), out, out + words, winBelow_);
+#else
+      FillSse2(stream.Lanes.data(), out, out + words, winBelow_);  // not reached: no machine of this target has AVX-512
+#endif
+      break;
   }
 }
 
 TOutcomeBits TTradeOutcomes::Ready(std::int32_t count) {
-  if (tail_ - head_ < count) Refill();
+  if (tail_ - head_ < count) Refill(count);
   const auto first = static_cast<std::size_t>(head_ / 64);
   const auto shift = static_cast<unsigned>(head_ % 64);
   if (shift == 0) return TOutcomeBits(&words_[first]);
@@ -225,19 +272,28 @@ TOutcomeBits TTradeOutcomes::Ready(std::int32_t count) {
   return TOutcomeBits(aligned_.data());
 }
 
-void TTradeOutcomes::Refill() {
+void TTradeOutcomes::Refill(std::int32_t count) {
+  if (head_ > tail_) {
+    // Draws were taken beyond the block (from streams): it starts again at
+    // the next one not taken.
+    FirstLaneDraws(State(), lanes_.data(), LaneCount(instructions_));
+    head_ = 0;
+    tail_ = 0;
+  }
   const auto first = static_cast<std::size_t>(head_ / 64);
   const std::size_t kept = static_cast<std::size_t>(tail_ / 64) - first;
   std::memmove(words_.data(), words_.data() + first, kept * sizeof(std::uint64_t));
   head_ -= static_cast<std::int32_t>(64 * first);
+  // head_ < 64 now, and count <= kMaxBlock: within kWords.
+  const auto filled = static_cast<std::size_t>(std::max(kFillWords, (head_ + count + 63) / 64));
   std::uint64_t* const out = words_.data() + kept;
-  const std::uint64_t* const end = words_.data() + kWords;
-  tail_ = 64 * kWords;
+  const std::uint64_t* const end = words_.data() + filled;
+  tail_ = static_cast<std::int32_t>(64 * filled);
   switch (kind_) {
     case TKind::kAllWin:
     case TKind::kAllLose:
       // The outcome does not depend on the draw; State() still counts them.
-      std::fill(out, words_.data() + kWords, kind_ == TKind::kAllWin ? ~std::uint64_t{0} : 0);
+      std::fill(out, words_.data() + filled, kind_ == TKind::kAllWin ? ~std::uint64_t{0} : 0);
       return;
     case TKind::kDrawn:
       break;

@@ -16,11 +16,14 @@
 // register; one with AVX-512 with 64 lanes, eight per register. All give
 // the same outcomes.
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "simulation/InstructionSet.h"
 #include "simulation/OutcomeBits.h"
+#include "simulation/RandomJump.h"
 
 namespace quorvan {
 
@@ -30,7 +33,7 @@ namespace quorvan {
 class TTradeOutcomes {
 public:
   // The most outcomes one call of Ready may ask for.
-  static constexpr std::int32_t kMaxBlock = 8192;
+  static constexpr std::int32_t kMaxBlock = 65536;
 
   // `seededState` is the state of a freshly seeded TTradeRandom. The
   // instructions must be ones the machine has (MachineHas).
@@ -42,25 +45,46 @@ public:
   // until the next call of Ready.
   [[nodiscard]] TOutcomeBits Ready(std::int32_t count);
 
-  // The next `count` outcomes of the last Ready have been used.
+  // The next `count` draws have been used: those of the last Ready, or
+  // any further ones (read from streams, see StreamsAhead).
   void Take(std::int32_t count) {
-    head_ += count;
+    // Past the block only "beyond it" counts (Refill), and head_ stays far
+    // from overflowing.
+    head_ = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{head_} + count, std::int64_t{tail_} + 1));
     taken_ += static_cast<std::uint64_t>(count);
   }
 
   // The state TTradeRandom would hold after the draws taken so far.
   [[nodiscard]] std::uint64_t State() const { return AdvanceTradeRandom(seededState_, taken_); }
 
-private:
   static constexpr unsigned kMaxLanes = 64;
+  // The draws from one place on, in the interleaved lanes that fill a block
+  // (see TradeOutcomes.cpp), for outcomes read apart from the block.
+  struct alignas(64) TStream {
+    std::array<std::uint64_t, kMaxLanes> Lanes{};
+  };
+
+  // streams[k] starts k × n draws after the next one not taken, `spacing`
+  // the jump of n draws (TradeRandomJump(n)). None of them is taken.
+  void StreamsAhead(const TAffineStep& spacing, TStream* streams, std::size_t count) const;
+
+  // The outcomes of the next 64 × words draws of `stream` into
+  // out[0 .. words − 1], trade 0 at bit 0 of out[0]; the stream moves past
+  // them.
+  void Fill(TStream& stream, std::uint64_t* out, std::size_t words) const;
+
+private:
   // Words of outcomes held: at least kMaxBlock trades, a partly used word
   // and the word read beyond the last trade.
-  static constexpr int kWords = 2 * kMaxBlock / 64;
+  static constexpr int kWords = kMaxBlock / 64 + 2;
   static constexpr int kAlignedWords = kMaxBlock / 64 + 2;
+  // Words filled at once, unless one Ready asks for more.
+  static constexpr int kFillWords = 256;
+  static_assert(kFillWords <= kWords);
 
   enum class TKind { kDrawn, kAllWin, kAllLose };
 
-  void Refill();
+  void Refill(std::int32_t count);
 
   std::uint64_t seededState_;
   std::uint64_t taken_ = 0;

@@ -6,10 +6,10 @@
 // from a list of 500 in each mode, one at a time and in blocks, and on a
 // strategy beyond what the integer trades prove, where every trade is played
 // by the general rules in extended precision; on strategies that are often
-// ruined; and beside the draws alone (the trade outcomes asked for and
-// counted, the one cost every engine pays, by the kernel the engine takes
-// and by each kernel the machine has), each case's figure divided by theirs
-// printed after the run.
+// ruined; on runs of 350 to 35000 trades; and beside the draws alone (the
+// trade outcomes asked for and counted, the one cost every engine pays, by
+// the kernel the engine takes and by each kernel the machine has), each
+// case's figure divided by theirs printed after the run.
 
 #include <benchmark/benchmark.h>
 
@@ -235,6 +235,31 @@ void BM_EngineRisky(benchmark::State& state) {
       TStrategy::kRisky, static_cast<std::int32_t>(state.range(1)));
 }
 
+// Runs of other lengths, about 10^8 trades' worth of them, the defaults
+// otherwise: the cost per trade should not depend on the length.
+void BM_EngineRunLength(benchmark::State& state) {
+  const TSizingMode mode = ModeOf(state);
+  TSimulationParams params = StrategyParams(TStrategy::kDefaults, state.range(2));
+  params.NumTrades = static_cast<std::int32_t>(state.range(1));
+  const auto simulate = [&](TTradeRandom& random) {
+    TQuietHost host(mode);
+    benchmark::DoNotOptimize(TRuinSimulator(kClock).Run(params, host, random));
+  };
+  // Each trade takes one draw: the trades are the generator steps the
+  // engine took.
+  TTradeRandom played;
+  simulate(played);
+  TTradeRandom walker;
+  walker.Seed(kSeed);
+  std::int64_t trades = 0;
+  for (; walker.State() != played.State(); ++trades) (void)walker.Next();
+  for (auto _ : state) {
+    TTradeRandom random;
+    simulate(random);
+  }
+  ReportPerTrade(state, trades);
+}
+
 void BM_Reference(benchmark::State& state) {
   Measure(state, [](const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random) {
     benchmark::DoNotOptimize(reference::RunReferenceModel(params, host, random, kSeed));
@@ -326,6 +351,16 @@ void KernelsAndRunCounts(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+void RunLengths(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"mode", "trades", "runs"});
+  for (const TSizingMode mode : kSizingModes) {
+    for (const std::int64_t trades : {350, 512, 513, 1000, 3500, 35000}) {
+      b->Args({static_cast<std::int64_t>(mode), trades, 100000000 / trades});
+    }
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
 void RiskyStrategies(benchmark::internal::Benchmark* b) {
   b->ArgNames({"mode", "wins", "runs"});
   const auto none = static_cast<std::int64_t>(TSizingMode::smNone);
@@ -347,6 +382,7 @@ BENCHMARK(BM_EngineWithStatistics)->Apply(Modes);
 BENCHMARK(BM_EngineGeneralRules)->Apply(ModesGeneralRules);
 BENCHMARK(BM_Reference)->Apply(Modes);
 BENCHMARK(BM_EngineRisky)->Apply(RiskyStrategies);
+BENCHMARK(BM_EngineRunLength)->Apply(RunLengths);
 BENCHMARK(BM_EngineTradeList)->Apply(ListModes);
 
 // The console output, followed by each case's time per trade as a multiple

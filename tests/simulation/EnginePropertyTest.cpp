@@ -550,6 +550,90 @@ TEST(EngineProperty, AgreesAtTheEdgesOfRunsPlayedSideBySide) {
   }
 }
 
+TEST(EngineProperty, AgreesOnRunsAroundASegmentOfOutcomesAndLongerOnes) {
+  // A group of runs of up to 4096 trades reads its outcomes from one block
+  // (up to 512 before the block grew); longer runs in lanes read theirs from
+  // a stream per lane, 4096 trades at a time, and two runs in step take up
+  // to 4096. Runs just below, at and above those, and longer, in every mode
+  // and under both ruin rules, with a goal and without: few ruins (the
+  // lanes), some (pairs, runs in turn).
+  const std::vector<std::vector<TSizingMode>> scripts = {
+      {TSizingMode::smNone}, {TSizingMode::smSimple}, {TSizingMode::smAutomatic}};
+  for (const std::int32_t trades : {511, 512, 513, 1024, 1025, 3500, 4096, 4097}) {
+    for (const auto& modes : scripts) {
+      for (const TRuinRule rule : kRuinRules) {
+        for (const std::int32_t drawdown : {30, 12}) {
+          TScenario s;
+          s.Params.NumTrades = trades;
+          s.Params.NumRuns = 40;
+          s.Params.MaxDrawdown = drawdown;
+          s.Rules.Ruin = rule;
+          if (drawdown == 12) s.Rules.GoalPercent = 150;
+          s.Modes = modes;
+          s.Seed = static_cast<std::uint32_t>(trades * 7 + drawdown);
+          ExpectSameOutcome(s);
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+TEST(EngineProperty, AgreesAtTheEdgesOfSegmentsOfLongRuns) {
+  // Where a long run is ruined or switches at the edge of a segment of 4096
+  // trades, or in the last one, or just past the runs that fit one block,
+  // and where the host changes the mode or stops in a group of long runs,
+  // so that draws read from the streams are taken past the block and runs
+  // are played again. One lot at most and every trade losing (or winning)
+  // put the ruin and the switch where the table says: a loss of one a trade
+  // from 409600 passes 1 % of it at trade 4097.
+  struct Edge {
+    std::vector<TSizingMode> modes;
+    std::int32_t deposit, profit, loss, wins, drawdown, perLot, sw, maxLots, trades;
+    const char* what;
+  };
+  const TSizingMode simple = TSizingMode::smSimple;
+  const TSizingMode automatic = TSizingMode::smAutomatic;
+  const std::vector<TSizingMode> proportional = {simple, automatic};
+  const Edge edges[] = {
+      {proportional, 409600, 1, 1, 0, 1, 100, kMax, 1, 5000, "ruined at the first trade of the second segment"},
+      {proportional, 409500, 1, 1, 0, 1, 100, kMax, 1, 5000, "at the last trade of the first"},
+      {proportional, 409700, 1, 1, 0, 1, 100, kMax, 1, 5000, "at the second trade of the second"},
+      {proportional, 819200, 1, 1, 0, 1, 100, kMax, 1, 8193, "at the run's last trade, alone in its segment"},
+      {proportional, 819100, 1, 1, 0, 1, 100, kMax, 1, 8193, "one trade before it"},
+      {proportional, 409600, 1, 1, 0, 1, 100, kMax, 1, 4097, "at the last trade of a run one past a block's"},
+      // Wins of 10 a trade from 1000 in mini lots start trade j at 1000 + 10j.
+      {{automatic}, 1000, 10, 10, 100, 30, 100, 41960, 1, 5000, "the switch at a segment's first trade"},
+      {{automatic}, 1000, 10, 10, 100, 30, 100, 41950, 1, 5000, "at the trade before"},
+      {{automatic}, 1000, 10, 10, 100, 30, 100, 82920, 1, 8193, "at a run's last trade, alone in its segment"},
+      {proportional, 3000, 55, 25, 50, 30, 1000, 10000, 100, 35000, "the defaults, long runs"},
+  };
+  for (const Edge& e : edges) {
+    for (const TSizingMode mode : e.modes) {
+      TScenario s;
+      s.Params = {e.deposit, e.profit, e.wins, e.drawdown, e.loss, e.trades, 20, e.perLot, e.sw, e.maxLots};
+      s.Modes = {mode};
+      s.Seed = 5U;
+      SCOPED_TRACE(e.what);
+      ExpectSameOutcome(s);
+    }
+  }
+  std::vector<TSizingMode> alternating;
+  for (int i = 0; i < 40; ++i) alternating.push_back(i % 7 < 5 ? simple : automatic);
+  for (const auto& modes : {alternating, std::vector<TSizingMode>{simple, simple, TSizingMode::smNone}}) {
+    for (const std::int32_t stopAfter : {-1, 3, 17}) {
+      TScenario s;
+      s.Params.NumTrades = 4500;
+      s.Params.NumRuns = 40;
+      s.Modes = modes;
+      s.StopAfterRuns = stopAfter;
+      s.Seed = static_cast<std::uint32_t>(4500 + stopAfter);
+      ExpectSameOutcome(s);
+      if (HasFailure()) return;
+    }
+  }
+}
+
 TEST(EngineProperty, AgreesAtTheEdgesOfRunsOfOneLotInTurn) {
   // Runs of one lot are played in turn, many to a call, 32 trades at once
   // where the drop cannot pass the allowance in them (the drop before them

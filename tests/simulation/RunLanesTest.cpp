@@ -160,8 +160,12 @@ TEST(RunLanes, TakeOnlyModesTheyCanPlayExactly) {
     EXPECT_TRUE(canPlay(p, TSizingMode::smAutomatic));
   }
   EXPECT_FALSE(canPlay(p, TSizingMode::smNone)) << "one lot per trade is played in turn";
-  p.NumTrades = TRunLanes::kMaxTrades + 1;
-  EXPECT_FALSE(canPlay(p, TSizingMode::smSimple)) << "more trades than a group's outcomes hold";
+  if (MachineHasAvx2()) {
+    p.NumTrades = 35000;
+    EXPECT_TRUE(canPlay(p, TSizingMode::smAutomatic)) << "long runs read their outcomes a segment at a time";
+    p.NumTrades = 1 << 30;
+    EXPECT_FALSE(canPlay(p, TSizingMode::smSimple)) << "balances may leave the proven range";
+  }
   p = TSimulationParams();
   p.PerLot = -1000;
   EXPECT_FALSE(canPlay(p, TSizingMode::smSimple)) << "a negative divisor";

@@ -223,6 +223,11 @@ std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
   text += "Ending balance: mean " + f[fiEndingMean].Text + ", median " + f[fiEndingMedian].Text + ", p5 " +
           f[fiEndingP5].Text + ", p25 " + f[fiEndingP25].Text + ", p75 " + f[fiEndingP75].Text + ", p95 " +
           f[fiEndingP95].Text + ", min " + f[fiEndingMin].Text + ", max " + f[fiEndingMax].Text + "\n";
+  // The Balance and Return lines are the means: with compounding sizing a
+  // few large runs pull them far above the median run's.
+  text += "Return on the deposit: mean ";
+  text += f[fiReturn].Empty() ? "-" : FormatPercent2(f[fiReturn].Number());
+  text += ", median " + f[fiReturnMedian].Text + "\n";
   text += "Ended below the deposit: " + f[fiEndingBelowDeposit].Text + " of runs\n";
   text += "Largest drawdown: median " + f[fiDrawdownMedian].Text + ", p95 " + f[fiDrawdownP95].Text + ", max " +
           f[fiDrawdownMax].Text + "\n";

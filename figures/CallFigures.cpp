@@ -108,12 +108,14 @@ void AddRunStatisticsFigures(TFigures& figures, const TRunStatistics& statistics
   balance(fiEndingMin, ending.Min);
   balance(fiEndingMax, ending.Max);
   balance(fiEndingMedian, ending.Median);
+  const std::optional<double>& medianReturn = ending.MedianReturnPercent;
+  figures.Set(fiReturnMedian, Optional(medianReturn), Percent(medianReturn),
+              medianReturn ? FormatPercent1(*medianReturn) : "-");
   balance(fiEndingP5, ending.P5);
   balance(fiEndingP25, ending.P25);
   balance(fiEndingP75, ending.P75);
   balance(fiEndingP95, ending.P95);
-  figures.Set(fiEndingBelowDeposit, ending.BelowDepositPercent, FormatPercent2(ending.BelowDepositPercent),
-              FormatPercent1(ending.BelowDepositPercent));
+  figures.Set(fiEndingBelowDeposit, ending.BelowDepositPercent, FormatPercent2(ending.BelowDepositPercent));
 
   const TDrawdownStatistics& drawdown = statistics.MaxDrawdown;
   figures.Set(fiDrawdownMedian, drawdown.Median, FormatPercent2(drawdown.Median));

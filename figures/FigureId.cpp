@@ -27,7 +27,7 @@ TFigureName NameOf(TFigureId figure) {
     case TFigureId::fiBalanceSum: return {fsRun, "balance_sum", {}, {}, {}, false};
     case TFigureId::fiRiskOfRuin: return {fsRun, "risk_of_ruin", "risk_of_ruin", "Risk of", "ruin", true};
     case TFigureId::fiBalance: return {fsRun, "balance", {}, "Mean", "balance", true};
-    case TFigureId::fiReturn: return {fsRun, "return", "return", "", "Return", true};
+    case TFigureId::fiReturn: return {fsRun, "return", "return", "Mean", "return", true};
     case TFigureId::fiProfitPerTrade: return {fsRun, "profit_per_trade", {}, {}, {}, true};
 
     case TFigureId::fiGoalPercent: return {fsGoal, "percent", {}, {}, {}, false};
@@ -56,12 +56,14 @@ TFigureName NameOf(TFigureId figure) {
     case TFigureId::fiEndingMin: return {fsEndingBalance, "min", {}, {}, {}, false};
     case TFigureId::fiEndingMax: return {fsEndingBalance, "max", {}, {}, {}, false};
     case TFigureId::fiEndingMedian: return {fsEndingBalance, "median", "median_balance", "Median", "balance", false};
+    case TFigureId::fiReturnMedian:
+      return {fsEndingBalance, "median_return", "median_return", "Median", "return", false};
     case TFigureId::fiEndingP5: return {fsEndingBalance, "p5", {}, {}, {}, false};
     case TFigureId::fiEndingP25: return {fsEndingBalance, "p25", {}, {}, {}, false};
     case TFigureId::fiEndingP75: return {fsEndingBalance, "p75", {}, {}, {}, false};
     case TFigureId::fiEndingP95: return {fsEndingBalance, "p95", {}, {}, {}, false};
     case TFigureId::fiEndingBelowDeposit:
-      return {fsEndingBalance, "below_deposit", "below_deposit", "Below", "dep.", false};
+      return {fsEndingBalance, "below_deposit", "below_deposit", {}, {}, false};
     case TFigureId::fiDrawdownMedian: return {fsDrawdown, "median", {}, {}, {}, false};
     case TFigureId::fiDrawdownP95: return {fsDrawdown, "p95", {}, {}, {}, false};
     case TFigureId::fiDrawdownMax: return {fsDrawdown, "max", {}, {}, {}, false};

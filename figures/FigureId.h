@@ -59,6 +59,7 @@ enum class TFigureId : std::uint8_t {
   fiEndingMin,
   fiEndingMax,
   fiEndingMedian,
+  fiReturnMedian,
   fiEndingP5,
   fiEndingP25,
   fiEndingP75,

@@ -19,8 +19,9 @@ std::string_view ReportScript() {
     return { format: function (v) { return grouped(f.format(v)); } };
   }
   var whole = formatter({ maximumFractionDigits: 0 });
-  var twoDecimals = formatter({ maximumFractionDigits: 2 });
-  function amount(v) { return Math.abs(v) >= 100 || Number.isInteger(v) ? whole.format(v) : twoDecimals.format(v); }
+  // Amounts and shares with both decimals, as the page's texts write them.
+  var twoDecimals = formatter({ minimumFractionDigits: 2, maximumFractionDigits: 2 });
+  function amount(v) { return twoDecimals.format(v); }
   function percent(v) {
     if (v === 0 || Math.abs(v) >= 0.1) return twoDecimals.format(v) + '%';
     return formatter({ maximumSignificantDigits: 2 }).format(v) + '%';

@@ -31,7 +31,7 @@ TSimReport FullReport() {
   details.TradeList = TTradeListSummary{13, 61.5, 17.125, 19.5, 88.25, -63.75, 1.875};
   TRunStatistics& statistics = details.Statistics;
   statistics.RiskOfRuinInterval = {29.25, 35.125};
-  statistics.EndingBalance = {5423.25, 150.0, 98765.0, 5400.0, 2100.0, 4800.0, 6000.0, 9100.0, 4.375};
+  statistics.EndingBalance = {5423.25, 150.0, 98765.0, 5400.0, 2100.0, 4800.0, 6000.0, 9100.0, 4.375, 80.125};
   statistics.MaxDrawdown = {12.5, 28.625, 31.125};
   statistics.RuinTrade = TRuinTradeStatistics{40, 12, 200};
   statistics.RuinedAtOrAboveDeposit = 214;

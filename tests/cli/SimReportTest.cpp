@@ -23,7 +23,8 @@ TSimDetails StudyDetails() {
                               .P25 = 4800.0,
                               .P75 = 6000.0,
                               .P95 = 9100.0,
-                              .BelowDepositPercent = 4.2};
+                              .BelowDepositPercent = 4.2,
+                              .MedianReturnPercent = 80.0};
   statistics.MaxDrawdown = {.Median = 12.5, .P95 = 28.125, .Max = 31.2};
   statistics.RuinTrade = TRuinTradeStatistics{.Median = 40, .P5 = 12, .P95 = 200};
   details.Exact.RiskPercent = 12.714;
@@ -35,6 +36,8 @@ TSimReport ReportWith(const TSimDetails& details) {
   TSimReport report;
   report.Sizing = TSizingMode::smSimple;
   report.Result.RuinedRuns = 300;
+  report.Result.RunsCompleted = 1000;
+  report.Result.BalanceSum = 5423250.0;
   report.Details = details;
   report.Details->Statistics.RuinedAtOrAboveDeposit = 214;
   report.Details->TradeRisk = ComputeTradeRisk(report.InputValues, report.Sizing);
@@ -49,6 +52,7 @@ TEST(DetailsReport, ReadableBlock) {
             "Exact risk of ruin: 12.71% (inside the interval)\n"
             "Ending balance: mean 5423,25, median 5400, p5 2100, p25 4800, p75 6000, p95 9100, min 150, "
             "max 1,23456789012346E15\n"
+            "Return on the deposit: mean 80.78%, median 80.00%\n"
             "Ended below the deposit: 4.20% of runs\n"
             "Largest drawdown: median 12.50%, p95 28.12%, max 31.20%\n"
             "Ruin came at trade: p5 12, median 40, p95 200\n"
@@ -121,8 +125,9 @@ TEST(JsonReport, StatisticsObjectInItsOrder) {
 
   std::vector<std::string> balanceKeys;
   for (const auto& item : statistics["ending_balance"].items()) balanceKeys.push_back(item.key());
-  EXPECT_EQ(balanceKeys, (std::vector<std::string>{"mean", "min", "max", "median", "p5", "p25", "p75", "p95",
-                                                   "below_deposit"}));
+  EXPECT_EQ(balanceKeys, (std::vector<std::string>{"mean", "min", "max", "median", "median_return", "p5", "p25",
+                                                   "p75", "p95", "below_deposit"}));
+  EXPECT_EQ(statistics["ending_balance"]["median_return"], 80.0);
   EXPECT_EQ(statistics["ending_balance"]["mean"], 5423.25);
   EXPECT_EQ(statistics["ending_balance"]["max"], 1234567890123456.0);
   EXPECT_EQ(statistics["ending_balance"]["below_deposit"], 4.2);

@@ -22,6 +22,7 @@
 #include "tests/report/Chromium.h"
 #include "tests/report/ReportFixtures.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "texts/PercentText.h"
 
 namespace quorvan {
 namespace {
@@ -111,6 +112,25 @@ void ExpectPageShowsTheJson(const std::string& dom, const nlohmann::json& json) 
   ExpectShownAs(dom, "interval-high", statistics["risk_of_ruin_interval"][1]);
   ExpectShownAs(dom, "ending-mean", statistics["ending_balance"]["mean"]);
   ExpectShownAs(dom, "ending-median", statistics["ending_balance"]["median"]);
+  // Beside each card's window text, the figure in the page's form; beside
+  // the means, the median run.
+  ExpectShownAs(dom, "risk-of-ruin-page", 100.0 * json["ruined_runs"].get<double>() / json["runs_completed"].get<double>());
+  ExpectShownAs(dom, "median-balance", statistics["ending_balance"]["median"]);
+  ExpectShownAs(dom, "median-return", statistics["ending_balance"]["median_return"]);
+  const double deposit = json["inputs"]["deposit"]["value"];
+  ExpectShownAs(dom, "return-page", (statistics["ending_balance"]["mean"].get<double>() - deposit) * 100 / deposit);
+  // One form per kind: every amount in the facts has two decimals.
+  for (const char* id : {"ending-mean", "ending-median", "median-balance", "profit-per-trade-page"}) {
+    const std::string shown = Shown(dom, id);
+    const std::size_t point = shown.rfind('.');
+    EXPECT_TRUE(point != std::string::npos && shown.size() - point == 3) << id << ": " << shown;
+  }
+  // With a trade list, the two outcomes' inputs are marked as not used.
+  for (const char* option : {"avg-profit", "avg-loss", "perc-wins"}) {
+    EXPECT_EQ(TextAfter(dom, "class=\"not-used-note\" data-option=\"" + std::string(option) + "\">"),
+              json.contains("trade_list") ? std::optional<std::string>("not used with a trade list") : std::nullopt)
+        << option;
+  }
   ExpectShownAs(dom, "below-deposit", statistics["ending_balance"]["below_deposit"]);
   const nlohmann::json& risk = statistics["trade_risk"];
   if (!risk["first_trade_percent"].is_null()) {
@@ -358,9 +378,13 @@ nlohmann::json SweepWithReport(std::vector<std::string> arguments, const std::fi
   return nlohmann::json::parse(outcome.Out)["points"];
 }
 
-// The text a point shows: its risk of ruin, or why it has none.
+// The text a point shows: its risk of ruin with two decimals, as the page
+// writes shares, or why it has none.
 std::string PointText(const nlohmann::json& point) {
-  if (point["status"] == "done") return point["result"]["risk_of_ruin"];
+  if (point["status"] == "done") {
+    const nlohmann::json& result = point["result"];
+    return FormatPercent2(100.0 * result["ruined_runs"].get<double>() / result["runs_completed"].get<double>());
+  }
   if (point["status"] == "error") return point["error"];
   return "not run";
 }

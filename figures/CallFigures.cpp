@@ -72,6 +72,7 @@ void AddGoalFigures(TFigures& figures, std::int32_t percent, double goalBalance,
   figures.Set(fiGoalNeither, goal.NeitherPercent, FormatPercent2(goal.NeitherPercent));
   figures.Set(fiGoalMedianTrade, Optional(goal.MedianTrade),
               goal.MedianTrade ? FormatInteger(*goal.MedianTrade) : "-");
+  figures.Set(fiGoalRuinedAfterGoal, goal.RuinedAfterGoal, std::to_string(goal.RuinedAfterGoal));
 }
 
 void AddTradeListFigures(TFigures& figures, const TTradeListSummary& list, char decimalSeparator) {
@@ -151,6 +152,14 @@ void AddTradeRiskFigures(TFigures& figures, const TTradeRisk& risk, char decimal
   figures.Set(fiKellyMultiple, Optional(risk.KellyMultiple),
               risk.KellyMultiple ? FormatTwoDecimals(*risk.KellyMultiple) : "-");
   figures.Set(fiRulePercent, Optional(risk.RulePercent), Percent(risk.RulePercent));
+  figures.Set(fiKellyAtAverageLoss, Optional(risk.KellyAtAverageLossPercent), Percent(risk.KellyAtAverageLossPercent));
+  const std::optional<TTradeRisk::TSwitchJump>& jump = risk.SwitchJump;
+  figures.Set(fiSwitchMiniLots, jump ? TFigureValue(std::int64_t{jump->MiniLotsBefore}) : TFigureValue(),
+              jump ? FormatInteger(jump->MiniLotsBefore) : "-");
+  figures.Set(fiSwitchStandardLots, jump ? TFigureValue(std::int64_t{jump->StandardLotsAfter}) : TFigureValue(),
+              jump ? FormatInteger(jump->StandardLotsAfter) : "-");
+  figures.Set(fiSwitchPercent, jump ? TFigureValue(jump->PercentAfter) : TFigureValue(),
+              jump ? FormatPercent2(jump->PercentAfter) : "-");
   figures.Set(fiRisksLargestLoss, risk.RisksLargestLoss, YesNo(risk.RisksLargestLoss));
 }
 

@@ -38,6 +38,8 @@ TFigureName NameOf(TFigureId figure) {
     case TFigureId::fiGoalNeither: return {fsGoal, "neither", {}, {}, {}, false};
     case TFigureId::fiGoalMedianTrade: return {fsGoal, "median_trade", {}, {}, {}, false};
 
+    case TFigureId::fiGoalRuinedAfterGoal: return {fsGoal, "ruined_after_goal", {}, {}, {}, false};
+
     case TFigureId::fiListTrades: return {fsTradeList, "trades", {}, {}, {}, false};
     case TFigureId::fiListWinRate: return {fsTradeList, "win_rate", {}, {}, {}, false};
     case TFigureId::fiListMean: return {fsTradeList, "mean", {}, {}, {}, false};
@@ -84,6 +86,11 @@ TFigureName NameOf(TFigureId figure) {
       return {fsTradeRisk, "first_trade_percent", "first_trade_risk", "Risk/", "trade", false};
     case TFigureId::fiKellyMultiple: return {fsTradeRisk, "kelly_multiple", "kelly_multiple", "x", "Kelly", false};
     case TFigureId::fiRulePercent: return {fsTradeRisk, "rule_percent", {}, {}, {}, false};
+    case TFigureId::fiKellyAtAverageLoss:
+      return {fsTradeRisk, "kelly_percent_at_average_loss", {}, {}, {}, false};
+    case TFigureId::fiSwitchMiniLots: return {fsTradeRisk, "switch_mini_lots", {}, {}, {}, false};
+    case TFigureId::fiSwitchStandardLots: return {fsTradeRisk, "switch_standard_lots", {}, {}, {}, false};
+    case TFigureId::fiSwitchPercent: return {fsTradeRisk, "switch_percent", {}, {}, {}, false};
     case TFigureId::fiRisksLargestLoss: return {fsTradeRisk, "risks_largest_loss", {}, {}, {}, false};
   }
   return {};

@@ -138,7 +138,7 @@ std::string TradeRiskText(const TPageNumbers& n, const TTradeRisk& risk) {
   std::string text;
   if (!f[fiFirstTradePercent].Empty()) {
     text = "the first trade risks " + f[fiFirstTradePercent].Text + " of the deposit (" + lots(f[fiFirstTradeLots]) +
-           ")";
+           (risk.RisksLargestLoss ? ", at the list's largest loss)" : ")");
     if (!f[fiKellyMultiple].Empty()) text += ", " + f[fiKellyMultiple].Text + " × Kelly";
   } else {
     text = "what the first trade risks is not defined for this deposit and balance per lot";
@@ -146,12 +146,24 @@ std::string TradeRiskText(const TPageNumbers& n, const TTradeRisk& risk) {
   const TFigure& kelly = f[fiKellyPercent];
   if (kelly.Empty()) {
     text += "; the Kelly fraction is not defined, " + f[fiKellyReason].Text;
+  } else if (kelly.Number() > 0.0 && risk.RisksLargestLoss) {
+    text += "; the Kelly fraction is <span id=\"kelly\">" + kelly.Text +
+            "</span> of the balance per trade, the share the list's largest loss would take (the optimal fraction "
+            "of the largest loss); at the list's average loss that bet loses <span id=\"kelly-average-loss\">" +
+            f[fiKellyAtAverageLoss].Text + "</span>";
   } else if (kelly.Number() > 0.0) {
     text += "; the Kelly fraction is " + kelly.Text + " of the balance";
   } else {
     text += "; the strategy has no edge (a Kelly fraction of " + kelly.Text + ")";
   }
   if (!f[fiRulePercent].Empty()) text += "; the rule risks " + f[fiRulePercent].Text + " of the balance";
+  if (const std::optional<TTradeRisk::TSwitchJump>& jump = risk.SwitchJump) {
+    // The rule's share holds in mini lots; a whole standard lot can be far more.
+    text += "; at the switch to standard lots (a balance of " + n.Integer(jump->Balance) + ") the trade goes from " +
+            Counted(n, jump->MiniLotsBefore, "mini lot", "mini lots") + " to " +
+            Counted(n, jump->StandardLotsAfter, "standard lot", "standard lots") +
+            ", risking <span id=\"switch-percent\">" + f[fiSwitchPercent].Text + "</span> of the balance";
+  }
   if (f[fiLotLimitsBind].Yes()) {
     text += "; the lot limits bind at the deposit (" + lots(f[fiLotsByRule]) + " by the rule, " +
             n.Integer(static_cast<std::int32_t>(f[fiFirstTradeLots].Count())) + " traded)";
@@ -247,11 +259,17 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
                                                                 n.Integer(statistics.RuinedAtOrAboveDeposit) +
                                                                 "</span> of them at or above the deposit at the end"
                                                           : std::string();
+  // The risk of ruin counts the runs ruined after they had reached the goal.
+  const std::string afterGoal =
+      r.Goal && r.Result.RuinedRuns > 0
+          ? ", <span id=\"ruined-after-goal\">" + n.Integer(r.Goal->Statistics.RuinedAfterGoal) +
+                "</span> of them after reaching the goal"
+          : std::string();
   html += Fact("Risk of ruin, 95% interval",
                "<span id=\"interval-low\">" + FormatPercent2(statistics.RiskOfRuinInterval.Low) +
                    "</span> to <span id=\"interval-high\">" + FormatPercent2(statistics.RiskOfRuinInterval.High) +
                    "</span> (" + n.Integer(r.Result.RuinedRuns) + " of " +
-                   Counted(n, r.Result.RunsCompleted, "run", "runs") + " ruined" + ruinedAbove + ")");
+                   Counted(n, r.Result.RunsCompleted, "run", "runs") + " ruined" + ruinedAbove + afterGoal + ")");
   if (r.Exact.RiskPercent) {
     const TPercentInterval& interval = statistics.RiskOfRuinInterval;
     const bool inside = interval.Low <= *r.Exact.RiskPercent && *r.Exact.RiskPercent <= interval.High;

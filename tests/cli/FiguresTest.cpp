@@ -26,7 +26,7 @@ TSimReport FullReport() {
   report.Result.RuinedRuns = 321;
   report.Result.BalanceSum = 4567000.0;
   report.Texts = {"15", "32.1%", "4567", "+52.2%"};
-  report.Goal = TSimGoal{77, 5310.0, {41.25, {38.5, 44.75}, 22.5, 36.25, 87}};
+  report.Goal = TSimGoal{77, 5310.0, {41.25, {38.5, 44.75}, 22.5, 36.25, 87, 321, 96}};
   TSimDetails& details = report.Details.emplace();
   details.TradeList = TTradeListSummary{13, 61.5, 17.125, 19.5, 88.25, -63.75, 1.875};
   TRunStatistics& statistics = details.Statistics;
@@ -51,6 +51,16 @@ TSimReport OtherReport() {
   report.Details->Exact.RiskPercent.reset();
   report.Details->Exact.Reason = "over the budget";
   report.Details->TradeRisk = ComputeTradeRisk(report.InputValues, report.Sizing);
+  return report;
+}
+
+// A trade list's risk, with Automatic sizing jumping to a standard lot.
+TSimReport ListReport() {
+  TSimReport report = FullReport();
+  report.Sizing = TSizingMode::smAutomatic;
+  report.InputValues.PerLot = 2500;
+  const TTradeList list{{1200, -400, -800, 600}, 2};
+  report.Details->TradeRisk = ComputeTradeRisk(report.InputValues, report.Sizing, &list);
   return report;
 }
 
@@ -83,7 +93,7 @@ TEST(Figures, CsvAndTableOrdersHoldExactlyTheFiguresWithAColumn) {
 }
 
 TEST(Figures, EveryFigureIsInTheJson) {
-  for (const TSimReport& report : {FullReport(), OtherReport()}) {
+  for (const TSimReport& report : {FullReport(), OtherReport(), ListReport()}) {
     const nlohmann::json json = nlohmann::json::parse(JsonReport(report));
     for (std::size_t i = 0; i < kFigureCount; ++i) {
       const TFigureName name = NameOf(FigureAt(i));
@@ -104,7 +114,7 @@ TEST(Figures, EveryFigureIsInTheDetailsText) {
       fiRunsRequested, fiRunsCompleted, fiStopped, fiBalanceSum,  // the JSON's record of the runs
       fiHasEdge, fiLotLimitsBind, fiRisksLargestLoss,             // choose a sentence
   };
-  const std::vector<TSimReport> reports = {FullReport(), OtherReport()};
+  const std::vector<TSimReport> reports = {FullReport(), OtherReport(), ListReport()};
   for (std::size_t i = 0; i < kFigureCount; ++i) {
     const TFigureId figure = FigureAt(i);
     if (notShown.contains(figure)) continue;

@@ -1,6 +1,7 @@
 #include "cli/SimReport.h"
 
 #include "exact/TradeRisk.h"
+#include "texts/PercentText.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,45 @@ TEST(DetailsReport, ReadableBlock) {
             "Kelly fraction: 27.27% of the balance per trade\n"
             "Risk per trade: 2.50% of the balance on the first trade (3 lots), 0.092 x Kelly\n"
             "Risk by the rule: 2.50% of the balance (Avg loss / One mini-lot per)\n");
+}
+
+// A trade list's Kelly fraction is a share of its largest loss, and the
+// jump of Automatic sizing to whole standard lots is stated.
+TEST(DetailsReport, KellyOfAListAndTheJumpAtTheSwitch) {
+  TSimReport report = ReportWith(StudyDetails());
+  const TTradeList list{{1200, -400, -800, 600}, 2};
+  report.Details->TradeRisk = ComputeTradeRisk(report.InputValues, TSizingMode::smSimple, &list);
+  const TTradeRisk& risk = report.Details->TradeRisk;
+  std::string text = DetailsReport(report, '.');
+  EXPECT_NE(text.find("\nKelly fraction: " + FormatPercent2(*risk.KellyPercent) +
+                      " of the balance per trade, the share the list's largest loss would take (the optimal fraction "
+                      "of the largest loss); at the list's average loss that bet loses " +
+                      FormatPercent2(*risk.KellyAtAverageLossPercent) + " of the balance\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("Switch to standard lots"), std::string::npos) << "Simple never switches";
+
+  report.Sizing = TSizingMode::smAutomatic;
+  report.InputValues.PerLot = 2500;
+  report.Details->TradeRisk = ComputeTradeRisk(report.InputValues, report.Sizing);
+  text = DetailsReport(report, '.');
+  EXPECT_NE(text.find("\nSwitch to standard lots: at a balance of 10000 the trade goes from 4 mini lots to 1 "
+                      "standard lot (10 mini lots), 2.50% of the balance, not the rule's 1.00%\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST(GoalReport, SaysHowManyRuinedRunsHadReachedTheGoal) {
+  TSimGoal goal{50, 4500.0, {}};
+  goal.Statistics.RuinedRuns = 221;
+  goal.Statistics.RuinedAfterGoal = 214;
+  EXPECT_NE(GoalReport(goal, '.').find(
+                "\nRuined after reaching the goal: 214 of the 221 ruined runs (the risk of ruin counts them)\n"),
+            std::string::npos)
+      << GoalReport(goal, '.');
+  goal.Statistics.RuinedRuns = 0;
+  goal.Statistics.RuinedAfterGoal = 0;
+  EXPECT_EQ(GoalReport(goal, '.').find("Ruined after"), std::string::npos) << "no ruined run, no line";
 }
 
 TEST(DetailsReport, NoRuinAndNoExactRisk) {

@@ -141,6 +141,17 @@ void ExpectPageShowsTheJson(const std::string& dom, const nlohmann::json& json) 
                 0.005 + 1e-12)
         << text;
   }
+  // A list's Kelly fraction with what the bet loses at its average loss; the
+  // jump to standard lots; the ruined runs that had reached the goal.
+  if (!risk["kelly_percent_at_average_loss"].is_null()) {
+    ExpectShownAs(dom, "kelly", risk["kelly_percent"]);
+    ExpectShownAs(dom, "kelly-average-loss", risk["kelly_percent_at_average_loss"]);
+  }
+  EXPECT_EQ(TextAfter(dom, "id=\"switch-percent\">").has_value(), !risk["switch_percent"].is_null());
+  if (!risk["switch_percent"].is_null()) ExpectShownAs(dom, "switch-percent", risk["switch_percent"]);
+  if (json.contains("goal") && json["ruined_runs"].get<int>() > 0) {
+    EXPECT_EQ(ShownNumber(TextAfter(dom, "id=\"ruined-after-goal\">")), json["goal"]["ruined_after_goal"].get<double>());
+  }
   if (statistics["exact_risk_of_ruin"].is_null()) {
     EXPECT_EQ(Shown(dom, "exact-risk"), "not computed: " + statistics["exact_risk_of_ruin_reason"].get<std::string>());
   } else {
@@ -159,6 +170,10 @@ const TSimCase kSimCases[] = {
     {"SizingNone", {"--sizing", "none", "--max-drawdown", "10", "--runs", "2000", "--seed", "7"}, true},
     {"SizingSimpleWithRuins", {"--sizing", "simple", "--runs", "2000", "--seed", "1"}, true},
     {"SizingAutomatic", {"--sizing", "automatic", "--runs", "2000", "--seed", "7"}, true},
+    // 4 mini lots at the switch, then a whole standard lot of ten.
+    {"SizingAutomaticWithAJumpAtTheSwitch",
+     {"--sizing", "automatic", "--per-lot", "2500", "--goal", "100", "--runs", "2000", "--seed", "7"},
+     true},
     {"WithoutAnyRuin", {"--perc-wins", "100", "--runs", "500", "--seed", "7"}, false},
     {"TradeListWithADepositRuleAndAGoal",
      {"--trade-list", QUORVAN_EXAMPLES "/trades.csv", "--ruin", "deposit", "--goal", "50", "--sizing", "simple",

@@ -76,13 +76,14 @@ void AddGoalFigures(TFigures& figures, std::int32_t percent, double goalBalance,
 }
 
 void AddTradeListFigures(TFigures& figures, const TTradeListSummary& list, char decimalSeparator) {
+  // The list's amounts in one form, two decimals as its mean.
   const auto amount = [decimalSeparator](const std::optional<double>& value) {
-    return value ? FormatGeneral(*value, decimalSeparator) : std::string("none");
+    return value ? FormatFixed(*value, 2, decimalSeparator) : std::string("none");
   };
   figures.Set(fiListTrades, list.Trades, std::to_string(list.Trades));
   figures.Set(fiListWinRate, list.WinRatePercent, FormatPercent2(list.WinRatePercent));
   figures.Set(fiListMean, list.Mean, FormatFixed(list.Mean, 2, decimalSeparator));
-  figures.Set(fiListMedian, list.Median, FormatGeneral(list.Median, decimalSeparator));
+  figures.Set(fiListMedian, list.Median, FormatFixed(list.Median, 2, decimalSeparator));
   figures.Set(fiListLargestWin, Optional(list.LargestWin), amount(list.LargestWin));
   figures.Set(fiListLargestLoss, Optional(list.LargestLoss), amount(list.LargestLoss));
   figures.Set(fiListProfitFactor, Optional(list.ProfitFactor),

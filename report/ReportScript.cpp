@@ -40,7 +40,8 @@ std::string_view ReportScript() {
     return formatter({ minimumFractionDigits: decimals, maximumFractionDigits: decimals }).format(v);
   }
   function amountTick(v, i, ticks) { var d = tickDecimals(ticks); return d === 0 ? whole.format(v) : fixed(v, d); }
-  function percentTick(v, i, ticks) { var d = tickDecimals(ticks); return d > 2 ? fixed(v, d) + '%' : percent(v); }
+  // Ticks as few decimals as tell them apart: "10%", "12.5%".
+  function percentTick(v, i, ticks) { return fixed(v, tickDecimals(ticks)) + '%'; }
   // Trade numbers and run counts: whole ticks only, so that a run of five
   // trades is not labelled 0 0 1 1 2.
   function countedWith(extra) {

@@ -89,6 +89,15 @@ TEST(DetailsReport, KellyOfAListAndTheJumpAtTheSwitch) {
       << text;
 }
 
+TEST(DetailsReport, TheTradeListLineWritesEveryAmountWithTwoDecimals) {
+  TSimReport report = ReportWith(StudyDetails());
+  report.Details->TradeList = TTradeListSummary{10, 50.0, 274.56, -18.03, 2480.5, -288.633333, 6.59};
+  EXPECT_TRUE(DetailsReport(report, ',').starts_with(
+      "Trade list: 10 trades, 50.00% winners, mean 274,56, median -18,03, largest win 2480,50, largest loss "
+      "-288,63, profit factor 6,59\n"))
+      << DetailsReport(report, ',');
+}
+
 TEST(GoalReport, SaysHowManyRuinedRunsHadReachedTheGoal) {
   TSimGoal goal{50, 4500.0, {}};
   goal.Statistics.RuinedRuns = 221;

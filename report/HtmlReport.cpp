@@ -429,7 +429,9 @@ std::string RiskColour(double riskPercent) {
 }
 
 // A point's risk of ruin as the page writes shares.
-std::string PageRisk(const TFigures& f) { return FormatPercent2(f[fiRiskOfRuin].Number()); }
+std::string PageRisk(const TFigures& f) {
+  return f[fiRiskOfRuin].Empty() ? "-" : FormatPercent2(f[fiRiskOfRuin].Number());
+}
 
 std::string PointsTable(const TSweepReport& r) {
   const TPageNumbers n(r.Setting.DecimalMark);

@@ -44,7 +44,8 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, 
   TRunReport run;
   for (std::size_t i = 0; i < kInputs.size(); ++i) {
     run.Setting.Inputs.push_back({std::string(kInputs[i].Label), std::string(kInputs[i].OptionName),
-                                  report.InputTexts[i], report.InputValues.*kInputs[i].Parameter});
+                                  report.InputTexts[i], report.InputValues.*kInputs[i].Parameter,
+                                  report.TradeList && IsTwoOutcomeInput(kInputs[i].Control)});
   }
   run.Setting.Sizing = std::string(SizingName(report.Sizing));
   run.Setting.Seed = report.Seed;
@@ -77,7 +78,8 @@ TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOut
   for (const TInput& input : kInputs) {
     if (Swept(plan, input.Control)) continue;
     const std::string text = plan.Base.Fields.GetText(input.Control);
-    sweep.Setting.Inputs.push_back({std::string(input.Label), std::string(input.OptionName), text, FieldValue(text)});
+    sweep.Setting.Inputs.push_back({std::string(input.Label), std::string(input.OptionName), text, FieldValue(text),
+                                    plan.Base.Rules.TradeList && IsTwoOutcomeInput(input.Control)});
   }
   const bool sizingSwept =
       std::any_of(plan.Axes.begin(), plan.Axes.end(), [](const TSweepAxis& axis) { return !axis.Field.has_value(); });

@@ -89,9 +89,13 @@ std::int32_t ParseCount(std::string_view option, std::string_view text) {
 constexpr std::array<TControl, 3> kTwoOutcomeInputs = {TControl::AvgProfitEdit, TControl::AvgLossEdit,
                                                        TControl::PercWinsEdit};
 
+}  // namespace
+
 bool IsTwoOutcomeInput(TControl field) {
   return std::find(kTwoOutcomeInputs.begin(), kTwoOutcomeInputs.end(), field) != kTwoOutcomeInputs.end();
 }
+
+namespace {
 
 // Every input of the two outcomes given or swept beside a trade list.
 void RequireTradeListOptionsFit(const TSimOptions& options) {

@@ -158,6 +158,8 @@ struct TOutputFileOption {
 [[nodiscard]] TTradeListReadOptions TradeListReadOptionsOf(const TSimOptions& options);
 
 [[nodiscard]] std::string_view SizingName(TSizingMode mode);
+// Avg profit, Avg loss and % wins: the inputs a trade list replaces.
+[[nodiscard]] bool IsTwoOutcomeInput(TControl field);
 
 [[nodiscard]] std::string SimHelpText();
 [[nodiscard]] std::string SimUsageLine();

@@ -30,7 +30,8 @@ std::string Lots(const TFigure& lots) {
   return LotsText(static_cast<std::int32_t>(std::get<std::int64_t>(lots.Value)), lots.Text);
 }
 
-std::string TradeRiskLines(const TFigures& f, TSizingMode sizing) {
+std::string TradeRiskLines(const TFigures& f, const TSimReport& report) {
+  const TSizingMode sizing = report.Sizing;
   const bool risksLargestLoss = std::get<bool>(f[fiRisksLargestLoss].Value);
   std::string text = "Edge per lot per trade: " + f[fiEdgePerLot].Text;
   text += risksLargestLoss ? " (" + f[fiWinProbability].Text + " of the list's trades win)\n"
@@ -40,6 +41,15 @@ std::string TradeRiskLines(const TFigures& f, TSizingMode sizing) {
   const TFigure& kelly = f[fiKellyPercent];
   if (kelly.Empty()) {
     text += "not defined, " + f[fiKellyReason].Text + "\n";
+  } else if (std::get<double>(kelly.Value) > 0.0 && risksLargestLoss) {
+    // A list's Kelly fraction is a share of the largest loss, not of a lot.
+    text += kelly.Text +
+            " of the balance per trade, the share the list's largest loss would take (the optimal fraction of the "
+            "largest loss)";
+    if (!f[fiKellyAtAverageLoss].Empty()) {
+      text += "; at the list's average loss that bet loses " + f[fiKellyAtAverageLoss].Text + " of the balance";
+    }
+    text += "\n";
   } else if (std::get<double>(kelly.Value) > 0.0) {
     text += kelly.Text + " of the balance per trade\n";
   } else {
@@ -66,6 +76,17 @@ std::string TradeRiskLines(const TFigures& f, TSizingMode sizing) {
   } else if (!f[fiRulePercent].Empty()) {
     text += "Risk by the rule: " + f[fiRulePercent].Text + " of the balance (" +
             (risksLargestLoss ? "largest loss" : "Avg loss") + " / One mini-lot per)\n";
+  }
+  if (!f[fiSwitchPercent].Empty()) {
+    const auto count = [&f](TFigureId figure, const char* singular, const char* plural) {
+      return Counted(f[figure].Count(), f[figure].Text, singular, plural);
+    };
+    const std::int64_t miniLots = f[fiSwitchStandardLots].Count() * SizingRule(sizing).SwitchedLots.AmountFactor;
+    text += "Switch to standard lots: at a balance of " + FormatInteger(report.InputValues.Switch) +
+            " the trade goes from " + count(fiSwitchMiniLots, "mini lot", "mini lots") + " to " +
+            count(fiSwitchStandardLots, "standard lot", "standard lots") + " (" + std::to_string(miniLots) +
+            " mini lots), " + f[fiSwitchPercent].Text + " of the balance";
+    text += f[fiRulePercent].Empty() ? "\n" : ", not the rule's " + f[fiRulePercent].Text + "\n";
   }
   if (std::get<bool>(f[fiLotLimitsBind].Value)) {
     text += "Lot limits: bind at the deposit, " + Lots(f[fiLotsByRule]) + " by the rule and " +
@@ -159,6 +180,12 @@ std::string GoalReport(const TSimGoal& goal, char decimalSeparator) {
   text += f[fiGoalMedianTrade].Empty() ? "\n" : ", median at trade " + f[fiGoalMedianTrade].Text + "\n";
   text += "Ruined before the goal: " + f[fiGoalRuinedFirst].Text + " of runs; neither: " + f[fiGoalNeither].Text +
           "\n";
+  // The risk of ruin above counts a run ruined after the goal as ruined too.
+  if (goal.Statistics.RuinedRuns > 0) {
+    text += "Ruined after reaching the goal: " + f[fiGoalRuinedAfterGoal].Text + " of the " +
+            Counted(goal.Statistics.RuinedRuns, std::to_string(goal.Statistics.RuinedRuns), "ruined run", "ruined runs") +
+            " (the risk of ruin counts them)\n";
+  }
   return text;
 }
 
@@ -223,6 +250,11 @@ std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
   text += "Ending balance: mean " + f[fiEndingMean].Text + ", median " + f[fiEndingMedian].Text + ", p5 " +
           f[fiEndingP5].Text + ", p25 " + f[fiEndingP25].Text + ", p75 " + f[fiEndingP75].Text + ", p95 " +
           f[fiEndingP95].Text + ", min " + f[fiEndingMin].Text + ", max " + f[fiEndingMax].Text + "\n";
+  // The Balance and Return lines are the means: with compounding sizing a
+  // few large runs pull them far above the median run's.
+  text += "Return on the deposit: mean ";
+  text += f[fiReturn].Empty() ? "-" : FormatPercent2(f[fiReturn].Number());
+  text += ", median " + f[fiReturnMedian].Text + "\n";
   text += "Ended below the deposit: " + f[fiEndingBelowDeposit].Text + " of runs\n";
   text += "Largest drawdown: median " + f[fiDrawdownMedian].Text + ", p95 " + f[fiDrawdownP95].Text + ", max " +
           f[fiDrawdownMax].Text + "\n";
@@ -234,7 +266,7 @@ std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
   } else {
     text += "no run was ruined\n";
   }
-  return text + TradeRiskLines(f, report.Sizing);
+  return text + TradeRiskLines(f, report);
 }
 
 void WriteJsonReport(TJsonWriter& json, const TSimReport& report) {

@@ -29,8 +29,38 @@ Extended ListRisk(const TTradeList& list, TTradeRisk& risk) {
     risk.KellyReason = "no trade of the list wins";
   } else {
     risk.KellyPercent = StoreAsDouble(static_cast<Extended>(*KellyFraction(list)) * 100);
+    Extended lossSum = 0;
+    std::int64_t losses = 0;
+    for (const auto tick : list.Ticks) {
+      if (tick < 0) {
+        lossSum -= static_cast<Extended>(tick);
+        ++losses;
+      }
+    }
+    // The mean of the losing entries over the largest: the Kelly bet scaled down.
+    risk.KellyAtAverageLossPercent = StoreAsDouble(static_cast<Extended>(*risk.KellyPercent) * lossSum /
+                                                   static_cast<Extended>(losses) / -static_cast<Extended>(*lowest));
   }
   return *lowest < 0 ? -static_cast<Extended>(*lowest) / static_cast<Extended>(list.Scale()) : Extended(0);
+}
+
+// The lots of `lots` at `balance`, bounded as the engine bounds them; empty
+// for a zero lot divisor.
+std::optional<std::int32_t> LotsAt(const TSimulationParams& params, const TLotRule& lots, std::int32_t balance) {
+  const std::int32_t divisor = WrappingMultiply(params.PerLot, lots.PerLotFactor);
+  if (divisor == 0) return std::nullopt;
+  std::int32_t count = Low32(TruncateToInt64(static_cast<Extended>(balance) / divisor));
+  if (count > params.MaxLots) count = params.MaxLots;
+  if (count < 1) count = 1;
+  return count;
+}
+
+// What a losing trade of `count` lots of `lots` takes: a list's amounts are
+// not wrapped to 32 bits (TListTrades), the two outcomes' are.
+Extended LossOf(const TSimulationParams& params, const TLotRule& lots, std::int32_t count, Extended listLoss,
+                bool fromList) {
+  return fromList ? static_cast<Extended>(static_cast<std::int64_t>(count) * lots.AmountFactor) * listLoss
+                  : static_cast<Extended>(WrappingMultiply(WrappingMultiply(count, params.AvgLoss), lots.AmountFactor));
 }
 
 }  // namespace
@@ -79,6 +109,18 @@ TTradeRisk ComputeTradeRisk(const TSimulationParams& params, TSizingMode mode, c
             : static_cast<Extended>(
                   WrappingMultiply(WrappingMultiply(risk.FirstTradeLots, params.AvgLoss), lots.AmountFactor));
     risk.FirstTradePercent = PercentOf(amount, params.Deposit);
+    // A run that grows to Switch trades whole standard lots from there on:
+    // at least one, ten mini lots, whatever the rule's share.
+    if (rule.Switches && params.Deposit < params.Switch) {
+      const std::optional<std::int32_t> before = LotsAt(params, rule.Lots, params.Switch);
+      const std::optional<std::int32_t> after = LotsAt(params, rule.SwitchedLots, params.Switch);
+      // No jump where the standard lots come to the mini lots the rule had.
+      if (before && after && static_cast<std::int64_t>(*after) * rule.SwitchedLots.AmountFactor !=
+                                 static_cast<std::int64_t>(*before) * rule.Lots.AmountFactor) {
+        const Extended taken = LossOf(params, rule.SwitchedLots, *after, loss, tradeList != nullptr);
+        risk.SwitchJump = TTradeRisk::TSwitchJump{params.Switch, *before, *after, PercentOf(taken, params.Switch)};
+      }
+    }
     if (risk.KellyPercent && *risk.KellyPercent > 0.0) {
       risk.KellyMultiple =
           StoreAsDouble(static_cast<Extended>(*risk.FirstTradePercent) / static_cast<Extended>(*risk.KellyPercent));

@@ -52,6 +52,24 @@ struct TTradeRisk {
   // lot per trade or a PerLot of 0.
   std::optional<double> RulePercent;
 
+  // With a trade list: the share of the balance the Kelly bet loses when a
+  // trade loses the list's average loss rather than its largest,
+  // KellyPercent × average loss ÷ largest loss.
+  std::optional<double> KellyAtAverageLossPercent;
+  // For a mode that switches to standard lots (Automatic), at a balance of
+  // exactly Switch: the mini lots its first rule would trade, the standard
+  // lots the switched rule trades instead (each ten mini lots), and the
+  // share of the balance those risk; empty for the other modes, a deposit
+  // at or above Switch, a zero lot divisor, and where the standard lots come
+  // to as many mini lots as the first rule trades (no jump).
+  struct TSwitchJump {
+    std::int32_t Balance = 0;
+    std::int32_t MiniLotsBefore = 1;
+    std::int32_t StandardLotsAfter = 1;
+    double PercentAfter = 0.0;
+  };
+  std::optional<TSwitchJump> SwitchJump;
+
   [[nodiscard]] bool LotLimitsBind() const { return LotsByRule != FirstTradeLots; }
   // Whether a lot earns on average: by the Kelly fraction where it is
   // defined, by the edge where it is not, so that a strategy that never

@@ -72,16 +72,18 @@ void AddGoalFigures(TFigures& figures, std::int32_t percent, double goalBalance,
   figures.Set(fiGoalNeither, goal.NeitherPercent, FormatPercent2(goal.NeitherPercent));
   figures.Set(fiGoalMedianTrade, Optional(goal.MedianTrade),
               goal.MedianTrade ? FormatInteger(*goal.MedianTrade) : "-");
+  figures.Set(fiGoalRuinedAfterGoal, goal.RuinedAfterGoal, std::to_string(goal.RuinedAfterGoal));
 }
 
 void AddTradeListFigures(TFigures& figures, const TTradeListSummary& list, char decimalSeparator) {
+  // The list's amounts in one form, two decimals as its mean.
   const auto amount = [decimalSeparator](const std::optional<double>& value) {
-    return value ? FormatGeneral(*value, decimalSeparator) : std::string("none");
+    return value ? FormatFixed(*value, 2, decimalSeparator) : std::string("none");
   };
   figures.Set(fiListTrades, list.Trades, std::to_string(list.Trades));
   figures.Set(fiListWinRate, list.WinRatePercent, FormatPercent2(list.WinRatePercent));
   figures.Set(fiListMean, list.Mean, FormatFixed(list.Mean, 2, decimalSeparator));
-  figures.Set(fiListMedian, list.Median, FormatGeneral(list.Median, decimalSeparator));
+  figures.Set(fiListMedian, list.Median, FormatFixed(list.Median, 2, decimalSeparator));
   figures.Set(fiListLargestWin, Optional(list.LargestWin), amount(list.LargestWin));
   figures.Set(fiListLargestLoss, Optional(list.LargestLoss), amount(list.LargestLoss));
   figures.Set(fiListProfitFactor, Optional(list.ProfitFactor),
@@ -108,12 +110,14 @@ void AddRunStatisticsFigures(TFigures& figures, const TRunStatistics& statistics
   balance(fiEndingMin, ending.Min);
   balance(fiEndingMax, ending.Max);
   balance(fiEndingMedian, ending.Median);
+  const std::optional<double>& medianReturn = ending.MedianReturnPercent;
+  figures.Set(fiReturnMedian, Optional(medianReturn), Percent(medianReturn),
+              medianReturn ? FormatPercent1(*medianReturn) : "-");
   balance(fiEndingP5, ending.P5);
   balance(fiEndingP25, ending.P25);
   balance(fiEndingP75, ending.P75);
   balance(fiEndingP95, ending.P95);
-  figures.Set(fiEndingBelowDeposit, ending.BelowDepositPercent, FormatPercent2(ending.BelowDepositPercent),
-              FormatPercent1(ending.BelowDepositPercent));
+  figures.Set(fiEndingBelowDeposit, ending.BelowDepositPercent, FormatPercent2(ending.BelowDepositPercent));
 
   const TDrawdownStatistics& drawdown = statistics.MaxDrawdown;
   figures.Set(fiDrawdownMedian, drawdown.Median, FormatPercent2(drawdown.Median));
@@ -149,6 +153,14 @@ void AddTradeRiskFigures(TFigures& figures, const TTradeRisk& risk, char decimal
   figures.Set(fiKellyMultiple, Optional(risk.KellyMultiple),
               risk.KellyMultiple ? FormatTwoDecimals(*risk.KellyMultiple) : "-");
   figures.Set(fiRulePercent, Optional(risk.RulePercent), Percent(risk.RulePercent));
+  figures.Set(fiKellyAtAverageLoss, Optional(risk.KellyAtAverageLossPercent), Percent(risk.KellyAtAverageLossPercent));
+  const std::optional<TTradeRisk::TSwitchJump>& jump = risk.SwitchJump;
+  figures.Set(fiSwitchMiniLots, jump ? TFigureValue(std::int64_t{jump->MiniLotsBefore}) : TFigureValue(),
+              jump ? FormatInteger(jump->MiniLotsBefore) : "-");
+  figures.Set(fiSwitchStandardLots, jump ? TFigureValue(std::int64_t{jump->StandardLotsAfter}) : TFigureValue(),
+              jump ? FormatInteger(jump->StandardLotsAfter) : "-");
+  figures.Set(fiSwitchPercent, jump ? TFigureValue(jump->PercentAfter) : TFigureValue(),
+              jump ? FormatPercent2(jump->PercentAfter) : "-");
   figures.Set(fiRisksLargestLoss, risk.RisksLargestLoss, YesNo(risk.RisksLargestLoss));
 }
 

@@ -27,7 +27,7 @@ TFigureName NameOf(TFigureId figure) {
     case TFigureId::fiBalanceSum: return {fsRun, "balance_sum", {}, {}, {}, false};
     case TFigureId::fiRiskOfRuin: return {fsRun, "risk_of_ruin", "risk_of_ruin", "Risk of", "ruin", true};
     case TFigureId::fiBalance: return {fsRun, "balance", {}, "Mean", "balance", true};
-    case TFigureId::fiReturn: return {fsRun, "return", "return", "", "Return", true};
+    case TFigureId::fiReturn: return {fsRun, "return", "return", "Mean", "return", true};
     case TFigureId::fiProfitPerTrade: return {fsRun, "profit_per_trade", {}, {}, {}, true};
 
     case TFigureId::fiGoalPercent: return {fsGoal, "percent", {}, {}, {}, false};
@@ -37,6 +37,8 @@ TFigureName NameOf(TFigureId figure) {
     case TFigureId::fiGoalRuinedFirst: return {fsGoal, "ruined_first", {}, {}, {}, false};
     case TFigureId::fiGoalNeither: return {fsGoal, "neither", {}, {}, {}, false};
     case TFigureId::fiGoalMedianTrade: return {fsGoal, "median_trade", {}, {}, {}, false};
+
+    case TFigureId::fiGoalRuinedAfterGoal: return {fsGoal, "ruined_after_goal", {}, {}, {}, false};
 
     case TFigureId::fiListTrades: return {fsTradeList, "trades", {}, {}, {}, false};
     case TFigureId::fiListWinRate: return {fsTradeList, "win_rate", {}, {}, {}, false};
@@ -56,12 +58,14 @@ TFigureName NameOf(TFigureId figure) {
     case TFigureId::fiEndingMin: return {fsEndingBalance, "min", {}, {}, {}, false};
     case TFigureId::fiEndingMax: return {fsEndingBalance, "max", {}, {}, {}, false};
     case TFigureId::fiEndingMedian: return {fsEndingBalance, "median", "median_balance", "Median", "balance", false};
+    case TFigureId::fiReturnMedian:
+      return {fsEndingBalance, "median_return", "median_return", "Median", "return", false};
     case TFigureId::fiEndingP5: return {fsEndingBalance, "p5", {}, {}, {}, false};
     case TFigureId::fiEndingP25: return {fsEndingBalance, "p25", {}, {}, {}, false};
     case TFigureId::fiEndingP75: return {fsEndingBalance, "p75", {}, {}, {}, false};
     case TFigureId::fiEndingP95: return {fsEndingBalance, "p95", {}, {}, {}, false};
     case TFigureId::fiEndingBelowDeposit:
-      return {fsEndingBalance, "below_deposit", "below_deposit", "Below", "dep.", false};
+      return {fsEndingBalance, "below_deposit", "below_deposit", {}, {}, false};
     case TFigureId::fiDrawdownMedian: return {fsDrawdown, "median", {}, {}, {}, false};
     case TFigureId::fiDrawdownP95: return {fsDrawdown, "p95", {}, {}, {}, false};
     case TFigureId::fiDrawdownMax: return {fsDrawdown, "max", {}, {}, {}, false};
@@ -82,6 +86,11 @@ TFigureName NameOf(TFigureId figure) {
       return {fsTradeRisk, "first_trade_percent", "first_trade_risk", "Risk/", "trade", false};
     case TFigureId::fiKellyMultiple: return {fsTradeRisk, "kelly_multiple", "kelly_multiple", "x", "Kelly", false};
     case TFigureId::fiRulePercent: return {fsTradeRisk, "rule_percent", {}, {}, {}, false};
+    case TFigureId::fiKellyAtAverageLoss:
+      return {fsTradeRisk, "kelly_percent_at_average_loss", {}, {}, {}, false};
+    case TFigureId::fiSwitchMiniLots: return {fsTradeRisk, "switch_mini_lots", {}, {}, {}, false};
+    case TFigureId::fiSwitchStandardLots: return {fsTradeRisk, "switch_standard_lots", {}, {}, {}, false};
+    case TFigureId::fiSwitchPercent: return {fsTradeRisk, "switch_percent", {}, {}, {}, false};
     case TFigureId::fiRisksLargestLoss: return {fsTradeRisk, "risks_largest_loss", {}, {}, {}, false};
   }
   return {};

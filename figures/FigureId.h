@@ -41,6 +41,7 @@ enum class TFigureId : std::uint8_t {
   fiGoalRuinedFirst,
   fiGoalNeither,
   fiGoalMedianTrade,
+  fiGoalRuinedAfterGoal,
   // The summary of a trade list.
   fiListTrades,
   fiListWinRate,
@@ -59,6 +60,7 @@ enum class TFigureId : std::uint8_t {
   fiEndingMin,
   fiEndingMax,
   fiEndingMedian,
+  fiReturnMedian,
   fiEndingP5,
   fiEndingP25,
   fiEndingP75,
@@ -83,6 +85,10 @@ enum class TFigureId : std::uint8_t {
   fiFirstTradePercent,
   fiKellyMultiple,
   fiRulePercent,
+  fiKellyAtAverageLoss,
+  fiSwitchMiniLots,
+  fiSwitchStandardLots,
+  fiSwitchPercent,
   fiRisksLargestLoss,
 };
 

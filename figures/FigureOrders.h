@@ -13,12 +13,13 @@ inline constexpr std::array kCsvFigures = {
     TFigureId::fiRunsRequested,      TFigureId::fiRunsCompleted, TFigureId::fiRuinedRuns,
     TFigureId::fiRiskOfRuin,         TFigureId::fiRiskOfRuinInterval, TFigureId::fiEndingMean,
     TFigureId::fiEndingMedian,       TFigureId::fiEndingBelowDeposit, TFigureId::fiReturn,
-    TFigureId::fiFirstTradePercent,  TFigureId::fiKellyPercent,  TFigureId::fiKellyMultiple,
+    TFigureId::fiReturnMedian,       TFigureId::fiFirstTradePercent,  TFigureId::fiKellyPercent,
+    TFigureId::fiKellyMultiple,
 };
 
 inline constexpr std::array kTableFigures = {
     TFigureId::fiRiskOfRuin,         TFigureId::fiRiskOfRuinInterval, TFigureId::fiBalance,
-    TFigureId::fiEndingMedian,       TFigureId::fiEndingBelowDeposit, TFigureId::fiReturn,
+    TFigureId::fiEndingMedian,       TFigureId::fiReturn,             TFigureId::fiReturnMedian,
     TFigureId::fiFirstTradePercent,  TFigureId::fiKellyMultiple,
 };
 

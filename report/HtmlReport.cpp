@@ -13,6 +13,7 @@
 #include "report/RiskSteps.h"
 #include "report/RuinFloor.h"
 #include "simulation/CountNoun.h"
+#include "simulation/DerivedResults.h"
 #include "simulation/NumberTexts.h"
 #include "statistics/Histogram.h"
 #include "statistics/RuinCurve.h"
@@ -101,9 +102,13 @@ std::string InputsTable(const TPageNumbers& n, const std::vector<TReportInput>& 
   std::string html = "<table class=\"inputs\"><tr><th>Input</th><th>Option</th><th>Text as given</th>" +
                      std::string(values ? "<th class=\"number\">Value</th>" : "") + "</tr>\n";
   for (const TReportInput& input : inputs) {
-    html += "<tr><td>" + Escaped(input.Label) + "</td><td><code>--" + Escaped(input.Option) +
-            "</code></td><td class=\"field-text\" data-option=\"" + Escaped(input.Option) + "\">" +
-            Escaped(input.Text) + "</td>";
+    html += std::string(input.NotUsed ? "<tr class=\"not-used\">" : "<tr>") + "<td>" + Escaped(input.Label);
+    if (input.NotUsed) {
+      html += " <span class=\"not-used-note\" data-option=\"" + Escaped(input.Option) +
+              "\">not used with a trade list</span>";
+    }
+    html += "</td><td><code>--" + Escaped(input.Option) + "</code></td><td class=\"field-text\" data-option=\"" +
+            Escaped(input.Option) + "\">" + Escaped(input.Text) + "</td>";
     if (values) html += "<td class=\"number\">" + (input.Value ? n.Integer(*input.Value) : "") + "</td>";
     html += "</tr>\n";
   }
@@ -140,7 +145,7 @@ std::string TradeRiskText(const TPageNumbers& n, const TTradeRisk& risk) {
   std::string text;
   if (!f[fiFirstTradePercent].Empty()) {
     text = "the first trade risks " + f[fiFirstTradePercent].Text + " of the deposit (" + lots(f[fiFirstTradeLots]) +
-           ")";
+           (risk.RisksLargestLoss ? ", at the list's largest loss)" : ")");
     if (!f[fiKellyMultiple].Empty()) text += ", " + f[fiKellyMultiple].Text + " × Kelly";
   } else {
     text = "what the first trade risks is not defined for this deposit and balance per lot";
@@ -148,12 +153,24 @@ std::string TradeRiskText(const TPageNumbers& n, const TTradeRisk& risk) {
   const TFigure& kelly = f[fiKellyPercent];
   if (kelly.Empty()) {
     text += "; the Kelly fraction is not defined, " + f[fiKellyReason].Text;
+  } else if (kelly.Number() > 0.0 && risk.RisksLargestLoss) {
+    text += "; the Kelly fraction is <span id=\"kelly\">" + kelly.Text +
+            "</span> of the balance per trade, the share the list's largest loss would take (the optimal fraction "
+            "of the largest loss); at the list's average loss that bet loses <span id=\"kelly-average-loss\">" +
+            f[fiKellyAtAverageLoss].Text + "</span>";
   } else if (kelly.Number() > 0.0) {
     text += "; the Kelly fraction is " + kelly.Text + " of the balance";
   } else {
     text += "; the strategy has no edge (a Kelly fraction of " + kelly.Text + ")";
   }
   if (!f[fiRulePercent].Empty()) text += "; the rule risks " + f[fiRulePercent].Text + " of the balance";
+  if (const std::optional<TTradeRisk::TSwitchJump>& jump = risk.SwitchJump) {
+    // The rule's share holds in mini lots; a whole standard lot can be far more.
+    text += "; at the switch to standard lots (a balance of " + n.Integer(jump->Balance) + ") the trade goes from " +
+            Counted(n, jump->MiniLotsBefore, "mini lot", "mini lots") + " to " +
+            Counted(n, jump->StandardLotsAfter, "standard lot", "standard lots") +
+            ", risking <span id=\"switch-percent\">" + f[fiSwitchPercent].Text + "</span> of the balance";
+  }
   if (f[fiLotLimitsBind].Yes()) {
     text += "; the lot limits bind at the deposit (" + lots(f[fiLotsByRule]) + " by the rule, " +
             n.Integer(static_cast<std::int32_t>(f[fiFirstTradeLots].Count())) + " traded)";
@@ -171,7 +188,7 @@ std::string TradeListFact(const TReportSetting& setting) {
   if (list.Block > 1) text += " taken " + n.Integer(list.Block) + " at a time";
   if (const std::optional<TTradeListSummary>& summary = list.Summary) {
     text += "; " + FormatPercent2(summary->WinRatePercent) + " of them win, a mean of " +
-            n.Number(summary->Mean, 2) + " per lot";
+            n.Amount(summary->Mean) + " per lot";
   }
   std::string html = Fact("Trades", text + " (Avg profit, Avg loss and % wins are not used)", "trade-list");
   if (!list.ReadNotes.empty()) {
@@ -184,7 +201,7 @@ std::string TradeListFact(const TReportSetting& setting) {
 
 std::string GoalFact(const TPageNumbers& n, const TReportGoal& goal) {
   const TGoalStatistics& s = goal.Statistics;
-  std::string text = "+" + n.Integer(goal.Percent) + "% (a balance of " + n.Number(goal.GoalBalance, 2) +
+  std::string text = "+" + n.Integer(goal.Percent) + "% (a balance of " + n.Amount(goal.GoalBalance) +
                      "): reached by <span id=\"goal-reached\">" + FormatPercent2(s.ReachedPercent) +
                      "</span> of the runs (95% interval " + FormatPercent2(s.ReachedInterval.Low) + " to " +
                      FormatPercent2(s.ReachedInterval.High) + ")";
@@ -279,12 +296,31 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const T
   }
   html += "<section class=\"cards\">\n";
   // Red only where some run was ruined: a risk of 0.0% is no warning.
-  html += Card("Risk of ruin", Escaped(r.Texts.RiskOfRuinText), "risk-of-ruin", "share of the runs ruined",
+  // Each card's text is the window's; below it the same figure in the
+  // page's own form, and the median run beside the means.
+  const TEndingBalanceStatistics& ending = statistics.EndingBalance;
+  const auto span = [](std::string_view id, const std::string& text) {
+    return "<span id=\"" + std::string(id) + "\">" + text + "</span>";
+  };
+  const double profit = r.Setting.TradeList && r.Setting.TradeList->Summary ? r.Setting.TradeList->Summary->Mean
+                                                                              : ProfitPerTrade(r.Params);
+  html += Card("Risk of ruin", Escaped(r.Texts.RiskOfRuinText), "risk-of-ruin",
+               "share of the runs ruined: " + span("risk-of-ruin-page", FormatPercent2(RiskOfRuin(r.Result))),
                r.Result.RuinedRuns > 0 ? "risk" : "");
-  html += Card("Balance", Escaped(r.Texts.BalanceText), "balance", "average ending balance");
-  html += Card("Return", Escaped(r.Texts.ReturnText), "return", "average return on the deposit");
-  html += Card("Profit/trade", Escaped(r.Texts.ProfitPerTradeText), "profit-per-trade", "expected profit of one lot");
-  html += "</section>\n<dl class=\"facts\">\n";
+  html += Card("Balance", Escaped(r.Texts.BalanceText), "balance",
+               "mean ending balance: " + n.Amount(ending.Mean) + "; median run " +
+                   span("median-balance", n.Amount(ending.Median)));
+  const std::string medianReturn = ending.MedianReturnPercent ? FormatPercent2(*ending.MedianReturnPercent) : "-";
+  html += Card("Return", Escaped(r.Texts.ReturnText), "return",
+               "mean return on the deposit: " + span("return-page", FormatPercent2(ReturnPercent(r.Result, r.Params))) +
+                   "; median run " + span("median-return", medianReturn));
+  html += Card("Profit/trade", Escaped(r.Texts.ProfitPerTradeText), "profit-per-trade",
+               "expected profit of one lot: " + span("profit-per-trade-page", n.Amount(profit)));
+  html +=
+      "</section>\n<p class=\"note\" id=\"cards-note\">The cards show the window's own texts: the risk of ruin and "
+      "the return with one decimal, the balance cut to a whole number, the profit per trade with up to 15 "
+      "digits. Below them and on the rest of the page amounts have two decimals, shares two decimals (two "
+      "significant digits below 0.1%) and counts none.</p>\n<dl class=\"facts\">\n";
   html += TradeListFact(r.Setting);
   html += Fact("Ruin means", Escaped(r.Setting.RuinRule) + "; a ruined run stops trading at that trade", "ruin-rule");
   // A drop below the running peak is not a lost account: many ruined runs
@@ -293,11 +329,17 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const T
                                                                 n.Integer(statistics.RuinedAtOrAboveDeposit) +
                                                                 "</span> of them at or above the deposit at the end"
                                                           : std::string();
+  // The risk of ruin counts the runs ruined after they had reached the goal.
+  const std::string afterGoal =
+      r.Goal && r.Result.RuinedRuns > 0
+          ? ", <span id=\"ruined-after-goal\">" + n.Integer(r.Goal->Statistics.RuinedAfterGoal) +
+                "</span> of them after reaching the goal"
+          : std::string();
   html += Fact("Risk of ruin, 95% interval",
                "<span id=\"interval-low\">" + FormatPercent2(statistics.RiskOfRuinInterval.Low) +
                    "</span> to <span id=\"interval-high\">" + FormatPercent2(statistics.RiskOfRuinInterval.High) +
                    "</span> (" + n.Integer(r.Result.RuinedRuns) + " of " +
-                   Counted(n, r.Result.RunsCompleted, "run", "runs") + " ruined" + ruinedAbove + ")");
+                   Counted(n, r.Result.RunsCompleted, "run", "runs") + " ruined" + ruinedAbove + afterGoal + ")");
   if (r.Exact.RiskPercent) {
     const TPercentInterval& interval = statistics.RiskOfRuinInterval;
     const bool inside = interval.Low <= *r.Exact.RiskPercent && *r.Exact.RiskPercent <= interval.High;
@@ -310,11 +352,10 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const T
   // The trade risk's texts are the program's own, in UTF-8: not escaped.
   if (r.TradeRisk) html += Fact("Risk per trade", TradeRiskText(n, *r.TradeRisk), "risk-per-trade");
   if (r.Goal) html += GoalFact(n, *r.Goal);
-  const TEndingBalanceStatistics& ending = statistics.EndingBalance;
-  html += Fact("Ending balance", "mean <span id=\"ending-mean\">" + n.Number(ending.Mean, 2) +
-                                     "</span>, median <span id=\"ending-median\">" + n.Number(ending.Median, 2) +
-                                     "</span>, 5% to 95% of runs " + n.Number(ending.P5, 2) + " to " +
-                                     n.Number(ending.P95, 2));
+  html += Fact("Ending balance", "mean <span id=\"ending-mean\">" + n.Amount(ending.Mean) +
+                                     "</span>, median <span id=\"ending-median\">" + n.Amount(ending.Median) +
+                                     "</span>, 5% to 95% of runs " + n.Amount(ending.P5) + " to " +
+                                     n.Amount(ending.P95));
   html += Fact("Ended below the deposit", FormatPercent2(ending.BelowDepositPercent) + " of runs", "below-deposit");
   html += "</dl>\n";
   html +=
@@ -529,6 +570,11 @@ std::string RiskStepsLegend() {
   return html + "</p>\n";
 }
 
+// A point's risk of ruin as the page writes shares.
+std::string PageRisk(const TFigures& f) {
+  return f[fiRiskOfRuin].Empty() ? "-" : FormatPercent2(f[fiRiskOfRuin].Number());
+}
+
 std::string PointsTable(const TSweepReport& r) {
   const TPageNumbers n(r.Setting.DecimalMark);
   bool riskPerTrade = false;
@@ -537,7 +583,7 @@ std::string PointsTable(const TSweepReport& r) {
   for (const std::string& parameter : r.Parameters) html += "<th>" + Escaped(parameter) + "</th>";
   html +=
       "<th class=\"number\">Risk of ruin</th><th class=\"number\">95% interval</th>"
-      "<th class=\"number\">Median ending balance</th>";
+      "<th class=\"number\">Median ending balance</th><th class=\"number\">Median return</th>";
   if (riskPerTrade) html += "<th class=\"number\">First trade risks</th>";
   html += "</tr>\n";
   for (std::size_t i = 0; i < r.Points.size(); ++i) {
@@ -545,14 +591,16 @@ std::string PointsTable(const TSweepReport& r) {
     html += "<tr id=\"point-" + std::to_string(i) + "\">";
     for (const std::string& value : point.Values) html += "<td class=\"field-text\">" + Escaped(value) + "</td>";
     if (const std::optional<TFigures>& f = point.Figures) {
-      html += "<td class=\"number risk\">" + Escaped((*f)[fiRiskOfRuin].Text) + "</td><td class=\"number\">" +
+      // Two decimals as the interval beside it, not the window's one.
+      html += "<td class=\"number risk\">" + PageRisk(*f) + "</td><td class=\"number\">" +
               (*f)[fiRiskOfRuinInterval].Text + "</td><td class=\"number\">" +
-              n.Number((*f)[fiEndingMedian].Number(), 2) + "</td>";
+              n.Amount((*f)[fiEndingMedian].Number()) + "</td><td class=\"number\">" + (*f)[fiReturnMedian].Text +
+              "</td>";
       if (riskPerTrade) {
         html += "<td class=\"number\">" + (f->Has(TFigureSection::fsTradeRisk) ? TradeRiskCell(*f) : "") + "</td>";
       }
     } else {
-      html += "<td colspan=\"" + std::to_string(riskPerTrade ? 4 : 3) + "\" class=\"failed\">" + Escaped(point.Error) +
+      html += "<td colspan=\"" + std::to_string(riskPerTrade ? 5 : 4) + "\" class=\"failed\">" + Escaped(point.Error) +
               "</td>";
     }
     html += "</tr>\n";
@@ -573,7 +621,7 @@ std::string GridTable(const TSweepReport& r) {
       const TSweepPoint* point = FindPoint(r.Points, {row, column});
       if (point != nullptr && point->Figures) {
         html += "<td class=\"cell\" style=\"background:" + RiskColour((*point->Figures)[fiRiskOfRuin].Number()) + "\">" +
-                Escaped((*point->Figures)[fiRiskOfRuin].Text) + "</td>";
+                PageRisk(*point->Figures) + "</td>";
       } else {
         html += "<td class=\"cell failed\">" + Escaped(point != nullptr ? point->Error : "no point") + "</td>";
       }

@@ -18,6 +18,8 @@ std::string TPageNumbers::Number(double value, int maxDecimals) const {
   return Regrouped(GroupedNumber(value, maxDecimals));
 }
 
+std::string TPageNumbers::Amount(double value) const { return Regrouped(GroupedFixed(value, 2)); }
+
 // The grouped texts hold ',' only between groups of digits.
 std::string TPageNumbers::Regrouped(std::string commaGrouped) const {
   if (groupMark_ == ",") return commaGrouped;

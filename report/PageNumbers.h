@@ -20,6 +20,9 @@ public:
   // Rounded to at most `maxDecimals`, trailing zeros kept as GroupedNumber
   // keeps them.
   [[nodiscard]] std::string Number(double value, int maxDecimals = 0) const;
+  // A balance or another amount in currency: always two decimals,
+  // "3,000.00" beside "4,029.37", as every amount of the page is written.
+  [[nodiscard]] std::string Amount(double value) const;
   // What the page's script groups its chart labels by.
   [[nodiscard]] std::string_view GroupMark() const { return groupMark_; }
 

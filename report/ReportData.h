@@ -33,6 +33,9 @@ struct TReportInput {
   std::string Option;
   std::string Text;
   std::optional<std::int32_t> Value;
+  // Set for an input the runs did not use (the two outcomes beside a trade
+  // list), which the table marks so.
+  bool NotUsed = false;
 };
 
 // The user's list of trades the runs drew from, in place of the two

@@ -19,10 +19,11 @@ std::string_view ReportScript() {
     return { format: function (v) { return grouped(f.format(v)); } };
   }
   var whole = formatter({ maximumFractionDigits: 0 });
-  var twoDecimals = formatter({ maximumFractionDigits: 2 });
-  function amount(v) { return Math.abs(v) >= 100 || Number.isInteger(v) ? whole.format(v) : twoDecimals.format(v); }
-  // A level as the page's text states it: cents kept.
-  function level(v) { return Number.isInteger(v) ? whole.format(v) : fixed(v, 2); }
+  // Amounts and shares with both decimals, as the page's texts write them.
+  var twoDecimals = formatter({ minimumFractionDigits: 2, maximumFractionDigits: 2 });
+  function amount(v) { return twoDecimals.format(v); }
+  // A level drawn on a chart (the goal, the ruin floor), in the same form.
+  function level(v) { return amount(v); }
   function percent(v) {
     if (v === 0 || Math.abs(v) >= 0.1) return twoDecimals.format(v) + '%';
     return formatter({ maximumSignificantDigits: 2 }).format(v) + '%';
@@ -41,7 +42,8 @@ std::string_view ReportScript() {
     return formatter({ minimumFractionDigits: decimals, maximumFractionDigits: decimals }).format(v);
   }
   function amountTick(v, i, ticks) { var d = tickDecimals(ticks); return d === 0 ? whole.format(v) : fixed(v, d); }
-  function percentTick(v, i, ticks) { var d = tickDecimals(ticks); return d > 2 ? fixed(v, d) + '%' : percent(v); }
+  // Ticks as few decimals as tell them apart: "10%", "12.5%".
+  function percentTick(v, i, ticks) { return fixed(v, tickDecimals(ticks)) + '%'; }
   // Trade numbers and run counts: whole ticks only, so that a run of five
   // trades is not labelled 0 0 1 1 2.
   function countedWith(extra) {

@@ -23,6 +23,8 @@ p { margin: 6px 0; }
 .card .value.long { font-size: 19px; line-height: 1.9; }
 .card.risk .value { color: var(--bad); }
 .card .meaning { font-size: 12.5px; color: var(--muted); }
+tr.not-used td { color: var(--muted); }
+.not-used-note { font-size: 12.5px; font-style: italic; white-space: nowrap; }
 .facts { display: grid; grid-template-columns: max-content 1fr; gap: 4px 18px; margin: 10px 0; }
 .facts dt { color: var(--muted); }
 .facts dd { margin: 0; }

@@ -20,7 +20,12 @@ TGoalStatistics ComputeGoalStatistics(std::span<const TRunRecord> records) {
   if (records.empty()) throw std::invalid_argument("goal statistics need at least one run");
   std::vector<std::int32_t> goalTrades;
   std::size_t ruinedFirst = 0;
+  TGoalStatistics statistics;
   for (const TRunRecord& record : records) {
+    if (record.Ruined) {
+      ++statistics.RuinedRuns;
+      if (record.GoalTrade > 0) ++statistics.RuinedAfterGoal;
+    }
     if (record.GoalTrade > 0) {
       goalTrades.push_back(record.GoalTrade);
     } else if (record.Ruined) {
@@ -28,7 +33,6 @@ TGoalStatistics ComputeGoalStatistics(std::span<const TRunRecord> records) {
     }
   }
   const std::size_t neither = records.size() - goalTrades.size() - ruinedFirst;
-  TGoalStatistics statistics;
   statistics.ReachedPercent = PercentOf(goalTrades.size(), records.size());
   statistics.ReachedInterval =
       WilsonInterval(static_cast<std::int64_t>(goalTrades.size()), static_cast<std::int64_t>(records.size()));

@@ -22,6 +22,10 @@ struct TGoalStatistics {
   // The median (nearest rank) of the 1-based trades at which the goal was
   // reached; empty when no run reached it.
   std::optional<std::int32_t> MedianTrade;
+  // The ruined runs, and those of them that had reached the goal before
+  // their ruin: the risk of ruin counts both kinds.
+  std::int64_t RuinedRuns = 0;
+  std::int64_t RuinedAfterGoal = 0;
 };
 
 // From the records of a simulation that followed a goal; at least one

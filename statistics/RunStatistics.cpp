@@ -38,6 +38,10 @@ TEndingBalanceStatistics EndingBalanceStatistics(std::span<const TRunRecord> rec
   statistics.P95 = at[5];
   statistics.Max = at[6];
   statistics.BelowDepositPercent = PercentOf(belowDeposit, records.size());
+  if (deposit != 0.0) {
+    const auto base = static_cast<Extended>(deposit);
+    statistics.MedianReturnPercent = StoreAsDouble((static_cast<Extended>(statistics.Median) - base) * 100 / base);
+  }
   return statistics;
 }
 

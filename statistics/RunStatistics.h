@@ -26,6 +26,10 @@ struct TEndingBalanceStatistics {
   double P95 = 0.0;
   // Percent of the runs that ended below the deposit.
   double BelowDepositPercent = 0.0;
+  // The median run's return on the deposit in percent, formed as the
+  // return of the results is from the mean; empty for a deposit of 0. With
+  // compounding sizing it can lie far below the mean's.
+  std::optional<double> MedianReturnPercent;
 };
 
 // Each run's largest drop below its running peak, in percent of that peak.

@@ -30,24 +30,26 @@ std::string GroupedInteger(std::int64_t value) {
   return negative;
 }
 
-std::string GroupedNumber(double value, int maxDecimals) {
+namespace {
+
+std::string Grouped(double value, int decimals, bool keepZeros) {
   if (!std::isfinite(value)) return value > 0 ? "∞" : value < 0 ? "-∞" : "?";
-  std::string fixed = FormatFixed(value, maxDecimals);
+  std::string fixed = FormatFixed(value, decimals);
   if (fixed == "?") return fixed;
   std::string_view text = fixed;
   const bool negative = !text.empty() && text.front() == '-';
   if (negative) text.remove_prefix(1);
   std::string_view whole = text;
-  std::string_view decimals;
+  std::string_view fraction;
   if (const std::size_t point = text.find('.'); point != std::string_view::npos) {
     whole = text.substr(0, point);
-    decimals = text.substr(point + 1);
-    while (!decimals.empty() && decimals.back() == '0') decimals.remove_suffix(1);
+    fraction = text.substr(point + 1);
+    while (!keepZeros && !fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
   }
   std::string out = GroupDigits(whole);
-  if (!decimals.empty()) {
+  if (!fraction.empty()) {
     out += '.';
-    out += decimals;
+    out += fraction;
   }
   // A negative value that rounds to zero reads as zero.
   if (!negative || out.find_first_not_of("0.,") == std::string::npos) return out;
@@ -55,5 +57,11 @@ std::string GroupedNumber(double value, int maxDecimals) {
   withSign += out;
   return withSign;
 }
+
+}  // namespace
+
+std::string GroupedNumber(double value, int maxDecimals) { return Grouped(value, maxDecimals, false); }
+
+std::string GroupedFixed(double value, int decimals) { return Grouped(value, decimals, true); }
 
 }  // namespace quorvan

@@ -26,12 +26,12 @@ TSimReport FullReport() {
   report.Result.RuinedRuns = 321;
   report.Result.BalanceSum = 4567000.0;
   report.Texts = {"15", "32.1%", "4567", "+52.2%"};
-  report.Goal = TSimGoal{77, 5310.0, {41.25, {38.5, 44.75}, 22.5, 36.25, 87}};
+  report.Goal = TSimGoal{77, 5310.0, {41.25, {38.5, 44.75}, 22.5, 36.25, 87, 321, 96}};
   TSimDetails& details = report.Details.emplace();
   details.TradeList = TTradeListSummary{13, 61.5, 17.125, 19.5, 88.25, -63.75, 1.875};
   TRunStatistics& statistics = details.Statistics;
   statistics.RiskOfRuinInterval = {29.25, 35.125};
-  statistics.EndingBalance = {5423.25, 150.0, 98765.0, 5400.0, 2100.0, 4800.0, 6000.0, 9100.0, 4.375};
+  statistics.EndingBalance = {5423.25, 150.0, 98765.0, 5400.0, 2100.0, 4800.0, 6000.0, 9100.0, 4.375, 80.125};
   statistics.MaxDrawdown = {12.5, 28.625, 31.125};
   statistics.RuinTrade = TRuinTradeStatistics{40, 12, 200};
   statistics.RuinedAtOrAboveDeposit = 214;
@@ -51,6 +51,16 @@ TSimReport OtherReport() {
   report.Details->Exact.RiskPercent.reset();
   report.Details->Exact.Reason = "over the budget";
   report.Details->TradeRisk = ComputeTradeRisk(report.InputValues, report.Sizing);
+  return report;
+}
+
+// A trade list's risk, with Automatic sizing jumping to a standard lot.
+TSimReport ListReport() {
+  TSimReport report = FullReport();
+  report.Sizing = TSizingMode::smAutomatic;
+  report.InputValues.PerLot = 2500;
+  const TTradeList list{{1200, -400, -800, 600}, 2};
+  report.Details->TradeRisk = ComputeTradeRisk(report.InputValues, report.Sizing, &list);
   return report;
 }
 
@@ -83,7 +93,7 @@ TEST(Figures, CsvAndTableOrdersHoldExactlyTheFiguresWithAColumn) {
 }
 
 TEST(Figures, EveryFigureIsInTheJson) {
-  for (const TSimReport& report : {FullReport(), OtherReport()}) {
+  for (const TSimReport& report : {FullReport(), OtherReport(), ListReport()}) {
     const nlohmann::json json = nlohmann::json::parse(JsonReport(report));
     for (std::size_t i = 0; i < kFigureCount; ++i) {
       const TFigureName name = NameOf(FigureAt(i));
@@ -104,7 +114,7 @@ TEST(Figures, EveryFigureIsInTheDetailsText) {
       fiRunsRequested, fiRunsCompleted, fiStopped, fiBalanceSum,  // the JSON's record of the runs
       fiHasEdge, fiLotLimitsBind, fiRisksLargestLoss,             // choose a sentence
   };
-  const std::vector<TSimReport> reports = {FullReport(), OtherReport()};
+  const std::vector<TSimReport> reports = {FullReport(), OtherReport(), ListReport()};
   for (std::size_t i = 0; i < kFigureCount; ++i) {
     const TFigureId figure = FigureAt(i);
     if (notShown.contains(figure)) continue;

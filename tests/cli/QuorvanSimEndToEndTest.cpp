@@ -32,6 +32,7 @@
 #include "tests/cli/ChildProcess.h"
 #include "tests/cli/SimProcess.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "texts/PercentText.h"
 
 namespace quorvan {
 namespace {
@@ -817,7 +818,7 @@ TEST_P(QuorvanSimDetails, TextBlockFollowsTheFourResults) {
   const std::string results = TextReportOf(texts) + "\n";
   ASSERT_TRUE(outcome.Out.starts_with(results)) << outcome.Out;
   const std::vector<std::string> block = Split(outcome.Out.substr(results.size()), '\n');
-  ASSERT_EQ(block.size(), 13U) << outcome.Out;
+  ASSERT_EQ(block.size(), 14U) << outcome.Out;
   EXPECT_EQ(block[0], "Ruin: the balance fell more than 30% below its running peak");
   const std::int32_t ruined = core.Run.Result.RuinedRuns;
   EXPECT_EQ(block[1], "Ruined runs that ended at or above the deposit: " +
@@ -832,17 +833,21 @@ TEST_P(QuorvanSimDetails, TextBlockFollowsTheFourResults) {
                                    FormatGeneral(ending.Median, ',') + ", p5 " + FormatGeneral(ending.P5, ',')))
       << block[4];
   EXPECT_TRUE(block[4].ends_with(", max " + FormatGeneral(ending.Max, ','))) << block[4];
-  EXPECT_TRUE(block[5].starts_with("Ended below the deposit: ")) << block[5];
-  EXPECT_TRUE(block[6].starts_with("Largest drawdown: median ")) << block[6];
+  // The median run's return beside the mean's, which the Return line shows.
+  ASSERT_TRUE(ending.MedianReturnPercent.has_value());
+  EXPECT_EQ(block[5], "Return on the deposit: mean " + FormatPercent2(ReturnPercent(core.Run.Result, testCase.Params)) +
+                          ", median " + FormatPercent2(*ending.MedianReturnPercent));
+  EXPECT_TRUE(block[6].starts_with("Ended below the deposit: ")) << block[6];
+  EXPECT_TRUE(block[7].starts_with("Largest drawdown: median ")) << block[7];
   const std::optional<TRuinTradeStatistics>& ruin = core.Statistics.RuinTrade;
-  EXPECT_EQ(block[7], ruin ? "Ruin came at trade: p5 " + std::to_string(ruin->P5) + ", median " +
+  EXPECT_EQ(block[8], ruin ? "Ruin came at trade: p5 " + std::to_string(ruin->P5) + ", median " +
                                  std::to_string(ruin->Median) + ", p95 " + std::to_string(ruin->P95)
                            : std::string("Ruin came at trade: no run was ruined"));
-  EXPECT_TRUE(block[8].starts_with("Edge per lot per trade: ")) << block[8];
-  EXPECT_TRUE(block[9].starts_with("Kelly fraction: ")) << block[9];
-  EXPECT_TRUE(block[10].starts_with("Risk per trade: ")) << block[10];
-  EXPECT_TRUE(block[11].starts_with("Risk by the rule: ")) << block[11];
-  EXPECT_EQ(block[12], "");
+  EXPECT_TRUE(block[9].starts_with("Edge per lot per trade: ")) << block[9];
+  EXPECT_TRUE(block[10].starts_with("Kelly fraction: ")) << block[10];
+  EXPECT_TRUE(block[11].starts_with("Risk per trade: ")) << block[11];
+  EXPECT_TRUE(block[12].starts_with("Risk by the rule: ")) << block[12];
+  EXPECT_EQ(block[13], "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, QuorvanSimDetails, ::testing::ValuesIn(kDetailsCases),

@@ -101,7 +101,7 @@ TEST(QuorvanSimSweep, EveryPointIsTheSingleCallByteForByte) {
                         statistics["ending_balance"]["median"].dump() + ","),
             std::string::npos)
       << csv[2];
-  EXPECT_EQ(csv[3], "none,x,error,'x' is not a valid integer value.,,,,,,,,,,,,,");
+  EXPECT_EQ(csv[3], "none,x,error,'x' is not a valid integer value.,,,,,,,,,,,,,,");
 }
 
 TEST(QuorvanSimSweep, OutputDoesNotDependOnTheJobs) {

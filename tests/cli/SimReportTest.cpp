@@ -1,6 +1,7 @@
 #include "cli/SimReport.h"
 
 #include "exact/TradeRisk.h"
+#include "texts/PercentText.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,8 @@ TSimDetails StudyDetails() {
                               .P25 = 4800.0,
                               .P75 = 6000.0,
                               .P95 = 9100.0,
-                              .BelowDepositPercent = 4.2};
+                              .BelowDepositPercent = 4.2,
+                              .MedianReturnPercent = 80.0};
   statistics.MaxDrawdown = {.Median = 12.5, .P95 = 28.125, .Max = 31.2};
   statistics.RuinTrade = TRuinTradeStatistics{.Median = 40, .P5 = 12, .P95 = 200};
   details.Exact.RiskPercent = 12.714;
@@ -35,6 +37,8 @@ TSimReport ReportWith(const TSimDetails& details) {
   TSimReport report;
   report.Sizing = TSizingMode::smSimple;
   report.Result.RuinedRuns = 300;
+  report.Result.RunsCompleted = 1000;
+  report.Result.BalanceSum = 5423250.0;
   report.Details = details;
   report.Details->Statistics.RuinedAtOrAboveDeposit = 214;
   report.Details->TradeRisk = ComputeTradeRisk(report.InputValues, report.Sizing);
@@ -49,6 +53,7 @@ TEST(DetailsReport, ReadableBlock) {
             "Exact risk of ruin: 12.71% (inside the interval)\n"
             "Ending balance: mean 5423,25, median 5400, p5 2100, p25 4800, p75 6000, p95 9100, min 150, "
             "max 1,23456789012346E15\n"
+            "Return on the deposit: mean 80.78%, median 80.00%\n"
             "Ended below the deposit: 4.20% of runs\n"
             "Largest drawdown: median 12.50%, p95 28.12%, max 31.20%\n"
             "Ruin came at trade: p5 12, median 40, p95 200\n"
@@ -56,6 +61,54 @@ TEST(DetailsReport, ReadableBlock) {
             "Kelly fraction: 27.27% of the balance per trade\n"
             "Risk per trade: 2.50% of the balance on the first trade (3 lots), 0.092 x Kelly\n"
             "Risk by the rule: 2.50% of the balance (Avg loss / One mini-lot per)\n");
+}
+
+// A trade list's Kelly fraction is a share of its largest loss, and the
+// jump of Automatic sizing to whole standard lots is stated.
+TEST(DetailsReport, KellyOfAListAndTheJumpAtTheSwitch) {
+  TSimReport report = ReportWith(StudyDetails());
+  const TTradeList list{{1200, -400, -800, 600}, 2};
+  report.Details->TradeRisk = ComputeTradeRisk(report.InputValues, TSizingMode::smSimple, &list);
+  const TTradeRisk& risk = report.Details->TradeRisk;
+  std::string text = DetailsReport(report, '.');
+  EXPECT_NE(text.find("\nKelly fraction: " + FormatPercent2(*risk.KellyPercent) +
+                      " of the balance per trade, the share the list's largest loss would take (the optimal fraction "
+                      "of the largest loss); at the list's average loss that bet loses " +
+                      FormatPercent2(*risk.KellyAtAverageLossPercent) + " of the balance\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("Switch to standard lots"), std::string::npos) << "Simple never switches";
+
+  report.Sizing = TSizingMode::smAutomatic;
+  report.InputValues.PerLot = 2500;
+  report.Details->TradeRisk = ComputeTradeRisk(report.InputValues, report.Sizing);
+  text = DetailsReport(report, '.');
+  EXPECT_NE(text.find("\nSwitch to standard lots: at a balance of 10000 the trade goes from 4 mini lots to 1 "
+                      "standard lot (10 mini lots), 2.50% of the balance, not the rule's 1.00%\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST(DetailsReport, TheTradeListLineWritesEveryAmountWithTwoDecimals) {
+  TSimReport report = ReportWith(StudyDetails());
+  report.Details->TradeList = TTradeListSummary{10, 50.0, 274.56, -18.03, 2480.5, -288.633333, 6.59};
+  EXPECT_TRUE(DetailsReport(report, ',').starts_with(
+      "Trade list: 10 trades, 50.00% winners, mean 274,56, median -18,03, largest win 2480,50, largest loss "
+      "-288,63, profit factor 6,59\n"))
+      << DetailsReport(report, ',');
+}
+
+TEST(GoalReport, SaysHowManyRuinedRunsHadReachedTheGoal) {
+  TSimGoal goal{50, 4500.0, {}};
+  goal.Statistics.RuinedRuns = 221;
+  goal.Statistics.RuinedAfterGoal = 214;
+  EXPECT_NE(GoalReport(goal, '.').find(
+                "\nRuined after reaching the goal: 214 of the 221 ruined runs (the risk of ruin counts them)\n"),
+            std::string::npos)
+      << GoalReport(goal, '.');
+  goal.Statistics.RuinedRuns = 0;
+  goal.Statistics.RuinedAfterGoal = 0;
+  EXPECT_EQ(GoalReport(goal, '.').find("Ruined after"), std::string::npos) << "no ruined run, no line";
 }
 
 TEST(DetailsReport, NoRuinAndNoExactRisk) {
@@ -121,8 +174,9 @@ TEST(JsonReport, StatisticsObjectInItsOrder) {
 
   std::vector<std::string> balanceKeys;
   for (const auto& item : statistics["ending_balance"].items()) balanceKeys.push_back(item.key());
-  EXPECT_EQ(balanceKeys, (std::vector<std::string>{"mean", "min", "max", "median", "p5", "p25", "p75", "p95",
-                                                   "below_deposit"}));
+  EXPECT_EQ(balanceKeys, (std::vector<std::string>{"mean", "min", "max", "median", "median_return", "p5", "p25",
+                                                   "p75", "p95", "below_deposit"}));
+  EXPECT_EQ(statistics["ending_balance"]["median_return"], 80.0);
   EXPECT_EQ(statistics["ending_balance"]["mean"], 5423.25);
   EXPECT_EQ(statistics["ending_balance"]["max"], 1234567890123456.0);
   EXPECT_EQ(statistics["ending_balance"]["below_deposit"], 4.2);

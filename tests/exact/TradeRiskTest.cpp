@@ -153,11 +153,53 @@ TEST(TradeRisk, OfATradeListComesFromItsEntriesALotRiskingTheLargestLoss) {
   EXPECT_EQ(risk.FirstTradeLots, 3);
   EXPECT_DOUBLE_EQ(*risk.FirstTradePercent, 100.0 * 3 * 8.0 / 3000);
   EXPECT_DOUBLE_EQ(*risk.RulePercent, 100.0 * 8.0 / 1000);
+  // The losses average 6.00 of the largest 8.00: the Kelly bet loses three
+  // quarters of its share on an average loss.
+  ASSERT_TRUE(risk.KellyAtAverageLossPercent.has_value());
+  EXPECT_DOUBLE_EQ(*risk.KellyAtAverageLossPercent, *risk.KellyPercent * 0.75);
+  EXPECT_FALSE(ComputeTradeRisk(Defaults(), TSizingMode::smSimple).KellyAtAverageLossPercent.has_value())
+      << "the two outcomes have one loss";
 
   const TTradeList wins{{5, 7}, 0};
   EXPECT_EQ(ComputeTradeRisk(Defaults(), TSizingMode::smNone, &wins).KellyReason, "no trade of the list loses");
   const TTradeList losses{{-5, 0}, 0};
   EXPECT_EQ(ComputeTradeRisk(Defaults(), TSizingMode::smNone, &losses).KellyReason, "no trade of the list wins");
+}
+
+// Automatic sizing trades whole standard lots from the switch: at least one,
+// ten mini lots, whatever share the rule aims at.
+TEST(TradeRisk, TheJumpToStandardLotsAtTheSwitch) {
+  struct {
+    const char* Name;
+    TSimulationParams Params;
+    // Mini lots before, standard lots after and their share; no jump when
+    // the before is empty.
+    std::optional<std::int32_t> Before;
+    std::int32_t After;
+    double Percent;
+  } const cases[] = {
+      // 10000 / 2500 = 4 mini lots (1.00%), but 10000 / 25000 rounds to no
+      // standard lot and is raised to one: 250 of 10000.
+      {"RaisedToOneStandardLot", [] { auto p = Defaults(); p.PerLot = 2500; return p; }(), 4, 1, 2.5},
+      // 10000 / 1000 = 10 mini lots, and 1 standard lot is the same ten.
+      {"NoJumpWhereTheLotsAgree", Defaults(), std::nullopt, 0, 0.0},
+      // 10 mini lots by the rule capped at 3, then a standard lot of ten.
+      {"CappedMiniLots", [] { auto p = Defaults(); p.MaxLots = 3; return p; }(), 3, 1, 2.5},
+      // A deposit at the switch trades standard lots from the first trade.
+      {"DepositAtTheSwitch", [] { auto p = Defaults(); p.PerLot = 2500; p.Deposit = 10000; return p; }(),
+       std::nullopt, 0, 0.0},
+  };
+  for (const auto& c : cases) {
+    const TTradeRisk risk = ComputeTradeRisk(c.Params, TSizingMode::smAutomatic);
+    ASSERT_EQ(risk.SwitchJump.has_value(), c.Before.has_value()) << c.Name;
+    if (!c.Before) continue;
+    EXPECT_EQ(risk.SwitchJump->Balance, c.Params.Switch) << c.Name;
+    EXPECT_EQ(risk.SwitchJump->MiniLotsBefore, *c.Before) << c.Name;
+    EXPECT_EQ(risk.SwitchJump->StandardLotsAfter, c.After) << c.Name;
+    EXPECT_DOUBLE_EQ(risk.SwitchJump->PercentAfter, c.Percent) << c.Name;
+  }
+  const TSimulationParams wide = [] { auto p = Defaults(); p.PerLot = 2500; return p; }();
+  EXPECT_FALSE(ComputeTradeRisk(wide, TSizingMode::smSimple).SwitchJump.has_value()) << "Simple never switches";
 }
 
 // A trade of zero neither wins nor loses: the chance of a win counts the

@@ -97,6 +97,8 @@ TEST(PageNumbers, GroupsByACommaUnlessTheResultsUseItAsTheirDecimalMark) {
   }
   EXPECT_EQ(TPageNumbers(',').Integer(INT64_MIN), "-9\u202F223\u202F372\u202F036\u202F854\u202F775\u202F808");
   EXPECT_EQ(TPageNumbers('.').Integer(1000), "1,000");
+  EXPECT_EQ(TPageNumbers('.').Amount(22147.6), "22,147.60") << "an amount keeps both decimals";
+  EXPECT_EQ(TPageNumbers(',').Amount(4500), "4\u202F500.00");
 }
 
 }  // namespace

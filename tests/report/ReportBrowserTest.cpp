@@ -23,6 +23,7 @@
 #include "tests/report/Chromium.h"
 #include "tests/report/ReportFixtures.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "texts/PercentText.h"
 
 namespace quorvan {
 namespace {
@@ -112,6 +113,25 @@ void ExpectPageShowsTheJson(const std::string& dom, const nlohmann::json& json) 
   ExpectShownAs(dom, "interval-high", statistics["risk_of_ruin_interval"][1]);
   ExpectShownAs(dom, "ending-mean", statistics["ending_balance"]["mean"]);
   ExpectShownAs(dom, "ending-median", statistics["ending_balance"]["median"]);
+  // Beside each card's window text, the figure in the page's form; beside
+  // the means, the median run.
+  ExpectShownAs(dom, "risk-of-ruin-page", 100.0 * json["ruined_runs"].get<double>() / json["runs_completed"].get<double>());
+  ExpectShownAs(dom, "median-balance", statistics["ending_balance"]["median"]);
+  ExpectShownAs(dom, "median-return", statistics["ending_balance"]["median_return"]);
+  const double deposit = json["inputs"]["deposit"]["value"];
+  ExpectShownAs(dom, "return-page", (statistics["ending_balance"]["mean"].get<double>() - deposit) * 100 / deposit);
+  // One form per kind: every amount in the facts has two decimals.
+  for (const char* id : {"ending-mean", "ending-median", "median-balance", "profit-per-trade-page"}) {
+    const std::string shown = Shown(dom, id);
+    const std::size_t point = shown.rfind('.');
+    EXPECT_TRUE(point != std::string::npos && shown.size() - point == 3) << id << ": " << shown;
+  }
+  // With a trade list, the two outcomes' inputs are marked as not used.
+  for (const char* option : {"avg-profit", "avg-loss", "perc-wins"}) {
+    EXPECT_EQ(TextAfter(dom, "class=\"not-used-note\" data-option=\"" + std::string(option) + "\">"),
+              json.contains("trade_list") ? std::optional<std::string>("not used with a trade list") : std::nullopt)
+        << option;
+  }
   ExpectShownAs(dom, "below-deposit", statistics["ending_balance"]["below_deposit"]);
   const nlohmann::json& risk = statistics["trade_risk"];
   if (!risk["first_trade_percent"].is_null()) {
@@ -121,6 +141,17 @@ void ExpectPageShowsTheJson(const std::string& dom, const nlohmann::json& json) 
     EXPECT_NEAR(std::strtod(text.c_str() + lead.size(), nullptr), risk["first_trade_percent"].get<double>(),
                 0.005 + 1e-12)
         << text;
+  }
+  // A list's Kelly fraction with what the bet loses at its average loss; the
+  // jump to standard lots; the ruined runs that had reached the goal.
+  if (!risk["kelly_percent_at_average_loss"].is_null()) {
+    ExpectShownAs(dom, "kelly", risk["kelly_percent"]);
+    ExpectShownAs(dom, "kelly-average-loss", risk["kelly_percent_at_average_loss"]);
+  }
+  EXPECT_EQ(TextAfter(dom, "id=\"switch-percent\">").has_value(), !risk["switch_percent"].is_null());
+  if (!risk["switch_percent"].is_null()) ExpectShownAs(dom, "switch-percent", risk["switch_percent"]);
+  if (json.contains("goal") && json["ruined_runs"].get<int>() > 0) {
+    EXPECT_EQ(ShownNumber(TextAfter(dom, "id=\"ruined-after-goal\">")), json["goal"]["ruined_after_goal"].get<double>());
   }
   if (statistics["exact_risk_of_ruin"].is_null()) {
     EXPECT_EQ(Shown(dom, "exact-risk"), "not computed: " + statistics["exact_risk_of_ruin_reason"].get<std::string>());
@@ -140,6 +171,10 @@ const TSimCase kSimCases[] = {
     {"SizingNone", {"--sizing", "none", "--max-drawdown", "10", "--runs", "2000", "--seed", "7"}, true},
     {"SizingSimpleWithRuins", {"--sizing", "simple", "--runs", "2000", "--seed", "1"}, true},
     {"SizingAutomatic", {"--sizing", "automatic", "--runs", "2000", "--seed", "7"}, true},
+    // 4 mini lots at the switch, then a whole standard lot of ten.
+    {"SizingAutomaticWithAJumpAtTheSwitch",
+     {"--sizing", "automatic", "--per-lot", "2500", "--goal", "100", "--runs", "2000", "--seed", "7"},
+     true},
     {"WithoutAnyRuin", {"--perc-wins", "100", "--runs", "500", "--seed", "7"}, false},
     {"TradeListWithADepositRuleAndAGoal",
      {"--trade-list", QUORVAN_EXAMPLES "/trades.csv", "--ruin", "deposit", "--goal", "50", "--sizing", "simple",
@@ -552,9 +587,13 @@ nlohmann::json SweepWithReport(std::vector<std::string> arguments, const std::fi
   return nlohmann::json::parse(outcome.Out)["points"];
 }
 
-// The text a point shows: its risk of ruin, or why it has none.
+// The text a point shows: its risk of ruin with two decimals, as the page
+// writes shares, or why it has none.
 std::string PointText(const nlohmann::json& point) {
-  if (point["status"] == "done") return point["result"]["risk_of_ruin"];
+  if (point["status"] == "done") {
+    const nlohmann::json& result = point["result"];
+    return FormatPercent2(100.0 * result["ruined_runs"].get<double>() / result["runs_completed"].get<double>());
+  }
   if (point["status"] == "error") return point["error"];
   return "not run";
 }

@@ -57,6 +57,8 @@ TEST(RunStatistics, SmallStudyByHand) {
   EXPECT_EQ(balance.Max, 2100.0);
   // 100 .. 900 are below a deposit of 1000; 1000 itself is not.
   EXPECT_DOUBLE_EQ(balance.BelowDepositPercent, 900.0 / 21.0);
+  // The median run's 1100 on a deposit of 1000, not the mean's return.
+  EXPECT_EQ(balance.MedianReturnPercent, 10.0);
 
   EXPECT_EQ(statistics.MaxDrawdown.Median, 100.0 * 11 / 64);
   EXPECT_EQ(statistics.MaxDrawdown.P95, 100.0 * 20 / 64);
@@ -101,6 +103,11 @@ TEST(RunStatistics, OneRunAndNoRun) {
   EXPECT_EQ(statistics.EndingBalance.Median, 2500.0);
   EXPECT_EQ(statistics.EndingBalance.Max, 2500.0);
   EXPECT_EQ(statistics.EndingBalance.BelowDepositPercent, 100.0);
+  EXPECT_DOUBLE_EQ(*statistics.EndingBalance.MedianReturnPercent, -100.0 / 6.0);
+  params.Deposit = 0;
+  EXPECT_FALSE(ComputeRunStatistics(one, params, result).EndingBalance.MedianReturnPercent.has_value())
+      << "no return on a deposit of 0";
+  params.Deposit = 3000;
   EXPECT_EQ(statistics.MaxDrawdown.Max, 25.0);
   ASSERT_TRUE(statistics.RuinTrade.has_value());
   EXPECT_EQ(statistics.RuinTrade->Median, 12);

@@ -51,6 +51,9 @@ TEST(GoalStatistics, SplitsTheRunsIntoReachedRuinedFirstAndNeither) {
   EXPECT_DOUBLE_EQ(statistics.NeitherPercent, 25.0);
   EXPECT_EQ(statistics.MedianTrade, 10);
   EXPECT_EQ(statistics.ReachedInterval, WilsonInterval(2, 4));
+  // Two ruined runs, the first after it had reached the goal.
+  EXPECT_EQ(statistics.RuinedRuns, 2);
+  EXPECT_EQ(statistics.RuinedAfterGoal, 1);
   const std::vector<TRunRecord> none = {
       {.EndingBalance = 1, .MaxDrawdown = 0, .Trades = 5, .Ruined = false, .GoalTrade = 0}};
   EXPECT_FALSE(ComputeGoalStatistics(none).MedianTrade.has_value());

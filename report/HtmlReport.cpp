@@ -237,9 +237,9 @@ std::string LogAxisNote(std::string_view id) {
 // What the fan's lines are, beside the deposit.
 std::string FanLinesNote(const TPageNumbers& n, const TRunReport& r) {
   std::string text = " The dashed grey line is the deposit";
-  if (r.Goal) text += ", the dashed green line the goal (" + n.Number(r.Goal->GoalBalance, 2) + ")";
+  if (r.Goal) text += ", the dashed green line the goal (" + n.Amount(r.Goal->GoalBalance) + ")";
   if (const std::optional<double> floor = RuinFloor(r.Ruin, r.Params)) {
-    text += ", the dashed red line the ruin floor (<span id=\"ruin-floor\">" + n.Number(*floor, 2) +
+    text += ", the dashed red line the ruin floor (<span id=\"ruin-floor\">" + n.Amount(*floor) +
             "</span>: a run whose balance falls below it is ruined)";
   }
   return text + ".";
@@ -271,10 +271,10 @@ std::string DrawdownNote(const TRunReport& r) {
 std::string GoalTradeChart(const TPageNumbers& n, const TReportGoal& goal) {
   std::string html = "<div class=\"chart\"><h2>Trade of reaching the goal</h2><p class=\"note\">";
   if (!goal.Statistics.MedianTrade) {
-    return html + "<span id=\"goal-never-reached\">No run reached the goal of " + n.Number(goal.GoalBalance, 2) +
+    return html + "<span id=\"goal-never-reached\">No run reached the goal of " + n.Amount(goal.GoalBalance) +
            ", so there is nothing to chart.</span></p></div>\n";
   }
-  return html + "The trade at which each run that reached the goal (a balance of " + n.Number(goal.GoalBalance, 2) +
+  return html + "The trade at which each run that reached the goal (a balance of " + n.Amount(goal.GoalBalance) +
          ") reached it, the runs ruined after reaching it stacked in red; " +
          FormatPercent2(goal.Statistics.ReachedPercent) + " of all runs reached it, the median of them at trade " +
          n.Integer(*goal.Statistics.MedianTrade) +

@@ -16,6 +16,7 @@
 #include "QuorvanVersion.h"
 #include "cli/ClockSeed.h"
 #include "cli/CommandLineHost.h"
+#include "cli/ConversionErrorLine.h"
 #include "cli/ErrorLine.h"
 #include "cli/InterruptSignal.h"
 #include "cli/LocaleSeparator.h"
@@ -210,6 +211,10 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
     return kExitFailure;
   } catch (const ETradeListError& error) {
     std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
+    return kExitFailure;
+  } catch (const EConvertError& error) {
+    // Raised by the conversion, before any bar is drawn.
+    std::fputs(ConversionErrorLine(fields, error.Message()).c_str(), stderr);
     return kExitFailure;
   } catch (const Exception& error) {
     if (progress) progress->Abandon();

@@ -318,11 +318,14 @@ struct TFailureCase {
 };
 
 const TFailureCase kFailureCases[] = {
-    {"EmptyField", {"--max-lots", ""}, "'' is not a valid integer value.\n"},
-    {"RunsConvertedFirst", {"--deposit", "abc", "--runs", "x"}, "'x' is not a valid integer value.\n"},
-    {"TradesBeforeDeposit", {"--deposit", "abc", "--trades", "5.0"}, "'5.0' is not a valid integer value.\n"},
-    {"BlanksKept", {"--switch", " 12 "}, "' 12 ' is not a valid integer value.\n"},
-    {"ControlCharactersShownEscaped", {"--deposit", "a\nb\x1b[31m"}, "'a\\x0Ab\\x1B[31m' is not a valid integer value.\n"},
+    {"EmptyField", {"--max-lots", ""}, "quorvan-sim: --max-lots: '' is not a valid integer value.\n"},
+    {"RunsConvertedFirst", {"--deposit", "abc", "--runs", "x"}, "quorvan-sim: --runs: 'x' is not a valid integer value.\n"},
+    {"TradesBeforeDeposit", {"--deposit", "abc", "--trades", "5.0"},
+     "quorvan-sim: --trades: '5.0' is not a valid integer value.\n"},
+    {"BlanksKept", {"--switch", " 12 "}, "quorvan-sim: --switch: ' 12 ' is not a valid integer value.\n"},
+    {"ControlCharactersShownEscaped", {"--deposit", "a\nb\x1b[31m"},
+     "quorvan-sim: --deposit: 'a\\x0Ab\\x1B[31m' is not a valid integer value.\n"},
+    {"WholePercentOnly", {"--perc-wins", "45.5"}, "quorvan-sim: --perc-wins: '45.5' is not a valid integer value.\n"},
     {"LotsOfAZeroPerLot", {"--sizing", "simple", "--per-lot", "0"}, "Floating point division by zero.\n"},
     {"ZeroOverZero", {"--sizing", "simple", "--per-lot", "0", "--deposit", "0"}, "Invalid floating point operation.\n"},
     {"ReturnOnAZeroDeposit", {"--deposit", "0", "--runs", "100", "--trades", "10", "--seed", "1"},

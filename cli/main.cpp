@@ -26,6 +26,7 @@
 #include "cli/ReportInput.h"
 #include "cli/SimOptions.h"
 #include "cli/SimReport.h"
+#include "cli/StrategyWarnings.h"
 #include "cli/SweepMonitor.h"
 #include "cli/SweepReport.h"
 #include "exact/ExactRuinRisk.h"
@@ -147,6 +148,16 @@ void NoteClampedRuns(const std::string& clamps) {
              stderr);
 }
 
+// Each once, on standard error: the inputs still run as given.
+void NoteStrategyWarnings(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) std::fputs(PrintableLine("quorvan-sim: " + warning).c_str(), stderr);
+}
+
+std::optional<std::size_t> ListTrades(const TCallTradeList& tradeList) {
+  if (!tradeList.List) return std::nullopt;
+  return tradeList.List->Ticks.size();
+}
+
 // Said last, on standard error, so that results cut short by Ctrl-C are
 // never taken for complete ones; the exit status stays 0.
 void NoteStop(std::int64_t done, std::int64_t asked, std::string_view singular, std::string_view plural) {
@@ -159,12 +170,14 @@ void NoteStop(std::int64_t done, std::int64_t asked, std::string_view singular, 
 
 int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeList tradeList) {
   std::optional<TProgressBar> progress;
+  const std::optional<std::size_t> listTrades = ListTrades(tradeList);
   try {
     const TCallInputs inputs = CallInputs(options, fields, std::move(tradeList.List));
     const TSimulationCall call(inputs, CallWork(options));
     if (call.RunsClamped()) {
       NoteClampedRuns(FormatInteger(call.RunsGiven()) + " -> " + FormatInteger(call.Params().NumRuns));
     }
+    NoteStrategyWarnings(StrategyWarnings(call.Params(), listTrades, options.Block));
 
     // Caught before the bar is first drawn, and kept until the output is
     // complete: once anything shows on the terminal, Ctrl-C means "stop and
@@ -226,6 +239,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
 // Every point a single call with the sweep's seed; the points that fail
 // are reported in the output, and make the exit status 1.
 int Sweep(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeList tradeList) {
+  const std::optional<std::size_t> listTrades = ListTrades(tradeList);
   const TSweepPlan plan{CallInputs(options, fields, std::move(tradeList.List)), options.Sweeps};
   TSweepSettings settings;
   settings.Jobs = options.Jobs ? *options.Jobs : DefaultSweepJobs();
@@ -256,6 +270,15 @@ int Sweep(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeL
     }
     monitor.Finish();
     NoteClampedRuns(ClampedRunCounts(points));
+    // The points' warnings, each line once however many points it holds for.
+    std::vector<std::string> warnings;
+    for (const TPointOutcome& point : points) {
+      if (point.Status != TPointStatus::psDone) continue;
+      for (std::string& warning : StrategyWarnings(point.Outcome->Params, listTrades, options.Block)) {
+        if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) warnings.push_back(std::move(warning));
+      }
+    }
+    NoteStrategyWarnings(warnings);
     if (options.CsvFile) WriteSweepCsv(*options.CsvFile, plan, points);
     if (options.ReportFile) {
       WriteTextFile(*options.ReportFile,

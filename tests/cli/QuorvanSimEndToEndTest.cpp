@@ -344,6 +344,26 @@ TEST_P(QuorvanSimFailures, PrintTheErrorBoxTextAndExit1) {
 INSTANTIATE_TEST_SUITE_P(Inputs, QuorvanSimFailures, ::testing::ValuesIn(kFailureCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+// Such inputs run as the window runs them: 150% wins plays every trade as a
+// win, the same runs as 100%, and only the line on standard error differs
+// (and Profit/trade, which takes the percentage as given).
+TEST(QuorvanSim, InputsNoStrategyMeansRunWithAWarningEach) {
+  const TProcessOutcome warned = Sim({"--perc-wins", "150", "--avg-loss", "-25", "--runs", "200", "--seed", "3"});
+  const TProcessOutcome plain = Sim({"--perc-wins", "100", "--avg-loss", "-25", "--runs", "200", "--seed", "3"});
+  ASSERT_EQ(warned.ExitCode, 0) << warned.Err;
+  EXPECT_EQ(warned.Err,
+            "quorvan-sim: --perc-wins 150: every trade wins, as at 100, but Profit/trade takes it as given\n"
+            "quorvan-sim: --avg-loss -25: a losing trade makes money\n");
+  EXPECT_EQ(warned.Out.substr(warned.Out.find('\n')), plain.Out.substr(plain.Out.find('\n')));
+  EXPECT_EQ(plain.Err, "quorvan-sim: --avg-loss -25: a losing trade makes money\n");
+
+  // A sweep says each line once, for the points it holds for.
+  const TProcessOutcome sweep = Sim({"--sweep", "perc-wins=98:104:2", "--runs", "100", "--seed", "3", "--no-progress"});
+  ASSERT_EQ(sweep.ExitCode, 0) << sweep.Err;
+  EXPECT_EQ(sweep.Err, "quorvan-sim: --perc-wins 102: every trade wins, as at 100, but Profit/trade takes it as given\n"
+                       "quorvan-sim: --perc-wins 104: every trade wins, as at 100, but Profit/trade takes it as given\n");
+}
+
 TEST(QuorvanSim, UsageErrorsExit2WithAShortMessage) {
   const std::vector<std::vector<std::string>> usageErrors = {
       {"--foo"},

@@ -786,9 +786,16 @@ TEST_P(QuorvanSimDetails, JsonStatisticsAreTheCoresStatistics) {
   for (const auto& item : statistics.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"risk_of_ruin_interval", "exact_risk_of_ruin", "exact_risk_of_ruin_reason",
                                             "exact_in_interval", "ending_balance", "max_drawdown", "ruin_trade",
-                                            "ruin_definition", "ruined_at_or_above_deposit", "trade_risk"}));
+                                            "percentiles", "ruin_definition", "ruined_at_or_above_deposit",
+                                            "trade_risk"}));
 
   const TRunStatistics& expected = core.Statistics;
+  // No goal and no list: the table's three rows of every call.
+  const auto& percentiles = statistics["percentiles"];
+  EXPECT_EQ(percentiles.size(), 4U) << percentiles;
+  EXPECT_EQ(percentiles["ending_balance"], nlohmann::json(expected.Percentiles.EndingBalance));
+  EXPECT_EQ(percentiles["return"], nlohmann::json(*expected.Percentiles.ReturnPercent));
+  EXPECT_EQ(percentiles["max_drawdown"], nlohmann::json(expected.Percentiles.MaxDrawdownPercent));
   EXPECT_EQ(statistics["risk_of_ruin_interval"][0], expected.RiskOfRuinInterval.Low);
   EXPECT_EQ(statistics["risk_of_ruin_interval"][1], expected.RiskOfRuinInterval.High);
   if (core.Exact.RiskPercent) {
@@ -840,7 +847,7 @@ TEST_P(QuorvanSimDetails, TextBlockFollowsTheFourResults) {
   const std::string results = TextReportOf(texts) + "\n";
   ASSERT_TRUE(outcome.Out.starts_with(results)) << outcome.Out;
   const std::vector<std::string> block = Split(outcome.Out.substr(results.size()), '\n');
-  ASSERT_EQ(block.size(), 13U) << outcome.Out;
+  ASSERT_EQ(block.size(), 17U) << outcome.Out;
   EXPECT_EQ(block[0], "Ruin: the balance fell more than 30% below its running peak");
   const std::int32_t ruined = core.Run.Result.RuinedRuns;
   EXPECT_EQ(block[1], "Ruined runs that ended at or above the deposit: " +
@@ -861,11 +868,17 @@ TEST_P(QuorvanSimDetails, TextBlockFollowsTheFourResults) {
   EXPECT_EQ(block[7], ruin ? "Ruin came at trade: p5 " + std::to_string(ruin->P5) + ", median " +
                                  std::to_string(ruin->Median) + ", p95 " + std::to_string(ruin->P95)
                            : std::string("Ruin came at trade: no run was ruined"));
-  EXPECT_TRUE(block[8].starts_with("Edge per lot per trade: ")) << block[8];
-  EXPECT_TRUE(block[9].starts_with("Kelly fraction: ")) << block[9];
-  EXPECT_TRUE(block[10].starts_with("Risk per trade: ")) << block[10];
-  EXPECT_TRUE(block[11].starts_with("Risk by the rule: ")) << block[11];
-  EXPECT_EQ(block[12], "");
+  EXPECT_TRUE(block[8].starts_with("Percentiles: ")) << block[8];
+  EXPECT_TRUE(block[9].starts_with("Ending balance ")) << block[9];
+  EXPECT_TRUE(block[9].ends_with(" " + FormatGeneral(core.Statistics.Percentiles.EndingBalance.back(), ',')))
+      << block[9];
+  EXPECT_TRUE(block[10].starts_with("Return ")) << block[10];
+  EXPECT_TRUE(block[11].starts_with("Largest drawdown ")) << block[11];
+  EXPECT_TRUE(block[12].starts_with("Edge per lot per trade: ")) << block[12];
+  EXPECT_TRUE(block[13].starts_with("Kelly fraction: ")) << block[13];
+  EXPECT_TRUE(block[14].starts_with("Risk per trade: ")) << block[14];
+  EXPECT_TRUE(block[15].starts_with("Risk by the rule: ")) << block[15];
+  EXPECT_EQ(block[16], "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, QuorvanSimDetails, ::testing::ValuesIn(kDetailsCases),

@@ -39,7 +39,8 @@ std::string AxisLabel(const TSweepAxis& axis) {
 
 }  // namespace
 
-TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, char decimalMark) {
+TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, char decimalMark,
+                         const TTradeList* list) {
   if (!report.Details || !outcome.Fan) throw std::invalid_argument("a run's report needs its details and its fan");
   TRunReport run;
   for (std::size_t i = 0; i < kInputs.size(); ++i) {
@@ -53,7 +54,11 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, 
   if (report.TradeList) {
     run.Setting.TradeList = TReportTradeList{report.TradeList->File, report.TradeList->Trades, report.TradeList->Block,
                                              report.Details->TradeList,
-                                             TradeListSourceLines(report.TradeList->Source)};
+                                             TradeListSourceLines(report.TradeList->Source), {}};
+    if (list != nullptr) {
+      const auto scale = static_cast<double>(list->Scale());
+      for (const std::int64_t ticks : list->Ticks) run.Setting.TradeList->Entries.push_back(static_cast<double>(ticks) / scale);
+    }
   }
   if (report.Goal) run.Goal = TReportGoal{report.Goal->Percent, report.Goal->GoalBalance, report.Goal->Statistics};
   run.Params = outcome.Params;
@@ -87,7 +92,7 @@ TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOut
   if (const std::shared_ptr<const TTradeList>& list = plan.Base.Rules.TradeList) {
     sweep.Setting.TradeList = TReportTradeList{plan.Base.TradeListFile, static_cast<std::int64_t>(list->Ticks.size()),
                                                plan.Base.Rules.Block, SummarizeTradeList(*list),
-                                               TradeListSourceLines(source)};
+                                               TradeListSourceLines(source), {}};
   }
   const std::optional<std::int32_t> limit = FieldValue(plan.Base.Fields.GetText(TControl::MaxDrawdownEdit));
   const TRuinRule rule = plan.Base.Rules.Ruin;

@@ -498,7 +498,8 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
              "browser: the inputs, the results with their interval and\n"
              "the exact risk, and charts of the balance by trade (the\n"
              "equity fan), the ending balances, the largest drawdowns\n"
-             "and the runs ruined by each trade",
+             "and the runs ruined by each trade, the percentile table\n"
+             "and, with --trade-list, the list's own entries",
      .Set = SetNamedFile,
      .File = &TSimOptions::ReportFile,
      .Sample = "report.html"},

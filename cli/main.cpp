@@ -201,7 +201,8 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
     if (options.CsvFile) WriteCallCsv(*options.CsvFile, outcome);
     TSimReport report = MakeSimReport(inputs, outcome, tradeList.Source);
     if (options.BandsCsvFile) WriteBandsCsv(*options.BandsCsvFile, outcome.Fan->Bands);
-    if (options.ReportFile) WriteTextFile(*options.ReportFile, RunReportHtml(MakeRunReport(report, outcome, CallWork(options).DecimalSeparator)));
+    if (options.ReportFile) WriteTextFile(*options.ReportFile, RunReportHtml(MakeRunReport(report, outcome, CallWork(options).DecimalSeparator,
+                                                                  inputs.Rules.TradeList.get())));
     // The report needs the details; the output shows them when asked.
     if (!options.Details) report.Details.reset();
 

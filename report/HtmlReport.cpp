@@ -11,6 +11,7 @@
 #include "report/ReportPage.h"
 #include "simulation/CountNoun.h"
 #include "simulation/NumberTexts.h"
+#include "figures/PercentileRows.h"
 #include "statistics/Histogram.h"
 #include "statistics/RuinCurve.h"
 #include "texts/JsonWriter.h"
@@ -195,6 +196,39 @@ std::string Footer(const TReportSetting& setting) {
 
 // ---------------------------------------------------------------- one run
 
+std::vector<TPercentileRowFigures> ReportPercentileRows(const TRunReport& r) {
+  return PercentileRows(r.Statistics.Percentiles, r.Goal.has_value(), r.Setting.TradeList.has_value());
+}
+
+// A cell as the page writes its figures: amounts grouped, percents with two
+// decimals, counts grouped; "-" where no run gave one.
+std::string PercentileCell(const TPageNumbers& n, TPercentileKind kind, const std::optional<double>& value) {
+  if (!value) return "-";
+  switch (kind) {
+    case TPercentileKind::pkAmount: return n.Number(*value, 2);
+    case TPercentileKind::pkPercent: return FormatPercent2(*value);
+    case TPercentileKind::pkCount: return n.Integer(static_cast<std::int64_t>(*value));
+  }
+  return {};
+}
+
+std::string PercentileTable(const TPageNumbers& n, const TRunReport& r) {
+  std::string html = "<section class=\"percentiles\"><h2>Percentiles</h2><p class=\"note\">How the runs spread: "
+                     "p5 is the value that 5% of the runs are at or below (by nearest rank), p50 the median.";
+  if (r.Goal) html += " The goal's row is over the runs that reached the goal.";
+  html += "</p>\n<table class=\"percentiles\" id=\"percentile-table\"><tr><th></th>";
+  for (const int percent : kTablePercents) html += "<th>p" + std::to_string(percent) + "</th>";
+  html += "</tr>\n";
+  for (const TPercentileRowFigures& row : ReportPercentileRows(r)) {
+    html += "<tr data-row=\"" + std::string(row.Key) + "\"><th>" + std::string(row.Label) + "</th>";
+    for (const std::optional<double>& value : row.Values) html += "<td>" + PercentileCell(n, row.Kind, value) + "</td>";
+    html += "</tr>\n";
+  }
+  return html + "</table></section>\n";
+}
+
+bool HasListEntries(const TRunReport& r) { return r.Setting.TradeList && !r.Setting.TradeList->Entries.empty(); }
+
 std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
   const TPageNumbers n(r.Setting.DecimalMark);
   const TRunStatistics& statistics = r.Statistics;
@@ -247,6 +281,7 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
                                      n.Number(ending.P95, 2));
   html += Fact("Ended below the deposit", FormatPercent2(ending.BelowDepositPercent) + " of runs", "below-deposit");
   html += "</dl>\n";
+  html += PercentileTable(n, r);
   html +=
       "<section class=\"charts\">\n<div class=\"chart\"><h2>Equity fan</h2><p class=\"note\">The balance after "
       "each trade: the shaded bands hold the middle 90% and 50% of the runs, the thick line is the median. " +
@@ -268,8 +303,14 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText) {
   html +=
       "<div class=\"chart\"><h2>Ruin by trade</h2><p class=\"note\">The share of all runs ruined at or before each "
       "trade; at the last trade it is the risk of ruin, shown with its 95% interval.</p><div "
-      "class=\"chart-box\"><canvas id=\"chart-ruin\" role=\"img\" aria-label=\"Ruin curve\"></canvas></div></div>\n"
-      "</section>\n";
+      "class=\"chart-box\"><canvas id=\"chart-ruin\" role=\"img\" aria-label=\"Ruin curve\"></canvas></div></div>\n";
+  if (HasListEntries(r)) {
+    html +=
+        "<div class=\"chart\"><h2>The trade list</h2><p class=\"note\">The list's own entries, one per trade of the "
+        "file, in currency per lot: what each draw picks from.</p><div class=\"chart-box\"><canvas "
+        "id=\"chart-list\" role=\"img\" aria-label=\"Histogram of the trade list's entries\"></canvas></div></div>\n";
+  }
+  html += "</section>\n";
   html += "<section class=\"inputs\"><h2>Inputs</h2>\n<div class=\"inputs-grid\"><div>" +
           InputsTable(n, r.Setting.Inputs) + "</div><div><dl class=\"facts\">" +
           Fact("Sizing", Escaped(r.Setting.Sizing)) + Fact("Seed", n.Integer(r.Setting.Seed), "seed") +
@@ -354,6 +395,25 @@ std::string RunJson(const TRunReport& r) {
   WriteHistogram(json, r.Records, [](const TRunRecord& record) { return 100.0 * record.MaxDrawdown; }, 0.0);
   json.EndObject();
   WriteRuin(json.Key("ruin"), r, lastTrade);
+  // The table's values, by which a test reads its cells.
+  json.Key("percentiles").Object();
+  for (const TPercentileRowFigures& row : ReportPercentileRows(r)) {
+    WriteNumbers(json.Key(row.Key), row.Values, [](const std::optional<double>& value) { return value; });
+  }
+  json.EndObject();
+  if (HasListEntries(r)) {
+    const std::vector<double>& entries = r.Setting.TradeList->Entries;
+    const THistogram histogram = MakeHistogram(entries, kHistogramBins);
+    json.Key("list").Object();
+    json.Key("start").Value(histogram.Start);
+    json.Key("width").Value(histogram.Width);
+    WriteCounts(json.Key("counts"), histogram.Counts);
+    WriteCounts(json.Key("ruined"), std::vector<std::int64_t>(histogram.Counts.size(), 0));
+    json.Key("runs").Value(static_cast<double>(entries.size()));
+    json.Key("unit").Value("Trades");
+    json.Key("mean").Value(r.Setting.TradeList->Summary ? r.Setting.TradeList->Summary->Mean : 0.0);
+    json.EndObject();
+  }
   json.EndObject();
   return json.Text();
 }
@@ -548,6 +608,7 @@ std::string RunReportHtml(const TRunReport& report) {
   parts.BodyHtml = RunBody(report, fanRuns);
   parts.DataJson = RunJson(report);
   parts.ExpectedCharts = "chart-fan chart-ending chart-drawdown chart-ruin";
+  if (HasListEntries(report)) parts.ExpectedCharts += " chart-list";
   return ReportPage(parts);
 }
 

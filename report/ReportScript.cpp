@@ -149,6 +149,8 @@ std::string_view ReportScript() {
   function drawHistogram(id, h, xTitle, xFormat, xTick, marks) {
     function bars(counts) { return counts.map(function (count, i) { return { x: h.start + (i + 0.5) * h.width, y: count }; }); }
     var kept = h.counts.map(function (count, i) { return count - h.ruined[i]; });
+    // What a bar counts: runs, or a list's trades.
+    var unit = h.unit || 'Runs';
     function any(counts) { return counts.some(function (count) { return count > 0; }); }
     var top = Math.max.apply(null, h.counts.concat([1])) * 1.08;
     var bar = { type: 'bar', borderWidth: 0, barPercentage: 1, categoryPercentage: 1, stack: 'runs', order: 1 };
@@ -157,7 +159,7 @@ std::string_view ReportScript() {
     if (h.counts.length === 1) bar.barThickness = 14;
     var sets = [];
     if (any(kept)) {
-      sets.push(Object.assign({ label: any(h.ruined) ? 'Runs not ruined' : 'Runs', data: bars(kept),
+      sets.push(Object.assign({ label: any(h.ruined) ? 'Runs not ruined' : unit, data: bars(kept),
                                 backgroundColor: colors.bars }, bar));
     }
     if (any(h.ruined)) {
@@ -180,7 +182,7 @@ std::string_view ReportScript() {
       options: {
         scales: {
           x: axis(xTitle, xTick, { type: 'linear', min: low, max: high, offset: false, ticks: { includeBounds: false } }),
-          y: axis('Runs', function (v) { return whole.format(v); },
+          y: axis(unit, function (v) { return whole.format(v); },
                   countedWith({ min: 0, max: top, stacked: true, ticks: { includeBounds: false } }))
         },
         plugins: {
@@ -193,7 +195,7 @@ std::string_view ReportScript() {
                 return xFormat(from) + ' to ' + xFormat(from + h.width);
               },
               label: function (item) {
-                return item.dataset.label + ': ' + whole.format(item.parsed.y) + ' (' + percent(100 * item.parsed.y / h.runs) + ' of all runs)';
+                return item.dataset.label + ': ' + whole.format(item.parsed.y) + ' (' + percent(100 * item.parsed.y / h.runs) + ' of all ' + unit.toLowerCase() + ')';
               }
             }
           }
@@ -294,6 +296,12 @@ std::string_view ReportScript() {
       { label: 'Ruin limit', value: data.ruinLimit, color: colors.limit, dash: [6, 4] }
     ]);
     drawRuinCurve(data.ruin);
+    if (data.list) {
+      drawHistogram('chart-list', data.list, 'Profit or loss of one trade per lot (account currency)', amount, amountTick, [
+        { label: 'Break-even', value: 0, color: colors.deposit, dash: [6, 4] },
+        { label: 'Mean', value: data.list.mean, color: colors.mean }
+      ]);
+    }
   } else if (root.getAttribute('data-charts-expected') !== '') {
     drawSweep(data.sweep);
   }

@@ -114,10 +114,8 @@ TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOut
       case TPointStatus::psDone: {
         const TCallOutcome& call = *outcome.Outcome;
         if (!call.Details) throw std::invalid_argument("a sweep's report needs every point's details");
-        TFigures& figures = point.Figures.emplace();
-        AddRunFigures(figures, call.Params, call.Result, call.Texts);
-        AddRunStatisticsFigures(figures, call.Details->Statistics, call.Details->Exact, sweep.Setting.DecimalMark);
-        AddTradeRiskFigures(figures, call.Details->TradeRisk, sweep.Setting.DecimalMark);
+        // Those of the single call with the point's inputs, the goal's too.
+        point.Figures = ReportFigures(MakeSimReport(plan.PointInputs(i), call, source), sweep.Setting.DecimalMark);
         break;
       }
       case TPointStatus::psError: point.Error = outcome.Error; break;

@@ -645,6 +645,11 @@ void RequireSweepThatCanRun(const TSimOptions& options) {
       throw EUsageError("--" + std::string(row.Name) + " writes the runs of a single call; a sweep writes --csv");
     }
   }
+  // The table has a row per point and no room for a block of details; the
+  // JSON holds every point's.
+  if (options.Details && !options.Json) {
+    throw EUsageError("--details prints the details of a single call; with a sweep, --json gives each point's");
+  }
 }
 
 void RequireNeededOptions(const std::vector<bool>& given) {
@@ -750,11 +755,13 @@ standard error says so. Each option takes "--name value" or "--name=value".
 risk of ruin and its 95% interval, the mean (the Balance text) and median
 ending balance, the share of runs that ended below the deposit, the return,
 the share of the balance the first trade risks and its multiple of the Kelly
-fraction ("-": no edge). With --json it prints the common inputs, the seed
+fraction ("-": no edge), and with --goal the share reaching the goal, its
+interval and the share ruined first. With --json it prints the common inputs, the seed
 and every point's inputs and status with its full result, as --json --details
 gives it (without --json the exact risk is not computed). --report draws the
 risk of ruin and the median ending balance against the swept values;
---runs-csv, --ruin-curve and --bands-csv are for single calls.
+--runs-csv, --ruin-curve and --bands-csv are for single calls, and --details
+without --json too.
 
 The first Ctrl-C lets the current run finish, starts no further run and
 prints the results of the runs carried out (and writes their files); the

@@ -198,7 +198,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
     if (options.RuinCurveFile) {
       WriteRuinCurveCsv(*options.RuinCurveFile, TRuinCurve(outcome.Records, outcome.Params.NumTrades));
     }
-    if (options.CsvFile) WriteCallCsv(*options.CsvFile, outcome);
+    if (options.CsvFile) WriteCallCsv(*options.CsvFile, inputs, outcome);
     TSimReport report = MakeSimReport(inputs, outcome, tradeList.Source);
     if (options.BandsCsvFile) WriteBandsCsv(*options.BandsCsvFile, outcome.Fan->Bands);
     if (options.ReportFile) WriteTextFile(*options.ReportFile, RunReportHtml(MakeRunReport(report, outcome, CallWork(options).DecimalSeparator,

@@ -450,13 +450,16 @@ std::string RiskColour(double riskPercent) {
 std::string PointsTable(const TSweepReport& r) {
   const TPageNumbers n(r.Setting.DecimalMark);
   bool riskPerTrade = false;
+  bool goal = false;
   for (const TSweepPoint& point : r.Points) riskPerTrade = riskPerTrade || (point.Figures && point.Figures->Has(TFigureSection::fsTradeRisk));
+  for (const TSweepPoint& point : r.Points) goal = goal || (point.Figures && point.Figures->Has(TFigureSection::fsGoal));
   std::string html = "<table class=\"points\"><tr>";
   for (const std::string& parameter : r.Parameters) html += "<th>" + Escaped(parameter) + "</th>";
   html +=
       "<th class=\"number\">Risk of ruin</th><th class=\"number\">95% interval</th>"
       "<th class=\"number\">Median ending balance</th>";
   if (riskPerTrade) html += "<th class=\"number\">First trade risks</th>";
+  if (goal) html += "<th class=\"number\">Reached the goal (95% interval)</th><th class=\"number\">Ruined first</th>";
   html += "</tr>\n";
   for (std::size_t i = 0; i < r.Points.size(); ++i) {
     const TSweepPoint& point = r.Points[i];
@@ -469,9 +472,13 @@ std::string PointsTable(const TSweepReport& r) {
       if (riskPerTrade) {
         html += "<td class=\"number\">" + (f->Has(TFigureSection::fsTradeRisk) ? TradeRiskCell(*f) : "") + "</td>";
       }
+      if (goal && f->Has(TFigureSection::fsGoal)) {
+        html += "<td class=\"number goal-reached\">" + (*f)[fiGoalReached].Text + " (" + (*f)[fiGoalReachedInterval].Text +
+                ")</td><td class=\"number goal-ruined-first\">" + (*f)[fiGoalRuinedFirst].Text + "</td>";
+      }
     } else {
-      html += "<td colspan=\"" + std::to_string(riskPerTrade ? 4 : 3) + "\" class=\"failed\">" + Escaped(point.Error) +
-              "</td>";
+      const int columns = 3 + (riskPerTrade ? 1 : 0) + (goal ? 2 : 0);
+      html += "<td colspan=\"" + std::to_string(columns) + "\" class=\"failed\">" + Escaped(point.Error) + "</td>";
     }
     html += "</tr>\n";
   }

@@ -447,6 +447,31 @@ TEST(ReportInBrowser, OneParameterSweepWithPointsThatFail) {
   }
 }
 
+// With a goal, each point's row shows the share that reached it with its
+// interval and the share ruined first, as the JSON of the point has them.
+TEST(ReportInBrowser, ASweepWithAGoalShowsEachPointsPassRate) {
+  const TTemporaryDirectory directory;
+  const auto page = directory / "sweep.html";
+  const nlohmann::json points = SweepWithReport(
+      {"--runs", "400", "--seed", "3", "--goal", "40", "--max-drawdown", "20", "--sweep", "perc-wins=36,40,44"}, page,
+      0);
+  ASSERT_EQ(points.size(), 3U);
+  const TRenderedPage rendered = RenderInChromium(page);
+  ExpectEveryChartDrawn(rendered);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const std::size_t at = rendered.Dom.find("id=\"point-" + std::to_string(i) + "\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string row = rendered.Dom.substr(at);
+    const nlohmann::json& goal = points[i]["result"]["goal"];
+    const std::string reached = TextAfter(row, "class=\"number goal-reached\">").value_or("");
+    EXPECT_NEAR(ShownNumber(reached), goal["reached"].get<double>(), 0.005 + 1e-12) << reached;
+    const std::string low = reached.substr(reached.find('(') + 1);
+    EXPECT_NEAR(ShownNumber(low), goal["reached_interval"][0].get<double>(), 0.005 + 1e-12) << reached;
+    EXPECT_NEAR(ShownNumber(TextAfter(row, "class=\"number goal-ruined-first\">")), goal["ruined_first"].get<double>(),
+                0.005 + 1e-12);
+  }
+}
+
 TEST(ReportInBrowser, TwoParameterGridColouredByRiskWithTheNumberInEachCell) {
   const TTemporaryDirectory directory;
   const auto page = directory / "grid.html";

@@ -39,7 +39,8 @@ std::string AxisLabel(const TSweepAxis& axis) {
 
 }  // namespace
 
-TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, char decimalMark) {
+TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, char decimalMark,
+                         const TTradeList* list) {
   if (!report.Details || !outcome.Fan) throw std::invalid_argument("a run's report needs its details and its fan");
   TRunReport run;
   for (std::size_t i = 0; i < kInputs.size(); ++i) {
@@ -54,7 +55,11 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, 
   if (report.TradeList) {
     run.Setting.TradeList = TReportTradeList{report.TradeList->File, report.TradeList->Trades, report.TradeList->Block,
                                              report.Details->TradeList,
-                                             TradeListSourceLines(report.TradeList->Source)};
+                                             TradeListSourceLines(report.TradeList->Source), {}};
+    if (list != nullptr) {
+      const auto scale = static_cast<double>(list->Scale());
+      for (const std::int64_t ticks : list->Ticks) run.Setting.TradeList->Entries.push_back(static_cast<double>(ticks) / scale);
+    }
   }
   if (report.Goal) run.Goal = TReportGoal{report.Goal->Percent, report.Goal->GoalBalance, report.Goal->Statistics};
   run.Params = outcome.Params;
@@ -90,7 +95,7 @@ TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOut
   if (const std::shared_ptr<const TTradeList>& list = plan.Base.Rules.TradeList) {
     sweep.Setting.TradeList = TReportTradeList{plan.Base.TradeListFile, static_cast<std::int64_t>(list->Ticks.size()),
                                                plan.Base.Rules.Block, SummarizeTradeList(*list),
-                                               TradeListSourceLines(source)};
+                                               TradeListSourceLines(source), {}};
   }
   const std::optional<std::int32_t> limit = FieldValue(plan.Base.Fields.GetText(TControl::MaxDrawdownEdit));
   const TRuinRule rule = plan.Base.Rules.Ruin;
@@ -112,10 +117,8 @@ TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOut
       case TPointStatus::psDone: {
         const TCallOutcome& call = *outcome.Outcome;
         if (!call.Details) throw std::invalid_argument("a sweep's report needs every point's details");
-        TFigures& figures = point.Figures.emplace();
-        AddRunFigures(figures, call.Params, call.Result, call.Texts);
-        AddRunStatisticsFigures(figures, call.Details->Statistics, call.Details->Exact, sweep.Setting.DecimalMark);
-        AddTradeRiskFigures(figures, call.Details->TradeRisk, sweep.Setting.DecimalMark);
+        // Those of the single call with the point's inputs, the goal's too.
+        point.Figures = ReportFigures(MakeSimReport(plan.PointInputs(i), call, source), sweep.Setting.DecimalMark);
         break;
       }
       case TPointStatus::psError: point.Error = outcome.Error; break;

@@ -16,7 +16,10 @@ namespace quorvan {
 // fan (std::invalid_argument otherwise), with `report` made from it. The
 // report refers to the outcome's records, which must outlive it.
 // `decimalMark` is the mark the call's profit per trade was written with.
-[[nodiscard]] TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, char decimalMark);
+// `list` is the trade list the runs drew from, if any, whose entries the page
+// draws.
+[[nodiscard]] TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, char decimalMark,
+                                       const TTradeList* list = nullptr);
 
 // The report of a sweep whose points carry their details, one outcome per
 // point of `plan`, its trade list read as `source` says.

@@ -466,7 +466,9 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
              "runs still ended at or above the deposit, the 95%\n"
              "interval of the risk of ruin, the exact risk for one lot\n"
              "per trade, percentiles of the ending balance, the\n"
-             "largest drawdown and the trade of ruin, the edge per\n"
+             "largest drawdown and the trade of ruin, a table of their\n"
+             "p1 to p99 (and of the return, the trade of the goal and\n"
+             "a trade list's longest losing streak), the edge per\n"
              "lot, the Kelly fraction and the share of the balance\n"
              "the first trade risks; with --trade-list the list's\n"
              "summary first, and the edge, Kelly and risk from its\n"
@@ -500,7 +502,8 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
              "browser: the inputs, the results with their interval and\n"
              "the exact risk, and charts of the balance by trade (the\n"
              "equity fan), the ending balances, the largest drawdowns\n"
-             "and the runs ruined by each trade",
+             "and the runs ruined by each trade, the percentile table\n"
+             "and, with --trade-list, the list's own entries",
      .Set = SetNamedFile,
      .File = &TSimOptions::ReportFile,
      .Sample = "report.html"},
@@ -646,6 +649,11 @@ void RequireSweepThatCanRun(const TSimOptions& options) {
       throw EUsageError("--" + std::string(row.Name) + " writes the runs of a single call; a sweep writes --csv");
     }
   }
+  // The table has a row per point and no room for a block of details; the
+  // JSON holds every point's.
+  if (options.Details && !options.Json) {
+    throw EUsageError("--details prints the details of a single call; with a sweep, --json gives each point's");
+  }
 }
 
 void RequireNeededOptions(const std::vector<bool>& given) {
@@ -751,11 +759,13 @@ standard error says so. Each option takes "--name value" or "--name=value".
 risk of ruin and its 95% interval, the mean (the Balance text) and median
 ending balance, the share of runs that ended below the deposit, the return,
 the share of the balance the first trade risks and its multiple of the Kelly
-fraction ("-": no edge). With --json it prints the common inputs, the seed
+fraction ("-": no edge), and with --goal the share reaching the goal, its
+interval and the share ruined first. With --json it prints the common inputs, the seed
 and every point's inputs and status with its full result, as --json --details
 gives it (without --json the exact risk is not computed). --report draws the
 risk of ruin and the median ending balance against the swept values;
---runs-csv, --ruin-curve and --bands-csv are for single calls.
+--runs-csv, --ruin-curve and --bands-csv are for single calls, and --details
+without --json too.
 
 The first Ctrl-C lets the current run finish, starts no further run and
 prints the results of the runs carried out (and writes their files); the

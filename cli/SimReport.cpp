@@ -1,5 +1,6 @@
 #include "cli/SimReport.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "cli/SimOptions.h"
 #include "cli/TradeListSourceText.h"
 #include "figures/CallFigures.h"
+#include "figures/PercentileRows.h"
 #include "simulation/CountNoun.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/NumberTexts.h"
@@ -219,6 +221,64 @@ TFigures ReportFigures(const TSimReport& report, char decimalSeparator) {
   return figures;
 }
 
+std::vector<TPercentileRowFigures> ReportPercentileRows(const TSimReport& report) {
+  return PercentileRows(report.Details->Statistics.Percentiles, report.Goal.has_value(), report.TradeList.has_value());
+}
+
+// "Percentiles:" and a row per figure, the cells right-aligned under p1 ..
+// p99.
+std::string PercentileTableText(const TSimReport& report, char decimalSeparator) {
+  const std::vector<TPercentileRowFigures> rows = ReportPercentileRows(report);
+  std::vector<std::vector<std::string>> cells;
+  std::vector<std::string> header = {"Percentiles:"};
+  for (const int percent : kTablePercents) header.push_back("p" + std::to_string(percent));
+  cells.push_back(std::move(header));
+  for (const TPercentileRowFigures& row : rows) {
+    std::vector<std::string> line = {std::string(row.Label)};
+    for (const std::optional<double>& value : row.Values) {
+      line.push_back(PercentileCellText(row.Kind, value, decimalSeparator));
+    }
+    cells.push_back(std::move(line));
+  }
+  std::vector<std::size_t> widths(kTablePercents.size() + 1, 0);
+  for (const std::vector<std::string>& line : cells) {
+    for (std::size_t i = 0; i < line.size(); ++i) widths[i] = std::max(widths[i], line[i].size());
+  }
+  std::string text;
+  for (const std::vector<std::string>& line : cells) {
+    std::string row = line[0];
+    row.resize(widths[0], ' ');
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      row.append(widths[i] - line[i].size() + 2, ' ');
+      row += line[i];
+    }
+    text += row;
+    text += '\n';
+  }
+  return text;
+}
+
+void WritePercentiles(TJsonWriter& json, const TSimReport& report) {
+  json.Key("percentiles").Object();
+  json.Key("percents").Array();
+  for (const int percent : kTablePercents) json.Value(percent);
+  json.EndArray();
+  for (const TPercentileRowFigures& row : ReportPercentileRows(report)) {
+    json.Key(row.Key).Array();
+    for (const std::optional<double>& value : row.Values) {
+      if (!value) {
+        json.Null();
+      } else if (row.Kind == TPercentileKind::pkCount) {
+        json.Value(static_cast<std::int64_t>(*value));
+      } else {
+        json.Value(*value);
+      }
+    }
+    json.EndArray();
+  }
+  json.EndObject();
+}
+
 std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
   const TFigures f = ReportFigures(report, decimalSeparator);
   std::string text;
@@ -266,6 +326,7 @@ std::string DetailsReport(const TSimReport& report, char decimalSeparator) {
   } else {
     text += "no run was ruined\n";
   }
+  text += PercentileTableText(report, decimalSeparator);
   return text + TradeRiskLines(f, report);
 }
 
@@ -294,6 +355,7 @@ void WriteJsonReport(TJsonWriter& json, const TSimReport& report) {
                                          TFigureSection::fsRuinTrade}) {
       WriteFigureSection(json, figures, section);
     }
+    WritePercentiles(json, report);
     json.Key("ruin_definition").Value(RuinDefinition(report.InputValues, report.Ruin));
     WriteFigureSection(json, figures, TFigureSection::fsRuin);
     WriteFigureSection(json, figures, TFigureSection::fsTradeRisk);

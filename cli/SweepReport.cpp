@@ -38,19 +38,28 @@ struct TColumn {
   bool LeftAligned = false;
 };
 
-// The figures the table and the CSV show, of an outcome with details.
-TFigures OutcomeFigures(const TCallOutcome& outcome, char decimalSeparator) {
-  TFigures figures;
-  AddRunFigures(figures, outcome.Params, outcome.Result, outcome.Texts);
-  AddRunStatisticsFigures(figures, outcome.Details->Statistics, outcome.Details->Exact, decimalSeparator);
-  AddTradeRiskFigures(figures, outcome.Details->TradeRisk, decimalSeparator);
+// The figures the table and the CSV show, of an outcome with details: those
+// of the single call with the same inputs.
+TFigures OutcomeFigures(const TCallInputs& inputs, const TCallOutcome& outcome, char decimalSeparator) {
+  return ReportFigures(MakeSimReport(inputs, outcome, {}), decimalSeparator);
+}
+
+// The figures of an order that a call with or without a goal shows.
+template <std::size_t N>
+std::vector<TFigureId> Shown(const std::array<TFigureId, N>& order, bool goal) {
+  std::vector<TFigureId> figures;
+  for (const TFigureId figure : order) {
+    if (goal || !IsGoalFigure(figure)) figures.push_back(figure);
+  }
   return figures;
 }
 
-std::vector<std::string> FigureCells(const TCallOutcome& outcome, char decimalSeparator) {
-  const TFigures figures = OutcomeFigures(outcome, decimalSeparator);
+bool HasGoal(const TCallInputs& inputs) { return inputs.Rules.GoalPercent.has_value(); }
+
+std::vector<std::string> FigureCells(const TCallInputs& inputs, const TCallOutcome& outcome, char decimalSeparator) {
+  const TFigures figures = OutcomeFigures(inputs, outcome, decimalSeparator);
   std::vector<std::string> cells;
-  for (const TFigureId figure : kTableFigures) cells.push_back(figures[figure].ShortText());
+  for (const TFigureId figure : Shown(kTableFigures, HasGoal(inputs))) cells.push_back(figures[figure].ShortText());
   return cells;
 }
 
@@ -66,11 +75,11 @@ std::string CsvField(std::string_view text) {
 
 // The columns after the swept values: the status and the error, then those
 // of kCsvFigures.
-std::vector<std::string> CsvFigureNames() {
+std::vector<std::string> CsvFigureNames(bool goal) {
   std::vector<std::string> names = {"status", "error"};
-  for (const TFigureId figure : kCsvFigures) {
+  for (const TFigureId figure : Shown(kCsvFigures, goal)) {
     const TFigureName name = NameOf(figure);
-    if (figure == TFigureId::fiRiskOfRuinInterval) {
+    if (figure == TFigureId::fiRiskOfRuinInterval || figure == TFigureId::fiGoalReachedInterval) {
       names.push_back(std::string(name.CsvColumn) + "_low");
       names.push_back(std::string(name.CsvColumn) + "_high");
     } else {
@@ -80,11 +89,11 @@ std::vector<std::string> CsvFigureNames() {
   return names;
 }
 
-std::string CsvFigureHeader() {
+std::string CsvFigureHeader(bool goal) {
   std::string header;
   // Appended piece by piece: GCC 12's -O3 sees an overlapping copy in
   // "," + text where there is none.
-  for (const std::string& name : CsvFigureNames()) {
+  for (const std::string& name : CsvFigureNames(goal)) {
     if (!header.empty()) header += ',';
     header += name;
   }
@@ -100,21 +109,22 @@ std::string CsvNumber(const TFigureValue& value) {
 
 // A swept runs column beside the runs the point used would be two columns
 // of one name, and the swept text is not always the count used (a clamp).
-std::string CsvAxisColumn(const std::string& name) {
-  const std::vector<std::string> names = CsvFigureNames();
+std::string CsvAxisColumn(const std::string& name, bool goal) {
+  const std::vector<std::string> names = CsvFigureNames(goal);
   const bool taken = std::find(names.begin(), names.end(), name) != names.end();
   return taken ? "sweep_" + name : name;
 }
 
 // The status, the error and the figures of one line; the figures empty
 // without an outcome.
-std::string CsvFigures(std::string_view status, const std::string& error, const TCallOutcome* call) {
+std::string CsvFigures(const TCallInputs& inputs, std::string_view status, const std::string& error,
+                       const TCallOutcome* call) {
   std::string line = CsvField(status) + "," + CsvField(error);
-  if (call == nullptr) return line + std::string(CsvFigureNames().size() - 2, ',');
-  const TFigures figures = OutcomeFigures(*call, '.');
+  if (call == nullptr) return line + std::string(CsvFigureNames(HasGoal(inputs)).size() - 2, ',');
+  const TFigures figures = OutcomeFigures(inputs, *call, '.');
   // Appended piece by piece: GCC 12's -O3 sees an overlapping copy in
   // "," + text where there is none.
-  for (const TFigureId figure : kCsvFigures) {
+  for (const TFigureId figure : Shown(kCsvFigures, HasGoal(inputs))) {
     const TFigureValue& value = figures[figure].Value;
     line += ',';
     if (const auto* interval = std::get_if<TPercentInterval>(&value)) {
@@ -133,7 +143,7 @@ std::string CsvFigures(std::string_view status, const std::string& error, const 
 std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>& points, char decimalSeparator) {
   std::vector<TColumn> columns;
   for (const TSweepAxis& axis : plan.Axes) columns.push_back({"", axis.Name, !axis.Field.has_value()});
-  for (const TFigureId figure : kTableFigures) {
+  for (const TFigureId figure : Shown(kTableFigures, HasGoal(plan.Base))) {
     const TFigureName name = NameOf(figure);
     columns.push_back({std::string(name.TableUpper), std::string(name.TableLower), false});
   }
@@ -151,7 +161,7 @@ std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>&
     const TPointOutcome& outcome = points[point];
     switch (outcome.Status) {
       case TPointStatus::psDone: {
-        const std::vector<std::string> figures = FigureCells(*outcome.Outcome, decimalSeparator);
+        const std::vector<std::string> figures = FigureCells(plan.PointInputs(point), *outcome.Outcome, decimalSeparator);
         cells.insert(cells.end(), figures.begin(), figures.end());
         notes.emplace_back();
         break;
@@ -239,23 +249,26 @@ void WriteSweepCsv(const std::filesystem::path& file, const TSweepPlan& plan,
                    const std::vector<TPointOutcome>& points) {
   TOutputFile csv(file);
   std::string header;
-  for (const TSweepAxis& axis : plan.Axes) header += CsvField(CsvAxisColumn(axis.Name)) + ",";
-  csv.Write(header + CsvFigureHeader() + "\n");
+  for (const TSweepAxis& axis : plan.Axes) header += CsvField(CsvAxisColumn(axis.Name, HasGoal(plan.Base))) + ",";
+  csv.Write(header + CsvFigureHeader(HasGoal(plan.Base)) + "\n");
   for (std::size_t point = 0; point < points.size(); ++point) {
     std::string line;
     for (const std::string& value : plan.Values(point)) line += CsvField(value) + ",";
     const TPointOutcome& outcome = points[point];
     const bool done = outcome.Status == TPointStatus::psDone;
-    csv.Write(line + CsvFigures(StatusName(outcome.Status), outcome.Error, done ? &*outcome.Outcome : nullptr) + "\n");
+    csv.Write(line +
+              CsvFigures(plan.PointInputs(point), StatusName(outcome.Status), outcome.Error,
+                         done ? &*outcome.Outcome : nullptr) +
+              "\n");
   }
   csv.Close();
 }
 
-void WriteCallCsv(const std::filesystem::path& file, const TCallOutcome& outcome) {
+void WriteCallCsv(const std::filesystem::path& file, const TCallInputs& inputs, const TCallOutcome& outcome) {
   TOutputFile csv(file);
-  csv.Write(CsvFigureHeader() + "\n");
+  csv.Write(CsvFigureHeader(HasGoal(inputs)) + "\n");
   const bool stopped = outcome.Result.RunsCompleted < outcome.Params.NumRuns;
-  csv.Write(CsvFigures(stopped ? "stopped" : "done", {}, &outcome) + "\n");
+  csv.Write(CsvFigures(inputs, stopped ? "stopped" : "done", {}, &outcome) + "\n");
   csv.Close();
 }
 

@@ -43,7 +43,7 @@ void WriteSweepCsv(const std::filesystem::path& file, const TSweepPlan& plan,
 // for an outcome with details. Its status is "done", or "stopped" when a
 // stop cut the runs short, the figures then over the runs carried out.
 // Raises ECannotWrite.
-void WriteCallCsv(const std::filesystem::path& file, const TCallOutcome& outcome);
+void WriteCallCsv(const std::filesystem::path& file, const TCallInputs& inputs, const TCallOutcome& outcome);
 
 // The points that ran and were clamped: one "given -> used" per distinct run
 // count, in point order; empty when none was.

@@ -16,6 +16,7 @@
 #include "QuorvanVersion.h"
 #include "cli/ClockSeed.h"
 #include "cli/CommandLineHost.h"
+#include "cli/ConversionErrorLine.h"
 #include "cli/ErrorLine.h"
 #include "cli/InterruptSignal.h"
 #include "cli/LocaleSeparator.h"
@@ -25,6 +26,7 @@
 #include "cli/ReportInput.h"
 #include "cli/SimOptions.h"
 #include "cli/SimReport.h"
+#include "cli/StrategyWarnings.h"
 #include "cli/SweepMonitor.h"
 #include "cli/SweepReport.h"
 #include "exact/ExactRuinRisk.h"
@@ -146,6 +148,16 @@ void NoteClampedRuns(const std::string& clamps) {
              stderr);
 }
 
+// Each once, on standard error: the inputs still run as given.
+void NoteStrategyWarnings(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) std::fputs(PrintableLine("quorvan-sim: " + warning).c_str(), stderr);
+}
+
+std::optional<std::size_t> ListTrades(const TCallTradeList& tradeList) {
+  if (!tradeList.List) return std::nullopt;
+  return tradeList.List->Ticks.size();
+}
+
 // Said last, on standard error, so that results cut short by Ctrl-C are
 // never taken for complete ones; the exit status stays 0.
 void NoteStop(std::int64_t done, std::int64_t asked, std::string_view singular, std::string_view plural) {
@@ -158,12 +170,14 @@ void NoteStop(std::int64_t done, std::int64_t asked, std::string_view singular, 
 
 int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeList tradeList) {
   std::optional<TProgressBar> progress;
+  const std::optional<std::size_t> listTrades = ListTrades(tradeList);
   try {
     const TCallInputs inputs = CallInputs(options, fields, std::move(tradeList.List));
     const TSimulationCall call(inputs, CallWork(options));
     if (call.RunsClamped()) {
       NoteClampedRuns(FormatInteger(call.RunsGiven()) + " -> " + FormatInteger(call.Params().NumRuns));
     }
+    NoteStrategyWarnings(StrategyWarnings(call.Params(), listTrades, options.Block));
 
     // Caught before the bar is first drawn, and kept until the output is
     // complete: once anything shows on the terminal, Ctrl-C means "stop and
@@ -184,10 +198,11 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
     if (options.RuinCurveFile) {
       WriteRuinCurveCsv(*options.RuinCurveFile, TRuinCurve(outcome.Records, outcome.Params.NumTrades));
     }
-    if (options.CsvFile) WriteCallCsv(*options.CsvFile, outcome);
+    if (options.CsvFile) WriteCallCsv(*options.CsvFile, inputs, outcome);
     TSimReport report = MakeSimReport(inputs, outcome, tradeList.Source);
     if (options.BandsCsvFile) WriteBandsCsv(*options.BandsCsvFile, outcome.Fan->Bands);
-    if (options.ReportFile) WriteTextFile(*options.ReportFile, RunReportHtml(MakeRunReport(report, outcome, CallWork(options).DecimalSeparator)));
+    if (options.ReportFile) WriteTextFile(*options.ReportFile, RunReportHtml(MakeRunReport(report, outcome, CallWork(options).DecimalSeparator,
+                                                                  inputs.Rules.TradeList.get())));
     // The report needs the details; the output shows them when asked.
     if (!options.Details) report.Details.reset();
 
@@ -211,6 +226,10 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
   } catch (const ETradeListError& error) {
     std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
     return kExitFailure;
+  } catch (const EConvertError& error) {
+    // Raised by the conversion, before any bar is drawn.
+    std::fputs(ConversionErrorLine(fields, error.Message()).c_str(), stderr);
+    return kExitFailure;
   } catch (const Exception& error) {
     if (progress) progress->Abandon();
     std::fputs(ErrorLine(error.Message()).c_str(), stderr);
@@ -221,6 +240,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
 // Every point a single call with the sweep's seed; the points that fail
 // are reported in the output, and make the exit status 1.
 int Sweep(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeList tradeList) {
+  const std::optional<std::size_t> listTrades = ListTrades(tradeList);
   const TSweepPlan plan{CallInputs(options, fields, std::move(tradeList.List)), options.Sweeps};
   TSweepSettings settings;
   settings.Jobs = options.Jobs ? *options.Jobs : DefaultSweepJobs();
@@ -251,6 +271,15 @@ int Sweep(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeL
     }
     monitor.Finish();
     NoteClampedRuns(ClampedRunCounts(points));
+    // The points' warnings, each line once however many points it holds for.
+    std::vector<std::string> warnings;
+    for (const TPointOutcome& point : points) {
+      if (point.Status != TPointStatus::psDone) continue;
+      for (std::string& warning : StrategyWarnings(point.Outcome->Params, listTrades, options.Block)) {
+        if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) warnings.push_back(std::move(warning));
+      }
+    }
+    NoteStrategyWarnings(warnings);
     if (options.CsvFile) WriteSweepCsv(*options.CsvFile, plan, points);
     if (options.ReportFile) {
       WriteTextFile(*options.ReportFile,

@@ -66,9 +66,12 @@ void AddGoalFigures(TFigures& figures, std::int32_t percent, double goalBalance,
                     char decimalSeparator) {
   figures.Set(fiGoalPercent, std::int64_t{percent}, std::to_string(percent));
   figures.Set(fiGoalBalance, goalBalance, FormatGeneral(goalBalance, decimalSeparator));
-  figures.Set(fiGoalReached, goal.ReachedPercent, FormatPercent2(goal.ReachedPercent));
-  figures.Set(fiGoalReachedInterval, goal.ReachedInterval, IntervalText(goal.ReachedInterval));
-  figures.Set(fiGoalRuinedFirst, goal.RuinedFirstPercent, FormatPercent2(goal.RuinedFirstPercent));
+  figures.Set(fiGoalReached, goal.ReachedPercent, FormatPercent2(goal.ReachedPercent),
+              FormatPercent1(goal.ReachedPercent));
+  figures.Set(fiGoalReachedInterval, goal.ReachedInterval, IntervalText(goal.ReachedInterval),
+              ShortIntervalText(goal.ReachedInterval));
+  figures.Set(fiGoalRuinedFirst, goal.RuinedFirstPercent, FormatPercent2(goal.RuinedFirstPercent),
+              FormatPercent1(goal.RuinedFirstPercent));
   figures.Set(fiGoalNeither, goal.NeitherPercent, FormatPercent2(goal.NeitherPercent));
   figures.Set(fiGoalMedianTrade, Optional(goal.MedianTrade),
               goal.MedianTrade ? FormatInteger(*goal.MedianTrade) : "-");

@@ -32,9 +32,10 @@ TFigureName NameOf(TFigureId figure) {
 
     case TFigureId::fiGoalPercent: return {fsGoal, "percent", {}, {}, {}, false};
     case TFigureId::fiGoalBalance: return {fsGoal, "balance", {}, {}, {}, false};
-    case TFigureId::fiGoalReached: return {fsGoal, "reached", {}, {}, {}, false};
-    case TFigureId::fiGoalReachedInterval: return {fsGoal, "reached_interval", {}, {}, {}, false};
-    case TFigureId::fiGoalRuinedFirst: return {fsGoal, "ruined_first", {}, {}, {}, false};
+    case TFigureId::fiGoalReached: return {fsGoal, "reached", "goal_reached", "Goal", "reached", false};
+    case TFigureId::fiGoalReachedInterval:
+      return {fsGoal, "reached_interval", "goal_reached", "Goal 95%", "interval", false};
+    case TFigureId::fiGoalRuinedFirst: return {fsGoal, "ruined_first", "goal_ruined_first", "Ruined", "first", false};
     case TFigureId::fiGoalNeither: return {fsGoal, "neither", {}, {}, {}, false};
     case TFigureId::fiGoalMedianTrade: return {fsGoal, "median_trade", {}, {}, {}, false};
 

@@ -15,12 +15,19 @@ inline constexpr std::array kCsvFigures = {
     TFigureId::fiEndingMedian,       TFigureId::fiEndingBelowDeposit, TFigureId::fiReturn,
     TFigureId::fiReturnMedian,       TFigureId::fiFirstTradePercent,  TFigureId::fiKellyPercent,
     TFigureId::fiKellyMultiple,
+    // With a goal only.
+    TFigureId::fiGoalReached,        TFigureId::fiGoalReachedInterval, TFigureId::fiGoalRuinedFirst,
 };
 
 inline constexpr std::array kTableFigures = {
     TFigureId::fiRiskOfRuin,         TFigureId::fiRiskOfRuinInterval, TFigureId::fiBalance,
     TFigureId::fiEndingMedian,       TFigureId::fiReturn,             TFigureId::fiReturnMedian,
     TFigureId::fiFirstTradePercent,  TFigureId::fiKellyMultiple,
+    // With a goal only.
+    TFigureId::fiGoalReached,        TFigureId::fiGoalReachedInterval, TFigureId::fiGoalRuinedFirst,
 };
+
+// Whether a figure of these orders is one a call has only with a goal.
+[[nodiscard]] inline bool IsGoalFigure(TFigureId figure) { return NameOf(figure).Section == TFigureSection::fsGoal; }
 
 }  // namespace quorvan

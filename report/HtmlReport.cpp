@@ -15,6 +15,7 @@
 #include "simulation/CountNoun.h"
 #include "simulation/DerivedResults.h"
 #include "simulation/NumberTexts.h"
+#include "figures/PercentileRows.h"
 #include "statistics/Histogram.h"
 #include "statistics/RuinCurve.h"
 #include "texts/JsonWriter.h"
@@ -282,6 +283,39 @@ std::string GoalTradeChart(const TPageNumbers& n, const TReportGoal& goal) {
          "trade of reaching the goal\"></canvas></div></div>\n";
 }
 
+std::vector<TPercentileRowFigures> ReportPercentileRows(const TRunReport& r) {
+  return PercentileRows(r.Statistics.Percentiles, r.Goal.has_value(), r.Setting.TradeList.has_value());
+}
+
+// A cell as the page writes its figures: amounts grouped, percents with two
+// decimals, counts grouped; "-" where no run gave one.
+std::string PercentileCell(const TPageNumbers& n, TPercentileKind kind, const std::optional<double>& value) {
+  if (!value) return "-";
+  switch (kind) {
+    case TPercentileKind::pkAmount: return n.Number(*value, 2);
+    case TPercentileKind::pkPercent: return FormatPercent2(*value);
+    case TPercentileKind::pkCount: return n.Integer(static_cast<std::int64_t>(*value));
+  }
+  return {};
+}
+
+std::string PercentileTable(const TPageNumbers& n, const TRunReport& r) {
+  std::string html = "<section class=\"percentiles\"><h2>Percentiles</h2><p class=\"note\">How the runs spread: "
+                     "p5 is the value that 5% of the runs are at or below (by nearest rank), p50 the median.";
+  if (r.Goal) html += " The goal's row is over the runs that reached the goal.";
+  html += "</p>\n<table class=\"percentiles\" id=\"percentile-table\"><tr><th></th>";
+  for (const int percent : kTablePercents) html += "<th>p" + std::to_string(percent) + "</th>";
+  html += "</tr>\n";
+  for (const TPercentileRowFigures& row : ReportPercentileRows(r)) {
+    html += "<tr data-row=\"" + std::string(row.Key) + "\"><th>" + std::string(row.Label) + "</th>";
+    for (const std::optional<double>& value : row.Values) html += "<td>" + PercentileCell(n, row.Kind, value) + "</td>";
+    html += "</tr>\n";
+  }
+  return html + "</table></section>\n";
+}
+
+bool HasListEntries(const TRunReport& r) { return r.Setting.TradeList && !r.Setting.TradeList->Entries.empty(); }
+
 std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const TBalanceAxes& axes) {
   const TPageNumbers n(r.Setting.DecimalMark);
   const TRunStatistics& statistics = r.Statistics;
@@ -358,6 +392,7 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const T
                                      n.Amount(ending.P95));
   html += Fact("Ended below the deposit", FormatPercent2(ending.BelowDepositPercent) + " of runs", "below-deposit");
   html += "</dl>\n";
+  html += PercentileTable(n, r);
   html +=
       "<section class=\"charts\">\n<div class=\"chart\"><h2>Equity fan</h2><p class=\"note\">The balance after "
       "each trade: the shaded bands hold the middle 90% and 50% of the runs, the thick line is the median. " +
@@ -386,6 +421,12 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const T
       "ruin and its interval.</p><div "
       "class=\"chart-box\"><canvas id=\"chart-ruin\" role=\"img\" aria-label=\"Ruin curve\"></canvas></div></div>\n";
   if (r.Goal) html += GoalTradeChart(n, *r.Goal);
+  if (HasListEntries(r)) {
+    html +=
+        "<div class=\"chart\"><h2>The trade list</h2><p class=\"note\">The list's own entries, one per trade of the "
+        "file, in currency per lot: what each draw picks from.</p><div class=\"chart-box\"><canvas "
+        "id=\"chart-list\" role=\"img\" aria-label=\"Histogram of the trade list's entries\"></canvas></div></div>\n";
+  }
   html += "</section>\n";
   html += "<section class=\"inputs\"><h2>Inputs</h2>\n<div class=\"inputs-grid\"><div>" +
           InputsTable(n, r.Setting.Inputs) + "</div><div><dl class=\"facts\">" +
@@ -531,6 +572,25 @@ std::string RunJson(const TRunReport& r) {
     }
     json.EndObject().EndObject();
   }
+  // The table's values, by which a test reads its cells.
+  json.Key("percentiles").Object();
+  for (const TPercentileRowFigures& row : ReportPercentileRows(r)) {
+    WriteNumbers(json.Key(row.Key), row.Values, [](const std::optional<double>& value) { return value; });
+  }
+  json.EndObject();
+  if (HasListEntries(r)) {
+    const std::vector<double>& entries = r.Setting.TradeList->Entries;
+    const THistogram histogram = MakeHistogram(entries, kHistogramBins);
+    json.Key("list").Object();
+    json.Key("start").Value(histogram.Start);
+    json.Key("width").Value(histogram.Width);
+    WriteCounts(json.Key("counts"), histogram.Counts);
+    WriteCounts(json.Key("ruined"), std::vector<std::int64_t>(histogram.Counts.size(), 0));
+    json.Key("runs").Value(static_cast<double>(entries.size()));
+    json.Key("unit").Value("Trades");
+    json.Key("mean").Value(r.Setting.TradeList->Summary ? r.Setting.TradeList->Summary->Mean : 0.0);
+    json.EndObject();
+  }
   json.EndObject();
   return json.Text();
 }
@@ -578,13 +638,16 @@ std::string PageRisk(const TFigures& f) {
 std::string PointsTable(const TSweepReport& r) {
   const TPageNumbers n(r.Setting.DecimalMark);
   bool riskPerTrade = false;
+  bool goal = false;
   for (const TSweepPoint& point : r.Points) riskPerTrade = riskPerTrade || (point.Figures && point.Figures->Has(TFigureSection::fsTradeRisk));
+  for (const TSweepPoint& point : r.Points) goal = goal || (point.Figures && point.Figures->Has(TFigureSection::fsGoal));
   std::string html = "<table class=\"points\"><tr>";
   for (const std::string& parameter : r.Parameters) html += "<th>" + Escaped(parameter) + "</th>";
   html +=
       "<th class=\"number\">Risk of ruin</th><th class=\"number\">95% interval</th>"
       "<th class=\"number\">Median ending balance</th><th class=\"number\">Median return</th>";
   if (riskPerTrade) html += "<th class=\"number\">First trade risks</th>";
+  if (goal) html += "<th class=\"number\">Reached the goal (95% interval)</th><th class=\"number\">Ruined first</th>";
   html += "</tr>\n";
   for (std::size_t i = 0; i < r.Points.size(); ++i) {
     const TSweepPoint& point = r.Points[i];
@@ -599,9 +662,13 @@ std::string PointsTable(const TSweepReport& r) {
       if (riskPerTrade) {
         html += "<td class=\"number\">" + (f->Has(TFigureSection::fsTradeRisk) ? TradeRiskCell(*f) : "") + "</td>";
       }
+      if (goal && f->Has(TFigureSection::fsGoal)) {
+        html += "<td class=\"number goal-reached\">" + (*f)[fiGoalReached].Text + " (" + (*f)[fiGoalReachedInterval].Text +
+                ")</td><td class=\"number goal-ruined-first\">" + (*f)[fiGoalRuinedFirst].Text + "</td>";
+      }
     } else {
-      html += "<td colspan=\"" + std::to_string(riskPerTrade ? 5 : 4) + "\" class=\"failed\">" + Escaped(point.Error) +
-              "</td>";
+      const int columns = 4 + (riskPerTrade ? 1 : 0) + (goal ? 2 : 0);
+      html += "<td colspan=\"" + std::to_string(columns) + "\" class=\"failed\">" + Escaped(point.Error) + "</td>";
     }
     html += "</tr>\n";
   }
@@ -738,6 +805,7 @@ std::string RunReportHtml(const TRunReport& report) {
   parts.DataJson = RunJson(report);
   parts.ExpectedCharts = "chart-fan chart-ending chart-drawdown chart-ruin";
   if (report.Goal && report.Goal->Statistics.MedianTrade) parts.ExpectedCharts += " chart-goal";
+  if (HasListEntries(report)) parts.ExpectedCharts += " chart-list";
   return ReportPage(parts);
 }
 

@@ -51,6 +51,9 @@ struct TReportTradeList {
   // How the file was read, in plain lines ("Decimal mark: comma (found in
   // the amounts)"; escaped by the writer), shown below the list's facts.
   std::vector<std::string> ReadNotes;
+  // The list's own entries, per lot in currency, for its histogram; empty
+  // where the page draws none (a sweep).
+  std::vector<double> Entries;
 };
 
 // A goal above the deposit, and how the runs ended against it.

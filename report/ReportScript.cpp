@@ -209,6 +209,8 @@ std::string_view ReportScript() {
     function at(edge) { return h.log ? Math.pow(10, edge) : edge; }
     function bars(counts) { return counts.map(function (count, i) { return { x: at(h.start + (i + 0.5) * h.width), y: count }; }); }
     var kept = h.counts.map(function (count, i) { return count - h.ruined[i]; });
+    // What a bar counts: runs, or a list's trades.
+    var unit = h.unit || 'Runs';
     function any(counts) { return counts.some(function (count) { return count > 0; }); }
     var top = Math.max.apply(null, h.counts.concat([1])) * 1.08;
     var bar = { type: 'bar', borderWidth: 0, barPercentage: 1, categoryPercentage: 1, stack: 'runs', order: 1 };
@@ -217,7 +219,7 @@ std::string_view ReportScript() {
     if (h.counts.length === 1) bar.barThickness = 14;
     var sets = [];
     if (any(kept)) {
-      sets.push(Object.assign({ label: any(h.ruined) ? kind.kept : 'Runs', data: bars(kept),
+      sets.push(Object.assign({ label: any(h.ruined) ? kind.kept : unit, data: bars(kept),
                                 backgroundColor: colors.bars }, bar));
     }
     if (any(h.ruined)) {
@@ -245,7 +247,7 @@ std::string_view ReportScript() {
       options: {
         scales: {
           x: h.log ? balanceAxis(xTitle, true, { min: low, max: high, offset: false }) : axis(xTitle, xTick, xOptions),
-          y: axis('Runs', function (v) { return whole.format(v); },
+          y: axis(unit, function (v) { return whole.format(v); },
                   countedWith({ min: 0, max: top, stacked: true, ticks: { includeBounds: false } }))
         },
         plugins: {
@@ -258,7 +260,7 @@ std::string_view ReportScript() {
                 return xFormat(at(from)) + ' to ' + xFormat(at(from + h.width));
               },
               label: function (item) {
-                return item.dataset.label + ': ' + whole.format(item.parsed.y) + ' (' + percent(100 * item.parsed.y / h.runs) + ' of all runs)';
+                return item.dataset.label + ': ' + whole.format(item.parsed.y) + ' (' + percent(100 * item.parsed.y / h.runs) + ' of all ' + unit.toLowerCase() + ')';
               }
             }
           }
@@ -399,6 +401,12 @@ std::string_view ReportScript() {
         function (v) { return whole.format(v); }, [
           { label: 'Median trade', value: data.goal.medianTrade, color: colors.medianMark, dash: [2, 3] }
         ], { kept: 'Reached, not ruined after', ruined: 'Reached, then ruined', wholeX: true });
+    }
+    if (data.list) {
+      drawHistogram('chart-list', data.list, 'Profit or loss of one trade per lot (account currency)', amount, amountTick, [
+        { label: 'Break-even', value: 0, color: colors.deposit, dash: [6, 4] },
+        { label: 'Mean', value: data.list.mean, color: colors.mean }
+      ]);
     }
   } else if (root.getAttribute('data-charts-expected') !== '') {
     drawSweep(data.sweep);

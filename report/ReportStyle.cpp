@@ -34,6 +34,8 @@ table { border-collapse: collapse; margin: 8px 0; font-size: 14px; }
 th, td { border: 1px solid var(--line); padding: 4px 10px; text-align: left; vertical-align: top; }
 th { background: var(--panel); font-weight: 600; }
 td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; }
+table.percentiles td { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+table.percentiles th:first-child { white-space: nowrap; }
 .field-text { font-family: "DejaVu Sans Mono", "Liberation Mono", monospace; white-space: pre-wrap; word-break: break-all; }
 .inputs-grid { display: grid; grid-template-columns: 1fr 1fr; gap: 0 24px; }
 .chart { break-inside: avoid; page-break-inside: avoid; margin: 8px 0 18px; }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "simulation/ExtendedArithmetic.h"
@@ -174,6 +175,14 @@ TRunState PlayRun(const TSimulationParams& p, const TTickRules& ticks, TSizingMo
                                           handOver.Stretch);
       if (handOver.Observer != nullptr) handOver.HandOver(run.Trades, played, ticks);
     }
+    if constexpr (kRecord && std::is_same_v<std::remove_cvref_t<decltype(trades)>, const std::int64_t*>) {
+      // A lot count is at least one, so a trade loses exactly when its
+      // entry is below zero, whichever rules played it.
+      for (std::int32_t t = 0; t < played; ++t) {
+        run.LosingStreak = trades[t] < 0 ? run.LosingStreak + 1 : 0;
+        run.LongestLosingStreak = std::max(run.LongestLosingStreak, run.LosingStreak);
+      }
+    }
     run.Trades += played;
     left -= played;
   }
@@ -248,7 +257,7 @@ struct TSimulationTotals {
     ++Result.RunsCompleted;
     if constexpr (kRecord) {
       observer->RunEnded(run, {ticks.InCurrency(outcome.Balance), outcome.MaxDrawdown, outcome.Trades, outcome.Ruined,
-                               outcome.GoalTrade});
+                               outcome.GoalTrade, outcome.LongestLosingStreak});
     }
   }
 

@@ -24,6 +24,10 @@ struct TRunRecord {
   // The 1-based trade at which the run reached its goal before any ruin; 0
   // when it did not, or when the simulation has no goal.
   std::int32_t GoalTrade = 0;
+  // With a trade list, the most consecutive trades of the run that drew a
+  // loss (an entry below zero; a zero entry ends a streak), the ruining
+  // trade included; 0 for the two outcomes.
+  std::int32_t LongestLosingStreak = 0;
 
   friend bool operator==(const TRunRecord&, const TRunRecord&) = default;
 };

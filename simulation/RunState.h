@@ -20,6 +20,10 @@ struct TRunState {
   // while it has not, or when no goal is followed).
   std::int32_t Trades = 0;
   std::int32_t GoalTrade = 0;
+  // With a trade list and a record wanted: the losses in a row up to the
+  // last trade played, and the most of them so far.
+  std::int32_t LosingStreak = 0;
+  std::int32_t LongestLosingStreak = 0;
 };
 
 }  // namespace quorvan

@@ -10,6 +10,7 @@
 
 #include "simulation/RunRecord.h"
 #include "simulation/SimulationParams.h"
+#include "statistics/PercentileTable.h"
 #include "statistics/WilsonInterval.h"
 
 namespace quorvan {
@@ -56,6 +57,9 @@ struct TRunStatistics {
   // Ruined runs whose balance at ruin was still at or above the deposit: a
   // drawdown below the peak is not a lost account.
   std::int32_t RuinedAtOrAboveDeposit = 0;
+  // The balances' and drawdowns' ranks taken in the same selections as
+  // those above.
+  TPercentileTable Percentiles;
 };
 
 // From the records of the runs carried out and the simulation's result for

@@ -319,11 +319,14 @@ struct TFailureCase {
 };
 
 const TFailureCase kFailureCases[] = {
-    {"EmptyField", {"--max-lots", ""}, "'' is not a valid integer value.\n"},
-    {"RunsConvertedFirst", {"--deposit", "abc", "--runs", "x"}, "'x' is not a valid integer value.\n"},
-    {"TradesBeforeDeposit", {"--deposit", "abc", "--trades", "5.0"}, "'5.0' is not a valid integer value.\n"},
-    {"BlanksKept", {"--switch", " 12 "}, "' 12 ' is not a valid integer value.\n"},
-    {"ControlCharactersShownEscaped", {"--deposit", "a\nb\x1b[31m"}, "'a\\x0Ab\\x1B[31m' is not a valid integer value.\n"},
+    {"EmptyField", {"--max-lots", ""}, "quorvan-sim: --max-lots: '' is not a valid integer value.\n"},
+    {"RunsConvertedFirst", {"--deposit", "abc", "--runs", "x"}, "quorvan-sim: --runs: 'x' is not a valid integer value.\n"},
+    {"TradesBeforeDeposit", {"--deposit", "abc", "--trades", "5.0"},
+     "quorvan-sim: --trades: '5.0' is not a valid integer value.\n"},
+    {"BlanksKept", {"--switch", " 12 "}, "quorvan-sim: --switch: ' 12 ' is not a valid integer value.\n"},
+    {"ControlCharactersShownEscaped", {"--deposit", "a\nb\x1b[31m"},
+     "quorvan-sim: --deposit: 'a\\x0Ab\\x1B[31m' is not a valid integer value.\n"},
+    {"WholePercentOnly", {"--perc-wins", "45.5"}, "quorvan-sim: --perc-wins: '45.5' is not a valid integer value.\n"},
     {"LotsOfAZeroPerLot", {"--sizing", "simple", "--per-lot", "0"}, "Floating point division by zero.\n"},
     {"ZeroOverZero", {"--sizing", "simple", "--per-lot", "0", "--deposit", "0"}, "Invalid floating point operation.\n"},
     {"ReturnOnAZeroDeposit", {"--deposit", "0", "--runs", "100", "--trades", "10", "--seed", "1"},
@@ -341,6 +344,26 @@ TEST_P(QuorvanSimFailures, PrintTheErrorBoxTextAndExit1) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, QuorvanSimFailures, ::testing::ValuesIn(kFailureCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// Such inputs run as the window runs them: 150% wins plays every trade as a
+// win, the same runs as 100%, and only the line on standard error differs
+// (and Profit/trade, which takes the percentage as given).
+TEST(QuorvanSim, InputsNoStrategyMeansRunWithAWarningEach) {
+  const TProcessOutcome warned = Sim({"--perc-wins", "150", "--avg-loss", "-25", "--runs", "200", "--seed", "3"});
+  const TProcessOutcome plain = Sim({"--perc-wins", "100", "--avg-loss", "-25", "--runs", "200", "--seed", "3"});
+  ASSERT_EQ(warned.ExitCode, 0) << warned.Err;
+  EXPECT_EQ(warned.Err,
+            "quorvan-sim: --perc-wins 150: every trade wins, as at 100, but Profit/trade takes it as given\n"
+            "quorvan-sim: --avg-loss -25: a losing trade makes money\n");
+  EXPECT_EQ(warned.Out.substr(warned.Out.find('\n')), plain.Out.substr(plain.Out.find('\n')));
+  EXPECT_EQ(plain.Err, "quorvan-sim: --avg-loss -25: a losing trade makes money\n");
+
+  // A sweep says each line once, for the points it holds for.
+  const TProcessOutcome sweep = Sim({"--sweep", "perc-wins=98:104:2", "--runs", "100", "--seed", "3", "--no-progress"});
+  ASSERT_EQ(sweep.ExitCode, 0) << sweep.Err;
+  EXPECT_EQ(sweep.Err, "quorvan-sim: --perc-wins 102: every trade wins, as at 100, but Profit/trade takes it as given\n"
+                       "quorvan-sim: --perc-wins 104: every trade wins, as at 100, but Profit/trade takes it as given\n");
+}
 
 TEST(QuorvanSim, UsageErrorsExit2WithAShortMessage) {
   const std::vector<std::vector<std::string>> usageErrors = {
@@ -764,9 +787,16 @@ TEST_P(QuorvanSimDetails, JsonStatisticsAreTheCoresStatistics) {
   for (const auto& item : statistics.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"risk_of_ruin_interval", "exact_risk_of_ruin", "exact_risk_of_ruin_reason",
                                             "exact_in_interval", "ending_balance", "max_drawdown", "ruin_trade",
-                                            "ruin_definition", "ruined_at_or_above_deposit", "trade_risk"}));
+                                            "percentiles", "ruin_definition", "ruined_at_or_above_deposit",
+                                            "trade_risk"}));
 
   const TRunStatistics& expected = core.Statistics;
+  // No goal and no list: the table's three rows of every call.
+  const auto& percentiles = statistics["percentiles"];
+  EXPECT_EQ(percentiles.size(), 4U) << percentiles;
+  EXPECT_EQ(percentiles["ending_balance"], nlohmann::json(expected.Percentiles.EndingBalance));
+  EXPECT_EQ(percentiles["return"], nlohmann::json(*expected.Percentiles.ReturnPercent));
+  EXPECT_EQ(percentiles["max_drawdown"], nlohmann::json(expected.Percentiles.MaxDrawdownPercent));
   EXPECT_EQ(statistics["risk_of_ruin_interval"][0], expected.RiskOfRuinInterval.Low);
   EXPECT_EQ(statistics["risk_of_ruin_interval"][1], expected.RiskOfRuinInterval.High);
   if (core.Exact.RiskPercent) {
@@ -818,7 +848,7 @@ TEST_P(QuorvanSimDetails, TextBlockFollowsTheFourResults) {
   const std::string results = TextReportOf(texts) + "\n";
   ASSERT_TRUE(outcome.Out.starts_with(results)) << outcome.Out;
   const std::vector<std::string> block = Split(outcome.Out.substr(results.size()), '\n');
-  ASSERT_EQ(block.size(), 14U) << outcome.Out;
+  ASSERT_EQ(block.size(), 18U) << outcome.Out;
   EXPECT_EQ(block[0], "Ruin: the balance fell more than 30% below its running peak");
   const std::int32_t ruined = core.Run.Result.RuinedRuns;
   EXPECT_EQ(block[1], "Ruined runs that ended at or above the deposit: " +
@@ -843,11 +873,17 @@ TEST_P(QuorvanSimDetails, TextBlockFollowsTheFourResults) {
   EXPECT_EQ(block[8], ruin ? "Ruin came at trade: p5 " + std::to_string(ruin->P5) + ", median " +
                                  std::to_string(ruin->Median) + ", p95 " + std::to_string(ruin->P95)
                            : std::string("Ruin came at trade: no run was ruined"));
-  EXPECT_TRUE(block[9].starts_with("Edge per lot per trade: ")) << block[9];
-  EXPECT_TRUE(block[10].starts_with("Kelly fraction: ")) << block[10];
-  EXPECT_TRUE(block[11].starts_with("Risk per trade: ")) << block[11];
-  EXPECT_TRUE(block[12].starts_with("Risk by the rule: ")) << block[12];
-  EXPECT_EQ(block[13], "");
+  EXPECT_TRUE(block[9].starts_with("Percentiles: ")) << block[9];
+  EXPECT_TRUE(block[10].starts_with("Ending balance ")) << block[10];
+  EXPECT_TRUE(block[10].ends_with(" " + FormatGeneral(core.Statistics.Percentiles.EndingBalance.back(), ',')))
+      << block[10];
+  EXPECT_TRUE(block[11].starts_with("Return ")) << block[11];
+  EXPECT_TRUE(block[12].starts_with("Largest drawdown ")) << block[12];
+  EXPECT_TRUE(block[13].starts_with("Edge per lot per trade: ")) << block[13];
+  EXPECT_TRUE(block[14].starts_with("Kelly fraction: ")) << block[14];
+  EXPECT_TRUE(block[15].starts_with("Risk per trade: ")) << block[15];
+  EXPECT_TRUE(block[16].starts_with("Risk by the rule: ")) << block[16];
+  EXPECT_EQ(block[17], "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, QuorvanSimDetails, ::testing::ValuesIn(kDetailsCases),

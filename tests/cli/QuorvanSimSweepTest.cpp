@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "simulation/NumberTexts.h"
 #include "tests/cli/ChildProcess.h"
 #include "tests/cli/SimProcess.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -35,6 +36,18 @@ std::vector<std::string> Lines(const std::string& text) {
     begin = end + 1;
   }
   return lines;
+}
+
+// The fields of a CSV line without quotes.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t begin = 0;
+  for (std::size_t end = line.find(','); ; end = line.find(',', begin)) {
+    fields.push_back(line.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+    if (end == std::string::npos) break;
+    begin = end + 1;
+  }
+  return fields;
 }
 
 // The single call a point stands for: the common options, then the point's
@@ -78,7 +91,11 @@ TEST(QuorvanSimSweep, EveryPointIsTheSingleCallByteForByte) {
     } else {
       ASSERT_EQ(point["status"], "error");
       EXPECT_EQ(single.ExitCode, 1);
-      EXPECT_EQ(point["error"].get<std::string>() + "\n", single.Err) << point["inputs"];
+      // The point's error is the window's text; the single call's line
+      // names the option whose text did not convert before it.
+      const std::string error = point["error"];
+      const std::string named = error.starts_with("'") ? "quorvan-sim: --per-lot: " : "";
+      EXPECT_EQ(named + error + "\n", single.Err) << point["inputs"];
     }
   }
   // The first swept option varies slowest.
@@ -151,6 +168,10 @@ TEST(QuorvanSimSweep, SetUpErrorsAreUsageErrors) {
       {{"--sizing", "all", "--sweep", "deposit=1,2", "--sweep", "trades=1,2"}, "at most two sweeps make a grid"},
       {{"--sweep", "deposit=1,2", "--runs-csv", "r.csv"}, "--runs-csv writes the runs of a single call"},
       {{"--sweep", "deposit=1,2", "--jobs", "0"}, "--jobs takes a whole number from 1 to 1024, not '0'"},
+      // The table has no room for the details; the JSON holds each point's.
+      {{"--sweep", "deposit=1,2", "--details"},
+       "--details prints the details of a single call; with a sweep, --json gives each point's"},
+      {{"--sizing", "all", "--details", "--csv", "p.csv"}, "--details prints the details of a single call"},
   };
   for (const auto& testCase : cases) {
     const TProcessOutcome outcome = Sim(testCase.Arguments);
@@ -158,6 +179,41 @@ TEST(QuorvanSimSweep, SetUpErrorsAreUsageErrors) {
     EXPECT_NE(outcome.Err.find(testCase.Message), std::string::npos) << outcome.Err;
     EXPECT_EQ(outcome.Out, "");
   }
+}
+
+// With a goal every output of the sweep has the share that reached it, its
+// interval and the share ruined first: the JSON's figures of each point.
+TEST(QuorvanSimSweep, AGoalShowsInTheTableAndTheCsv) {
+  const TTemporaryDirectory directory;
+  const auto csvFile = directory / "points.csv";
+  const std::vector<std::string> common = {"--sweep", "perc-wins=36,44", "--goal", "40", "--runs", "400",
+                                           "--seed", "5", "--max-drawdown", "20", "--no-progress"};
+  const TProcessOutcome table = Sim(Joined(common, {"--csv", csvFile.string()}));
+  const TProcessOutcome json = Sim(Joined(common, {"--json"}));
+  ASSERT_EQ(table.ExitCode, 0) << table.Err;
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  const auto points = nlohmann::json::parse(json.Out)["points"];
+  const std::vector<std::string> lines = Lines(table.Out);
+  ASSERT_EQ(lines.size(), 5U) << table.Out;
+  EXPECT_TRUE(lines[1].ends_with("Goal   Goal 95% Ruined")) << lines[1];
+  EXPECT_TRUE(lines[2].ends_with("reached   interval  first")) << lines[2];
+  const std::vector<std::string> csv = Lines(ReadBytes(csvFile));
+  ASSERT_EQ(csv.size(), 3U);
+  EXPECT_TRUE(csv[0].ends_with(",goal_reached,goal_reached_low,goal_reached_high,goal_ruined_first")) << csv[0];
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& goal = points[i]["result"]["goal"];
+    const std::vector<std::string> fields = Fields(csv[i + 1]);
+    ASSERT_GE(fields.size(), 4U);
+    EXPECT_EQ(std::stod(fields[fields.size() - 4]), goal["reached"].get<double>());
+    EXPECT_EQ(std::stod(fields[fields.size() - 3]), goal["reached_interval"][0].get<double>());
+    EXPECT_EQ(std::stod(fields[fields.size() - 2]), goal["reached_interval"][1].get<double>());
+    EXPECT_EQ(std::stod(fields[fields.size() - 1]), goal["ruined_first"].get<double>());
+    // The table's cells: one decimal, as the risk of ruin.
+    EXPECT_NE(lines[i + 3].find(FormatPercent1(goal["reached"].get<double>())), std::string::npos) << lines[i + 3];
+  }
+  // Without a goal none of the three.
+  const TProcessOutcome plain = Sim({"--sweep", "perc-wins=36,44", "--runs", "400", "--seed", "5", "--no-progress"});
+  EXPECT_EQ(plain.Out.find("Goal"), std::string::npos) << plain.Out;
 }
 
 TEST(QuorvanSimSweep, ClampedRunCountsAreNotedOnce) {

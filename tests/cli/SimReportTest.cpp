@@ -29,6 +29,12 @@ TSimDetails StudyDetails() {
   statistics.MaxDrawdown = {.Median = 12.5, .P95 = 28.125, .Max = 31.2};
   statistics.RuinTrade = TRuinTradeStatistics{.Median = 40, .P5 = 12, .P95 = 200};
   details.Exact.RiskPercent = 12.714;
+  TPercentileTable& table = statistics.Percentiles;
+  table.EndingBalance = {150, 900, 1500.5, 4800, 5400, 6000, 8000, 9100, 1234567890123456.0};
+  table.ReturnPercent = TPercentileRow<double>{-95, -70, -49.98, 60, 80, 100, 166.6666, 203.33, 4.1e13};
+  table.MaxDrawdownPercent = {1, 2.5, 3, 7.25, 12.5, 20, 26, 28.125, 30.5};
+  table.GoalTrade = TPercentileRow<std::int32_t>{3, 9, 14, 30, 62, 120, 200, 251, 340};
+  table.LosingStreak = {2, 3, 3, 4, 5, 6, 8, 9, 11};
   return details;
 }
 
@@ -57,6 +63,12 @@ TEST(DetailsReport, ReadableBlock) {
             "Ended below the deposit: 4.20% of runs\n"
             "Largest drawdown: median 12.50%, p95 28.12%, max 31.20%\n"
             "Ruin came at trade: p5 12, median 40, p95 200\n"
+            // Each column as wide as its widest cell; no goal and no list: no
+            // rows of the goal's trade or the losing streak.
+            "Percentiles:           p1       p5      p10     p25     p50      p75      p90      p95                  p99\n"
+            "Ending balance        150      900   1500,5    4800    5400     6000     8000     9100  1,23456789012346E15\n"
+            "Return            -95.00%  -70.00%  -49.98%  60.00%  80.00%  100.00%  166.67%  203.33%   41000000000000.00%\n"
+            "Largest drawdown    1.00%    2.50%    3.00%   7.25%  12.50%   20.00%   26.00%   28.12%               30.50%\n"
             "Edge per lot per trade: 15,00 (the generator wins a trade with chance 50.00%)\n"
             "Kelly fraction: 27.27% of the balance per trade\n"
             "Risk per trade: 2.50% of the balance on the first trade (3 lots), 0.092 x Kelly\n"
@@ -165,7 +177,7 @@ TEST(JsonReport, StatisticsObjectInItsOrder) {
   std::vector<std::string> keys;
   for (const auto& item : statistics.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"risk_of_ruin_interval", "exact_risk_of_ruin", "exact_risk_of_ruin_reason",
-                                            "exact_in_interval", "ending_balance", "max_drawdown", "ruin_trade",
+                                            "exact_in_interval", "ending_balance", "max_drawdown", "ruin_trade", "percentiles",
                                             "ruin_definition", "ruined_at_or_above_deposit", "trade_risk"}));
   EXPECT_EQ(statistics["risk_of_ruin_interval"], nlohmann::ordered_json::array({12.345, 13.1}));
   EXPECT_EQ(statistics["exact_risk_of_ruin"], 12.714);
@@ -236,6 +248,31 @@ TEST(JsonReport, TradeListSaysHowItWasRead) {
   EXPECT_EQ(list["amount_columns"], nlohmann::json::array());
   EXPECT_EQ(list["skipped_rows"], nlohmann::json::array());
   EXPECT_EQ(list["decimal_mark"], "point");
+}
+
+// The goal's row is null where no run reached it; counts are whole numbers.
+TEST(JsonReport, PercentileTableRowsFollowTheGoalAndTheList) {
+  TSimReport report = ReportWithTradeList();
+  report.Goal = TSimGoal{};
+  report.Details->Statistics.Percentiles.GoalTrade.reset();
+  const auto table = nlohmann::ordered_json::parse(JsonReport(report)).at("statistics").at("percentiles");
+  EXPECT_EQ(table, nlohmann::ordered_json::parse(
+                       R"({"percents":[1,5,10,25,50,75,90,95,99],)"
+            R"("ending_balance":[150,900,1500.5,4800,5400,6000,8000,9100,1234567890123456],)"
+            R"("return":[-95,-70,-49.98,60,80,100,166.6666,203.33,41000000000000],)"
+            R"("max_drawdown":[1,2.5,3,7.25,12.5,20,26,28.125,30.5],)"
+            R"("goal_trade":[null,null,null,null,null,null,null,null,null],)"
+            R"("losing_streak":[2,3,3,4,5,6,8,9,11]})"));
+  // The same rows in the text, below the drawdown's.
+  const std::string text = DetailsReport(report, '.');
+  const auto row = [&text](std::string_view label) {
+    const std::size_t start = text.find("\n" + std::string(label));
+    return start == std::string::npos ? std::string() : text.substr(start + 1, text.find('\n', start + 1) - start - 1);
+  };
+  EXPECT_EQ(row("Goal reached at trade"),
+            "Goal reached at trade        -        -        -       -       -        -        -        -                    -");
+  EXPECT_EQ(row("Longest losing streak"),
+            "Longest losing streak        2        3        3       4       5        6        8        9                   11");
 }
 
 TEST(DetailsReport, TradeListLinesComeBeforeTheRuin) {

@@ -83,6 +83,8 @@ TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, 
     std::int32_t trades = 0;
     bool ruined = false;
     std::int32_t goalTrade = 0;
+    std::int32_t losingStreak = 0;
+    std::int32_t longestLosingStreak = 0;
     std::int32_t blockStart = 0;
     const bool keepBalances = observer != nullptr && observer->WantsTradeBalances(i);
     std::vector<double> balances;
@@ -121,6 +123,10 @@ TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, 
         const std::int64_t lotUnits = static_cast<std::int64_t>(lots) * (standardLots ? 10 : 1);
         const Real amount = static_cast<Real>(lotUnits) * static_cast<Real>(entry);
         balance = ToDouble(static_cast<Real>(balance) + amount);
+        if (observer != nullptr) {
+          losingStreak = entry < 0 ? losingStreak + 1 : 0;
+          if (losingStreak > longestLosingStreak) longestLosingStreak = losingStreak;
+        }
       } else {
         const std::int32_t d = random.Below(100);
         const bool win = d < params.PercWins;
@@ -180,7 +186,8 @@ TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, 
                              .MaxDrawdown = maxDrawdown,
                              .Trades = trades,
                              .Ruined = ruined,
-                             .GoalTrade = goalTrade});
+                             .GoalTrade = goalTrade,
+                             .LongestLosingStreak = longestLosingStreak});
     }
     host.RunFinished(i);
   }

@@ -67,7 +67,7 @@ TEST(HtmlReport, TheInputsCannotAddAScript) {
 TEST(HtmlReport, TheTradeListsReadNotesShowAsTextBelowIt) {
   const TRunReportFixture run(FieldsWith({{TControl::NumRunsEdit, "200"}}), TSizingMode::smNone, 3);
   TRunReport report = run.Report();
-  report.Setting.TradeList = TReportTradeList{"trades.csv", 305, 1, std::nullopt, {}};
+  report.Setting.TradeList = TReportTradeList{"trades.csv", 305, 1, std::nullopt, {}, {}};
   EXPECT_EQ(RunReportHtml(report).find("trade-list-read"), std::string::npos) << "no notes, no fact";
 
   report.Setting.TradeList->ReadNotes = {"Amount per trade: 'Profit' + '<img src=x>'",

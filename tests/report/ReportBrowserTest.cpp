@@ -86,6 +86,44 @@ void ExpectShownAs(const std::string& dom, const std::string& id, double value) 
   EXPECT_NEAR(shown, value, std::max(0.005, std::abs(value) * 0.05) + 1e-12) << id;
 }
 
+// The cells of the percentile table's row `key`, as shown.
+std::vector<std::string> PercentileCells(const std::string& dom, const std::string& key) {
+  std::vector<std::string> cells;
+  std::size_t at = dom.find("data-row=\"" + key + "\"");
+  const std::size_t end = dom.find("</tr>", at);
+  while (at != std::string::npos && (at = dom.find("<td>", at)) < end) {
+    at += 4;
+    cells.push_back(dom.substr(at, dom.find("</td>", at) - at));
+  }
+  return cells;
+}
+
+// Each row of the table is the JSON's row of the same name, p1 to p99, and
+// the table has no other row.
+void ExpectPercentileTableShowsTheJson(const std::string& dom, const nlohmann::json& percentiles) {
+  EXPECT_EQ(percentiles["percents"], nlohmann::json({1, 5, 10, 25, 50, 75, 90, 95, 99}));
+  std::size_t rows = 0;
+  for (const auto& [key, values] : percentiles.items()) {
+    if (key == "percents") continue;
+    ++rows;
+    const std::vector<std::string> cells = PercentileCells(dom, key);
+    ASSERT_EQ(cells.size(), values.size()) << key;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (values[i].is_null()) {
+        EXPECT_EQ(cells[i], "-") << key << " p" << percentiles["percents"][i];
+      } else {
+        const double value = values[i].get<double>();
+        EXPECT_NEAR(ShownNumber(cells[i]), value, 0.005 + std::abs(value) * 1e-12) << key << " " << cells[i];
+      }
+    }
+  }
+  std::size_t shownRows = 0;
+  for (std::size_t at = dom.find("data-row=\""); at != std::string::npos; at = dom.find("data-row=\"", at + 1)) {
+    ++shownRows;
+  }
+  EXPECT_EQ(shownRows, rows);
+}
+
 // What the user reads in the page is what quorvan-sim's JSON says of the
 // same run.
 void ExpectPageShowsTheJson(const std::string& dom, const nlohmann::json& json) {
@@ -152,6 +190,24 @@ void ExpectPageShowsTheJson(const std::string& dom, const nlohmann::json& json) 
   if (!risk["switch_percent"].is_null()) ExpectShownAs(dom, "switch-percent", risk["switch_percent"]);
   if (json.contains("goal") && json["ruined_runs"].get<int>() > 0) {
     EXPECT_EQ(ShownNumber(TextAfter(dom, "id=\"ruined-after-goal\">")), json["goal"]["ruined_after_goal"].get<double>());
+  }
+  ExpectPercentileTableShowsTheJson(dom, statistics["percentiles"]);
+  // A trade list's own entries are drawn: the chart is expected (and so
+  // checked drawn) exactly with a list.
+  const std::string expected = RootAttribute(dom, "data-charts-expected").value_or("");
+  EXPECT_EQ(Words(expected).contains("chart-list"), json.contains("trade_list")) << expected;
+  if (json.contains("trade_list")) {
+    // Its bars hold every entry once, from the largest loss to the largest win.
+    const std::optional<std::string> data = TextAfter(dom, "id=\"quorvan-data\">");
+    ASSERT_TRUE(data);
+    const nlohmann::json list = nlohmann::json::parse(*data).at("list");
+    double entries = 0;
+    for (const auto& count : list["counts"]) entries += count.get<double>();
+    EXPECT_EQ(entries, json["trade_list"]["trades"].get<double>());
+    const double start = list["start"].get<double>();
+    const double end = start + list["width"].get<double>() * static_cast<double>(list["counts"].size());
+    EXPECT_LE(start, statistics["trade_list"]["largest_loss"].get<double>());
+    EXPECT_GT(end, statistics["trade_list"]["largest_win"].get<double>());
   }
   if (statistics["exact_risk_of_ruin"].is_null()) {
     EXPECT_EQ(Shown(dom, "exact-risk"), "not computed: " + statistics["exact_risk_of_ruin_reason"].get<std::string>());
@@ -674,6 +730,31 @@ INSTANTIATE_TEST_SUITE_P(
                                      "deposit=$BB8,$1770,$2EE0"},
                                     "deposit"}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// With a goal, each point's row shows the share that reached it with its
+// interval and the share ruined first, as the JSON of the point has them.
+TEST(ReportInBrowser, ASweepWithAGoalShowsEachPointsPassRate) {
+  const TTemporaryDirectory directory;
+  const auto page = directory / "sweep.html";
+  const nlohmann::json points = SweepWithReport(
+      {"--runs", "400", "--seed", "3", "--goal", "40", "--max-drawdown", "20", "--sweep", "perc-wins=36,40,44"}, page,
+      0);
+  ASSERT_EQ(points.size(), 3U);
+  const TRenderedPage rendered = RenderInChromium(page);
+  ExpectEveryChartDrawn(rendered);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const std::size_t at = rendered.Dom.find("id=\"point-" + std::to_string(i) + "\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string row = rendered.Dom.substr(at);
+    const nlohmann::json& goal = points[i]["result"]["goal"];
+    const std::string reached = TextAfter(row, "class=\"number goal-reached\">").value_or("");
+    EXPECT_NEAR(ShownNumber(reached), goal["reached"].get<double>(), 0.005 + 1e-12) << reached;
+    const std::string low = reached.substr(reached.find('(') + 1);
+    EXPECT_NEAR(ShownNumber(low), goal["reached_interval"][0].get<double>(), 0.005 + 1e-12) << reached;
+    EXPECT_NEAR(ShownNumber(TextAfter(row, "class=\"number goal-ruined-first\">")), goal["ruined_first"].get<double>(),
+                0.005 + 1e-12);
+  }
+}
 
 TEST(ReportInBrowser, TwoParameterGridColouredByRiskWithTheNumberInEachCell) {
   const TTemporaryDirectory directory;

@@ -54,7 +54,8 @@ public:
 
   void RunEnded(std::int32_t index, const TRunRecord& r) override {
     text_ << index << ':' << std::bit_cast<std::uint64_t>(r.EndingBalance) << ','
-          << std::bit_cast<std::uint64_t>(r.MaxDrawdown) << ',' << r.Trades << ',' << r.Ruined << ',' << r.GoalTrade;
+          << std::bit_cast<std::uint64_t>(r.MaxDrawdown) << ',' << r.Trades << ',' << r.Ruined << ',' << r.GoalTrade
+          << ',' << r.LongestLosingStreak;
     if (WantsTradeBalances(index)) {
       // Handed in order, one after each trade made, ending on the run's
       // ending balance.

@@ -40,6 +40,37 @@ TSmallStudy SmallStudy() {
   return study;
 }
 
+// With 21 runs p1 .. p99 are ranks 1, 2, 3, 6, 11, 16, 19, 20 and 21, taken
+// from the same values as the summary above.
+TEST(RunStatistics, PercentileTableOfTheSmallStudy) {
+  TSmallStudy study = SmallStudy();
+  for (std::size_t i = 0; i < study.Records.size(); ++i) {
+    // The even runs reach the goal at trades 1, 3, .. 21; streaks 0 to 4, five of 0.
+    if (i % 2 == 0) study.Records[i].GoalTrade = static_cast<std::int32_t>(i) + 1;
+    study.Records[i].LongestLosingStreak = static_cast<std::int32_t>(i % 5);
+  }
+  const TPercentileTable table = ComputeRunStatistics(study.Records, study.Params, study.Result).Percentiles;
+  EXPECT_EQ(table.EndingBalance, (TPercentileRow<double>{100, 200, 300, 600, 1100, 1600, 1900, 2000, 2100}));
+  // The return on a deposit of 1000 of the balance at each rank.
+  ASSERT_TRUE(table.ReturnPercent);
+  EXPECT_EQ(*table.ReturnPercent, (TPercentileRow<double>{-90, -80, -70, -40, 10, 60, 90, 100, 110}));
+  EXPECT_EQ(table.MaxDrawdownPercent,
+            (TPercentileRow<double>{1.5625, 3.125, 4.6875, 9.375, 17.1875, 25, 29.6875, 31.25, 32.8125}));
+  // Eleven runs reached the goal: ranks 1, 1, 2, 3, 6, 9, 10, 11, 11 of them.
+  ASSERT_TRUE(table.GoalTrade);
+  EXPECT_EQ(*table.GoalTrade, (TPercentileRow<std::int32_t>{1, 1, 3, 5, 11, 17, 19, 21, 21}));
+  EXPECT_EQ(table.LosingStreak, (TPercentileRow<std::int32_t>{0, 0, 0, 1, 2, 3, 4, 4, 4}));
+}
+
+TEST(RunStatistics, PercentileTableWithoutAGoalReachedOrADepositToShareOf) {
+  TSmallStudy study = SmallStudy();
+  study.Params.Deposit = 0;
+  const TPercentileTable table = ComputeRunStatistics(study.Records, study.Params, study.Result).Percentiles;
+  EXPECT_FALSE(table.GoalTrade);
+  EXPECT_FALSE(table.ReturnPercent);
+  EXPECT_EQ(table.LosingStreak, TPercentileRow<std::int32_t>{});
+}
+
 TEST(RunStatistics, SmallStudyByHand) {
   const TSmallStudy study = SmallStudy();
   const TRunStatistics statistics = ComputeRunStatistics(study.Records, study.Params, study.Result);

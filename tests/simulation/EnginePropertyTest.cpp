@@ -11,6 +11,7 @@
 #include <memory>
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <random>
@@ -483,6 +484,30 @@ TEST(EngineProperty, AgreesWhereStretchesOfTradesAreTakenAtOnce) {
   }
 }
 
+// A strategy of Simple or Automatic sizing built to ruin or switch at one
+// trade, and what it is meant to show.
+struct TProportionalEdge {
+  std::vector<TSizingMode> modes;
+  std::int32_t deposit, profit, loss, wins, drawdown, perLot, sw, maxLots, trades;
+  const char* what;
+};
+
+void ExpectSameAtEdges(std::span<const TProportionalEdge> edges, std::int32_t runs,
+                       std::initializer_list<std::uint32_t> seeds) {
+  for (const TProportionalEdge& e : edges) {
+    for (const TSizingMode mode : e.modes) {
+      for (const std::uint32_t seed : seeds) {
+        TScenario s;
+        s.Params = {e.deposit, e.profit, e.wins, e.drawdown, e.loss, e.trades, runs, e.perLot, e.sw, e.maxLots};
+        s.Modes = {mode};
+        s.Seed = seed;
+        SCOPED_TRACE(e.what);
+        ExpectSameOutcome(s);
+      }
+    }
+  }
+}
+
 TEST(EngineProperty, AgreesAtTheEdgesOfRunsPlayedSideBySide) {
   // Proportional runs are played sixteen (or fewer) side by side, 32 trades
   // to a block in chunks of eight, and a block is played again trade by
@@ -491,15 +516,10 @@ TEST(EngineProperty, AgreesAtTheEdgesOfRunsPlayedSideBySide) {
   // switch exactly where the table says: at a chunk's or a block's end or
   // one trade either side, at a run's last trade. Forty runs, so that groups
   // shrink as ruins pile up and pairs and runs in turn take over.
-  struct Edge {
-    std::vector<TSizingMode> modes;
-    std::int32_t deposit, profit, loss, wins, drawdown, perLot, sw, maxLots, trades;
-    const char* what;
-  };
   const TSizingMode simple = TSizingMode::smSimple;
   const TSizingMode automatic = TSizingMode::smAutomatic;
   const std::vector<TSizingMode> proportional = {simple, automatic};
-  const Edge edges[] = {
+  const TProportionalEdge edges[] = {
       // Losses of 10 a trade from 1000: the drop reaches the limit of
       // MaxDrawdown % of 1000 at trade MaxDrawdown.
       {proportional, 1000, 10, 10, 0, 8, 100, kMax, 1, 350, "the limit at a chunk's last trade"},
@@ -537,18 +557,7 @@ TEST(EngineProperty, AgreesAtTheEdgesOfRunsPlayedSideBySide) {
       {{automatic}, 3000, 55, 25, 50, 30, 1000, 3001, 100, 350, "one unit above the deposit"},
       {{automatic}, 3000, 550, 25, 50, 30, 100, 20000, 100, 350, "large steps across the switch"},
   };
-  for (const Edge& e : edges) {
-    for (const TSizingMode mode : e.modes) {
-      for (const std::uint32_t seed : {5U, 1700000000U}) {
-        TScenario s;
-        s.Params = {e.deposit, e.profit, e.wins, e.drawdown, e.loss, e.trades, 40, e.perLot, e.sw, e.maxLots};
-        s.Modes = {mode};
-        s.Seed = seed;
-        SCOPED_TRACE(e.what);
-        ExpectSameOutcome(s);
-      }
-    }
-  }
+  ExpectSameAtEdges(edges, 40, {5U, 1700000000U});
 }
 
 TEST(EngineProperty, AgreesOnRunsAroundASegmentOfOutcomesAndLongerOnes) {
@@ -588,15 +597,10 @@ TEST(EngineProperty, AgreesAtTheEdgesOfSegmentsOfLongRuns) {
   // are played again. One lot at most and every trade losing (or winning)
   // put the ruin and the switch where the table says: a loss of one a trade
   // from 409600 passes 1 % of it at trade 4097.
-  struct Edge {
-    std::vector<TSizingMode> modes;
-    std::int32_t deposit, profit, loss, wins, drawdown, perLot, sw, maxLots, trades;
-    const char* what;
-  };
   const TSizingMode simple = TSizingMode::smSimple;
   const TSizingMode automatic = TSizingMode::smAutomatic;
   const std::vector<TSizingMode> proportional = {simple, automatic};
-  const Edge edges[] = {
+  const TProportionalEdge edges[] = {
       {proportional, 409600, 1, 1, 0, 1, 100, kMax, 1, 5000, "ruined at the first trade of the second segment"},
       {proportional, 409500, 1, 1, 0, 1, 100, kMax, 1, 5000, "at the last trade of the first"},
       {proportional, 409700, 1, 1, 0, 1, 100, kMax, 1, 5000, "at the second trade of the second"},
@@ -609,16 +613,7 @@ TEST(EngineProperty, AgreesAtTheEdgesOfSegmentsOfLongRuns) {
       {{automatic}, 1000, 10, 10, 100, 30, 100, 82920, 1, 8193, "at a run's last trade, alone in its segment"},
       {proportional, 3000, 55, 25, 50, 30, 1000, 10000, 100, 35000, "the defaults, long runs"},
   };
-  for (const Edge& e : edges) {
-    for (const TSizingMode mode : e.modes) {
-      TScenario s;
-      s.Params = {e.deposit, e.profit, e.wins, e.drawdown, e.loss, e.trades, 20, e.perLot, e.sw, e.maxLots};
-      s.Modes = {mode};
-      s.Seed = 5U;
-      SCOPED_TRACE(e.what);
-      ExpectSameOutcome(s);
-    }
-  }
+  ExpectSameAtEdges(edges, 20, {5U});
   std::vector<TSizingMode> alternating;
   for (int i = 0; i < 40; ++i) alternating.push_back(i % 7 < 5 ? simple : automatic);
   for (const auto& modes : {alternating, std::vector<TSizingMode>{simple, simple, TSizingMode::smNone}}) {

@@ -231,7 +231,13 @@ std::string PercentileTableText(const TSimReport& report, char decimalSeparator)
   const std::vector<TPercentileRowFigures> rows = ReportPercentileRows(report);
   std::vector<std::vector<std::string>> cells;
   std::vector<std::string> header = {"Percentiles:"};
-  for (const int percent : kTablePercents) header.push_back("p" + std::to_string(percent));
+  // Built by appends: GCC 12 at -O3 reads "p" + std::string(...) as a copy
+  // that may overlap itself and stops the build.
+  for (const int percent : kTablePercents) {
+    std::string name = "p";
+    name += std::to_string(percent);
+    header.push_back(std::move(name));
+  }
   cells.push_back(std::move(header));
   for (const TPercentileRowFigures& row : rows) {
     std::vector<std::string> line = {std::string(row.Label)};

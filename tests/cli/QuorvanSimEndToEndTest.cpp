@@ -794,9 +794,9 @@ TEST_P(QuorvanSimDetails, JsonStatisticsAreTheCoresStatistics) {
   // No goal and no list: the table's three rows of every call.
   const auto& percentiles = statistics["percentiles"];
   EXPECT_EQ(percentiles.size(), 4U) << percentiles;
-  EXPECT_EQ(percentiles["ending_balance"], nlohmann::json(expected.Percentiles.EndingBalance));
-  EXPECT_EQ(percentiles["return"], nlohmann::json(*expected.Percentiles.ReturnPercent));
-  EXPECT_EQ(percentiles["max_drawdown"], nlohmann::json(expected.Percentiles.MaxDrawdownPercent));
+  EXPECT_EQ(percentiles["ending_balance"], nlohmann::ordered_json(expected.Percentiles.EndingBalance));
+  EXPECT_EQ(percentiles["return"], nlohmann::ordered_json(*expected.Percentiles.ReturnPercent));
+  EXPECT_EQ(percentiles["max_drawdown"], nlohmann::ordered_json(expected.Percentiles.MaxDrawdownPercent));
   EXPECT_EQ(statistics["risk_of_ruin_interval"][0], expected.RiskOfRuinInterval.Low);
   EXPECT_EQ(statistics["risk_of_ruin_interval"][1], expected.RiskOfRuinInterval.High);
   if (core.Exact.RiskPercent) {

@@ -209,8 +209,8 @@ private:
 
   // The column a user's option names, by header or 1-based number;
   // `option` names the option in the messages, empty for --column.
-  std::size_t ColumnNamed(std::string_view spec, std::string_view option) const {
-    const std::string_view wanted = TrimmedBlanks(spec);
+  std::size_t ColumnNamed(std::string_view named, std::string_view option) const {
+    const std::string_view wanted = TrimmedBlanks(named);
     std::string forOption;
     if (!option.empty()) {
       forOption += " for ";

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "simulation/ChallengeRules.h"
+
 namespace quorvan {
 
 struct TRunRecord {
@@ -28,6 +30,13 @@ struct TRunRecord {
   // loss (an entry below zero; a zero entry ends a streak), the ruining
   // trade included; 0 for the two outcomes.
   std::int32_t LongestLosingStreak = 0;
+  // With challenge rules: how the run ended, the phases it passed, and for a
+  // pass the day and the trade of the pass, each counted over all phases
+  // (1-based).
+  TChallengeEnd ChallengeEnd = TChallengeEnd::ceNone;
+  std::int32_t PhasesPassed = 0;
+  std::int32_t PassDay = 0;
+  std::int32_t PassTrade = 0;
 
   friend bool operator==(const TRunRecord&, const TRunRecord&) = default;
 };

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "simulation/ChallengeRules.h"
+#include "simulation/PercentRisk.h"
 #include "simulation/RuinRule.h"
 #include "simulation/TradeList.h"
 
@@ -26,6 +28,12 @@ struct TRunRules {
   std::shared_ptr<const TTradeList> TradeList;
   // With a list: consecutive entries taken per draw, 1 or more.
   std::int32_t Block = 1;
+  // When set, every trade is sized by the percent it risks instead of by
+  // the sizing mode's lots.
+  std::optional<TPercentRisk> PercentRisk;
+  // When set, every run is a challenge played by these rules (its phases
+  // hold the goals; GoalPercent is then unset).
+  std::optional<TChallengeRules> Challenge;
 };
 
 }  // namespace quorvan

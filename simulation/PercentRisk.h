@@ -36,10 +36,10 @@ struct TPercentRisk {
   // Above 0 and at most 100.
   double Percent = 1.0;
   TRiskBase Base = TRiskBase::rbBalance;
-  // What one lot loses at 1R, in the balance's ticks: AvgLoss for the two
-  // outcomes; for a trade list --risk-unit, by default the magnitude of the
-  // list's largest loss, or one currency unit when the list is in R
-  // multiples. Above zero.
+  // With a trade list, what one lot loses at 1R, in the list's ticks:
+  // --risk-unit, by default the magnitude of the list's largest loss, or one
+  // currency unit when the list is in R multiples. Above zero. The two
+  // outcomes take AvgLoss as their unit and leave this unused.
   double Unit = 0.0;
   // Steps per lot, K of --lot-step 1/K; unset for fractional positions.
   std::optional<std::int64_t> StepsPerLot;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "simulation/ChallengeRules.h"
 #include "simulation/PercentRisk.h"
@@ -28,6 +29,11 @@ struct TRunRules {
   std::shared_ptr<const TTradeList> TradeList;
   // With a list: consecutive entries taken per draw, 1 or more.
   std::int32_t Block = 1;
+  // With a list whose file dates its trades: the index of the first entry
+  // of each trading day, ascending from 0. When set, each draw takes a whole
+  // day of the list, its trades in their order, instead of a block of Block
+  // entries.
+  std::shared_ptr<const std::vector<std::int32_t>> TradeDayStarts;
   // When set, every trade is sized by the percent it risks instead of by
   // the sizing mode's lots.
   std::optional<TPercentRisk> PercentRisk;

@@ -1,0 +1,226 @@
+#include "study/RiskBudget.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "inputs/InputTable.h"
+
+namespace quorvan {
+namespace {
+
+TEST(RiskGrid, RisksAreTheStepsMultiplesWrittenWithItsDecimals) {
+  const struct {
+    const char* Step;
+    std::size_t Size;
+    std::vector<std::pair<std::size_t, std::string>> Texts;
+    const char* Why;
+  } cases[] = {
+      {"0.05", 2000, {{0, "0.05"}, {1, "0.10"}, {2, "0.15"}, {1999, "100.00"}}, "the default reaches 100 exactly"},
+      {"1", 100, {{0, "1"}, {99, "100"}}, "a whole step has no point"},
+      {"0.07", 1428, {{0, "0.07"}, {1427, "99.96"}}, "the last risk at or below 100"},
+      {"0.003", 10000, {{9999, "30.000"}}, "10000 risks before 100 is reached"},
+      {"0.050", 2000, {{1, "0.100"}}, "the step's own decimals, trailing zero too"},
+      {"100", 1, {{0, "100"}}, "a single risk"},
+      {"000.5", 200, {{0, "0.5"}, {199, "100.0"}}, "leading zeros do not count"},
+      {"0.000000000001", 10000, {{9999, "0.000000010000"}}, "the finest step"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const TRiskGrid grid(c.Step);
+    EXPECT_EQ(grid.Size(), c.Size);
+    for (const auto& [index, text] : c.Texts) EXPECT_EQ(grid.Text(index), text) << index;
+  }
+}
+
+TEST(RiskGrid, StepsThatAreNoPlainDecimalAboveZeroAndAtMostHundredAreRefused) {
+  for (const char* step : {"", ".", "0", "0.00", "-1", "+1", "1e2", "1.", " 1", "1,5", "100.01", "150", "1000",
+                           "0.0000000000001", "nan", "0x1"}) {
+    EXPECT_THROW(TRiskGrid{step}, ERiskGridError) << step;
+  }
+}
+
+// A table of per-risk bounds, as a criterion would give them, and where the
+// risks fail or a stop comes.
+struct TFakeRisk {
+  TPercentInterval Bounds;
+  TPointStatus Status = TPointStatus::psDone;
+};
+
+// The probe of a table judged against `limit`; risks past the table's end
+// lie past any limit. Counts how often each risk is played.
+class TFakeGrid {
+public:
+  TFakeGrid(std::vector<TFakeRisk> risks, double limit, std::size_t size)
+      : risks_(std::move(risks)), limit_(limit), played_(std::make_unique<std::atomic<int>[]>(size)) {}
+
+  [[nodiscard]] TGridProbeFunction Probe() {
+    return [this](std::size_t index) {
+      ++played_[index];
+      const TFakeRisk risk = index < risks_.size() ? risks_[index] : TFakeRisk{{100.0, 100.0}};
+      return TGridProbe{risk.Status, StandingOf(risk.Bounds, limit_)};
+    };
+  }
+  [[nodiscard]] int Played(std::size_t index) const { return played_[index].load(); }
+
+private:
+  std::vector<TFakeRisk> risks_;
+  double limit_;
+  std::unique_ptr<std::atomic<int>[]> played_;
+};
+
+std::vector<TFakeRisk> Bounds(const std::vector<TPercentInterval>& bounds) {
+  std::vector<TFakeRisk> risks;
+  for (const TPercentInterval& interval : bounds) risks.push_back({interval});
+  return risks;
+}
+
+// Every risk of the table within, up to `size`.
+std::vector<TFakeRisk> AllWithin(std::size_t size) { return std::vector<TFakeRisk>(size, TFakeRisk{{0.0, 1.0}}); }
+
+TEST(ScanGrid, FindsThePlainScansAnswerWhateverTheJobs) {
+  const struct {
+    std::vector<TFakeRisk> Risks;
+    double Limit;
+    std::size_t GridSize;
+    TGridScan Expected;
+    const char* Why;
+  } cases[] = {
+      {Bounds({{0, 1}, {1, 3}, {2, 5}, {4, 7}, {6, 9}}), 5.0, 2000, {5, 2, TBudgetEnd::beLimitPassed},
+       "rising: the budget is the last interval at or below the limit, the ends equal to it counting"},
+      {Bounds({{0, 1}, {3, 6}, {4, 8}, {2, 4.5}, {4, 6}, {5.5, 9}}), 5.0, 2000, {6, 3, TBudgetEnd::beLimitPassed},
+       "a dip back below the limit after a rise is the budget"},
+      {Bounds({{0, 1}, {6, 9}, {0, 1}}), 5.0, 2000, {2, 0, TBudgetEnd::beLimitPassed},
+       "a risk within after the first past one is never played"},
+      {Bounds({{5.5, 7}}), 5.0, 2000, {1, std::nullopt, TBudgetEnd::beLimitPassed},
+       "even one step lies past: no budget"},
+      {Bounds({{3, 6}, {4, 7}, {6, 8}}), 5.0, 2000, {3, std::nullopt, TBudgetEnd::beLimitPassed},
+       "straddling risks are played but are no budget"},
+      {AllWithin(10000), 5.0, 10000, {10000, 9999, TBudgetEnd::beGridEnd}, "the 10000 cap"},
+      {AllWithin(3), 5.0, 3, {3, 2, TBudgetEnd::beGridEnd}, "a grid that ends at 100 percent"},
+      {Bounds({{0, 0.4}, {0, 1}, {0.1, 2}}), 0.0, 2000, {3, std::nullopt, TBudgetEnd::beLimitPassed},
+       "a limit of 0: no interval with a ruined run lies within, the first without a zero low end is past"},
+      {Bounds({{0, 0}, {0, 1}, {0.1, 2}}), 0.0, 2000, {3, 0, TBudgetEnd::beLimitPassed},
+       "a limit of 0: a criterion's point bounds at 0 are within"},
+      {Bounds({{90, 100}, {99, 100}, {100, 100}}), 100.0, 3, {3, 2, TBudgetEnd::beGridEnd},
+       "a limit of 100: every risk is within, none past"},
+      {{{{0, 1}}, {{0, 2}}, {{}, TPointStatus::psError}, {{0, 1}}}, 5.0, 2000, {3, 1, TBudgetEnd::beError},
+       "a failed risk ends the frontier: nothing past it can be judged"},
+      {{{{0, 1}}, {{0, 2}}, {{}, TPointStatus::psNotRun}, {{0, 1}}}, 5.0, 2000, {2, 1, TBudgetEnd::beStopped},
+       "a stop: the frontier is the risks played whole before it"},
+      {{{{}, TPointStatus::psNotRun}}, 5.0, 2000, {0, std::nullopt, TBudgetEnd::beStopped},
+       "a stop before the first risk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    TFakeGrid plain(c.Risks, c.Limit, c.GridSize);
+    EXPECT_EQ(ScanGridInOrder(c.GridSize, plain.Probe()), c.Expected);
+    for (const int jobs : {1, 3, 8}) {
+      SCOPED_TRACE(jobs);
+      TFakeGrid grid(c.Risks, c.Limit, c.GridSize);
+      EXPECT_EQ(ScanGrid(c.GridSize, jobs, grid.Probe()), c.Expected);
+      for (std::size_t index = 0; index < c.GridSize; ++index) {
+        ASSERT_LE(grid.Played(index), 1) << index;
+        if (index < c.Expected.Played) {
+          ASSERT_EQ(grid.Played(index), 1) << index;
+        }
+      }
+    }
+  }
+}
+
+class TQuietMonitor final : public TSweepMonitor {
+public:
+  [[nodiscard]] bool StopRequested() const override { return false; }
+  void PointFinished() override { ++finished_; }
+  [[nodiscard]] int Finished() const { return finished_; }
+
+private:
+  std::atomic<int> finished_ = 0;
+};
+
+// Two outcomes risking a percent of the balance: the risk of ruin (a
+// quarter of the deposit lost) rises with the risk.
+TRiskBudgetPlan SmallPercentPlan() {
+  TRiskBudgetPlan plan;
+  plan.Base.Seed = 29;
+  plan.Base.Sizing = TSizingMode::smNone;
+  plan.Base.Fields.SetText(TControl::NumRunsEdit, "400");
+  plan.Base.Fields.SetText(TControl::NumTradesEdit, "60");
+  plan.Base.Fields.SetText(TControl::PercWinsEdit, "45");
+  plan.Base.Fields.SetText(TControl::AvgProfitEdit, "30");
+  plan.Base.Fields.SetText(TControl::AvgLossEdit, "25");
+  plan.Base.Fields.SetText(TControl::MaxDrawdownEdit, "25");
+  plan.Base.Rules.PercentRisk = TPercentRisk{};
+  plan.Grid = TRiskGrid("0.5");
+  plan.MaxRuinPercent = 10.0;
+  return plan;
+}
+
+TEST(RunRiskBudget, EachRiskIsTheSingleCallWithThatRiskAndTheAnswerThePlainScans) {
+  const TRiskBudgetPlan plan = SmallPercentPlan();
+  TSweepSettings settings;
+  settings.Work.Details = true;
+  settings.Work.ExactRisk = false;
+
+  // The plain scan, risk after risk on this thread.
+  TQuietMonitor quiet;
+  std::vector<TPointOutcome> plain;
+  const TGridScan expected = ScanGridInOrder(plan.Grid.Size(), [&](std::size_t index) {
+    const TCallInputs inputs = RiskInputs(plan.Base, plan.Grid.Text(index));
+    plain.push_back(RunPoint(inputs, settings.Work, quiet));
+    const TPercentInterval bounds =
+        WilsonInterval(plain.back().Outcome->Result.RuinedRuns, plain.back().Outcome->Result.RunsCompleted);
+    return TGridProbe{plain.back().Status, StandingOf(bounds, plan.MaxRuinPercent)};
+  });
+  ASSERT_EQ(expected.End, TBudgetEnd::beLimitPassed);
+  ASSERT_TRUE(expected.Budget.has_value());
+
+  for (const int jobs : {1, 4}) {
+    SCOPED_TRACE(jobs);
+    settings.Jobs = jobs;
+    TQuietMonitor monitor;
+    const TRiskBudgetOutcome outcome = RunRiskBudget(plan, settings, monitor);
+    EXPECT_EQ(outcome.End, expected.End);
+    EXPECT_EQ(outcome.Budget, expected.Budget);
+    EXPECT_GE(monitor.Finished(), static_cast<int>(expected.Played));
+    ASSERT_EQ(outcome.Frontier.size(), expected.Played);
+    for (std::size_t index = 0; index < expected.Played; ++index) {
+      const TBudgetRisk& risk = outcome.Frontier[index];
+      EXPECT_EQ(risk.Risk, plan.Grid.Text(index));
+      ASSERT_EQ(risk.Point.Status, TPointStatus::psDone);
+      const TCallOutcome& got = *risk.Point.Outcome;
+      const TCallOutcome& want = *plain[index].Outcome;
+      EXPECT_EQ(got.Result.RuinedRuns, want.Result.RuinedRuns) << index;
+      EXPECT_EQ(got.Result.BalanceSum, want.Result.BalanceSum) << index;
+      EXPECT_EQ(got.Details->Statistics.EndingBalance.Median, want.Details->Statistics.EndingBalance.Median) << index;
+      EXPECT_EQ(*risk.Bounds, got.Details->Statistics.RiskOfRuinInterval) << "judged by the interval --details prints";
+    }
+    // The best median among the risks up to the budget.
+    ASSERT_TRUE(outcome.BestMedian.has_value());
+    EXPECT_LE(*outcome.BestMedian, *outcome.Budget);
+    for (std::size_t index = 0; index <= *outcome.Budget; ++index) {
+      EXPECT_LE(outcome.Frontier[index].Point.Outcome->Details->Statistics.EndingBalance.Median,
+                outcome.Frontier[*outcome.BestMedian].Point.Outcome->Details->Statistics.EndingBalance.Median);
+    }
+  }
+}
+
+// A criterion is one function: one that judges every risk past the limit
+// leaves no budget after the first risk.
+TEST(RunRiskBudget, TakesItsCriterion) {
+  TRiskBudgetPlan plan = SmallPercentPlan();
+  plan.Criterion = [](const TCallInputs&, const TCallOutcome&) { return TPercentInterval{50.0, 50.0}; };
+  TQuietMonitor monitor;
+  const TRiskBudgetOutcome outcome = RunRiskBudget(plan, TSweepSettings{2, {}}, monitor);
+  EXPECT_EQ(outcome.Frontier.size(), 1U);
+  EXPECT_FALSE(outcome.Budget.has_value());
+  EXPECT_FALSE(outcome.BestMedian.has_value());
+  EXPECT_EQ(outcome.End, TBudgetEnd::beLimitPassed);
+}
+
+}  // namespace
+}  // namespace quorvan

@@ -1,10 +1,12 @@
 #include "cli/ReportInput.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
+#include "cli/BudgetReport.h"
 #include "cli/RuinText.h"
 #include "cli/SimOptions.h"
 #include "cli/TradeListSourceText.h"
@@ -130,6 +132,38 @@ TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOut
     sweep.Points.push_back(std::move(point));
   }
   return sweep;
+}
+
+TBudgetReport MakeBudgetReport(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome, char decimalMark,
+                               const TTradeListSource& source) {
+  TBudgetReport budget;
+  // The inputs and the ruin rule as a sweep without axes shows them.
+  const TSweepReport common = MakeSweepReport(TSweepPlan{plan.Base, {}}, {}, decimalMark, source);
+  budget.Setting = common.Setting;
+  budget.Setting.Sizing = "percent";
+  budget.MaxRuinPercent = plan.MaxRuinPercent;
+  budget.RiskStep = plan.Grid.Step();
+  for (const TBudgetRisk& risk : outcome.Frontier) {
+    TBudgetRiskRow row;
+    row.Risk = risk.Risk;
+    std::from_chars(risk.Risk.data(), risk.Risk.data() + risk.Risk.size(), row.Percent);
+    switch (risk.Point.Status) {
+      case TPointStatus::psDone:
+        if (!risk.Point.Outcome->Details) throw std::invalid_argument("a budget's report needs every risk's details");
+        row.Figures = ReportFigures(MakeSimReport(RiskInputs(plan.Base, risk.Risk), *risk.Point.Outcome, source),
+                                    decimalMark);
+        break;
+      case TPointStatus::psError: row.Error = risk.Point.Error; break;
+      case TPointStatus::psNotRun: row.Error = "not run"; break;
+    }
+    budget.Frontier.push_back(std::move(row));
+  }
+  budget.Budget = outcome.Budget;
+  budget.BestMedian = outcome.BestMedian;
+  if (const std::optional<TBudgetKelly> kelly = BudgetKelly(plan, outcome)) budget.KellyPercent = kelly->Percent;
+  budget.Ending = BudgetEndingText(plan, outcome);
+  budget.CutShort = outcome.End == TBudgetEnd::beStopped || outcome.End == TBudgetEnd::beError;
+  return budget;
 }
 
 }  // namespace quorvan

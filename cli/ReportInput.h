@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "cli/SimReport.h"
+#include "report/BudgetReportData.h"
 #include "report/ReportData.h"
 #include "study/SimulationCall.h"
+#include "study/RiskBudget.h"
 #include "study/Sweep.h"
 #include "tradelist/TradeListSource.h"
 
@@ -25,5 +27,10 @@ namespace quorvan {
 // point of `plan`, its trade list read as `source` says.
 [[nodiscard]] TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOutcome>& points,
                                           char decimalMark, const TTradeListSource& source);
+
+// The report of a risk-budget search whose risks carry their details, its
+// trade list read as `source` says.
+[[nodiscard]] TBudgetReport MakeBudgetReport(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome,
+                                             char decimalMark, const TTradeListSource& source);
 
 }  // namespace quorvan

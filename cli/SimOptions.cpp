@@ -10,6 +10,7 @@
 #include "inputs/InputTable.h"
 #include "simulation/ErrorText.h"
 #include "simulation/SizingRule.h"
+#include "study/RiskGrid.h"
 
 namespace quorvan {
 namespace {
@@ -141,6 +142,44 @@ char ParseSeparator(std::string_view text) {
 }
 
 
+// A plain decimal: digits with at most one point between them, nothing
+// else; empty when the text is not one.
+std::optional<double> PlainDecimal(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto digits = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || !digits(whole) || !digits(fraction) || (point != std::string_view::npos && fraction.empty())) {
+    return std::nullopt;
+  }
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The risk of ruin a budget allows: a percent above 0 and below 100.
+double ParseMaxRuin(std::string_view text) {
+  const std::optional<double> value = PlainDecimal(text);
+  if (!value || *value <= 0.0 || *value >= 100.0) {
+    throw EUsageError("--max-ruin takes a plain decimal percent above 0 and below 100, such as 5 or 2.5, not " +
+                      Quoted(text));
+  }
+  return *value;
+}
+
+// Checked by the grid it makes.
+std::string ParseRiskStep(std::string_view text) {
+  try {
+    static_cast<void>(TRiskGrid(text));
+  } catch (const ERiskGridError& error) {
+    throw EUsageError("--risk-step: " + error.Message() + ", not " + Quoted(text));
+  }
+  return std::string(text);
+}
+
 // The setters of the rows: each stores its option's value, checked, or
 // raises EUsageError.
 
@@ -258,6 +297,14 @@ void SetGoal(TSimOptions& options, const TSimOption& row, const std::string& val
 }
 
 void SetSeed(TSimOptions& options, const TSimOption&, const std::string& value) { options.Seed = ParseSeed(value); }
+
+void SetMaxRuin(TSimOptions& options, const TSimOption&, const std::string& value) {
+  options.MaxRuinPercent = ParseMaxRuin(value);
+}
+
+void SetRiskStep(TSimOptions& options, const TSimOption&, const std::string& value) {
+  options.RiskStep = ParseRiskStep(value);
+}
 
 void SetSeparator(TSimOptions& options, const TSimOption&, const std::string& value) {
   options.DecimalSeparator = ParseSeparator(value);
@@ -559,6 +606,30 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
      .Set = SetNamedFile,
      .File = &TSimOptions::CsvFile,
      .Sample = "points.csv"},
+    {.Name = "max-ruin",
+     .Kind = vkText,
+     .Metavar = "X",
+     .Help = "with --sizing percent, find the risk budget: play the\n"
+             "risks of --risk-step, one step, two steps and on, each\n"
+             "with the same seed, until a risk's 95% interval of the\n"
+             "risk of ruin lies wholly above X percent (a decimal\n"
+             "above 0 and below 100; at most 10000 risks, none above\n"
+             "100); print the largest risk whose whole interval is at\n"
+             "or below X, the risk with the best median ending balance\n"
+             "up to it, the Kelly fraction and half of it, and a row\n"
+             "per risk played (--json, --csv and --report too); not\n"
+             "with --sweep or --risk",
+     .Set = SetMaxRuin,
+     .Sample = "5"},
+    {.Name = "risk-step",
+     .Kind = vkText,
+     .Metavar = "S",
+     .Help = "the step of the risks --max-ruin plays, in percent: a\n"
+             "plain decimal above 0 and at most 100 (default 0.05);\n"
+             "each risk is written with the step's decimals",
+     .Set = SetRiskStep,
+     .Needs = "max-ruin",
+     .Sample = "0.25"},
 });
 
 // The ten inputs, from the input table, then the other options.
@@ -656,6 +727,22 @@ void RequireSweepThatCanRun(const TSimOptions& options) {
   }
 }
 
+// A search plays the risks itself: a swept option, the details of one call
+// or the files of one call's runs have no place in it.
+void RequireBudgetThatCanRun(const TSimOptions& options) {
+  if (!options.IsBudget()) return;
+  if (options.IsSweep()) {
+    throw EUsageError("--max-ruin plays a sweep of its own over the risk; it cannot be combined with --sweep or "
+                      "--sizing all");
+  }
+  for (const TSimOption& row : kOptions) {
+    if (row.SingleCallOnly && options.*row.File) {
+      throw EUsageError("--" + std::string(row.Name) + " writes the runs of a single call; --max-ruin writes --csv");
+    }
+  }
+  if (options.Details) throw EUsageError("--details prints the details of a single call, not of --max-ruin");
+}
+
 void RequireNeededOptions(const std::vector<bool>& given) {
   for (const TSimOption& row : kOptions) {
     if (given[OptionIndex(row.Name)] && !row.Needs.empty() && !given[OptionIndex(row.Needs)]) {
@@ -698,6 +785,7 @@ TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
   }
   RequireDistinctOutputFiles(options);
   RequireSweepThatCanRun(options);
+  RequireBudgetThatCanRun(options);
   RequireNeededOptions(given);
   RequireTradeListOptionsFit(options);
   return options;

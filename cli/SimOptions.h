@@ -76,11 +76,16 @@ struct TSimOptions {
   TRuinRule Ruin = TRuinRule::rrPeak;
   // The goal in percent above the deposit.
   std::optional<std::int32_t> GoalPercent;
+  // The risk budget: the most risk of ruin in percent, and the step of the
+  // risks played as written.
+  std::optional<double> MaxRuinPercent;
+  std::optional<std::string> RiskStep;
   // Where to write the HTML report, and the equity fan's bands.
   std::optional<std::filesystem::path> ReportFile;
   std::optional<std::filesystem::path> BandsCsvFile;
 
   [[nodiscard]] bool IsSweep() const { return !Sweeps.empty(); }
+  [[nodiscard]] bool IsBudget() const { return MaxRuinPercent.has_value(); }
 
   friend bool operator==(const TSimOptions&, const TSimOptions&) = default;
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "QuorvanVersion.h"
+#include "cli/BudgetReport.h"
 #include "cli/ClockSeed.h"
 #include "cli/CommandLineHost.h"
 #include "cli/ConversionErrorLine.h"
@@ -44,6 +45,7 @@
 #include "statistics/RunRecorder.h"
 #include "statistics/RunStatistics.h"
 #include "study/SimulationCall.h"
+#include "study/RiskBudget.h"
 #include "study/Sweep.h"
 #include "tradelist/TradeListReader.h"
 
@@ -300,6 +302,59 @@ int Sweep(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeL
   return status != 0 || anyError ? kExitFailure : 0;
 }
 
+// The risk budget: the risks of the grid, each a single call with the
+// search's seed, until one lies past the limit. A risk that fails ends the
+// search and makes the exit status 1.
+int Budget(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeList tradeList) {
+  const std::optional<std::size_t> listTrades = ListTrades(tradeList);
+  TRiskBudgetPlan plan;
+  plan.Base = CallInputs(options, fields, std::move(tradeList.List));
+  plan.Grid = TRiskGrid(options.RiskStep ? *options.RiskStep : std::string(kDefaultRiskStep));
+  plan.MaxRuinPercent = *options.MaxRuinPercent;
+  TSweepSettings settings;
+  settings.Jobs = options.Jobs ? *options.Jobs : DefaultSweepJobs();
+  settings.Work = CallWork(options);
+  settings.Work.Details = true;
+  settings.Work.ExactRisk = false;
+  TRiskBudgetOutcome outcome;
+  try {
+    const TStopOnInterrupt stopOnInterrupt;
+    TSweepMonitorLine monitor(WantsProgress(options) ? stderr : nullptr, plan.Grid.Size(), InterruptFlag());
+    monitor.Start();
+    try {
+      outcome = RunRiskBudget(plan, settings, monitor);
+    } catch (...) {
+      monitor.Finish();
+      throw;
+    }
+    monitor.Finish();
+    std::vector<TPointOutcome> points;
+    for (const TBudgetRisk& risk : outcome.Frontier) points.push_back(risk.Point);
+    NoteClampedRuns(ClampedRunCounts(points));
+    if (!points.empty() && points.front().Status == TPointStatus::psDone) {
+      NoteStrategyWarnings(StrategyWarnings(points.front().Outcome->Params, listTrades, options.Block));
+    }
+    if (options.CsvFile) WriteBudgetCsv(*options.CsvFile, plan, outcome);
+    if (options.ReportFile) {
+      WriteTextFile(*options.ReportFile,
+                    BudgetReportHtml(MakeBudgetReport(plan, outcome, settings.Work.DecimalSeparator, tradeList.Source)));
+    }
+    WriteOut(options.Json ? BudgetJson(plan, outcome) : BudgetText(plan, outcome, settings.Work.DecimalSeparator));
+  } catch (const ECannotWrite& error) {
+    std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
+    return kExitFailure;
+  }
+  const int status = FinishOutput();
+  if (outcome.End == TBudgetEnd::beStopped) {
+    std::fputs(PrintableLine("quorvan-sim: stopped after " + std::to_string(outcome.Frontier.size()) + " " +
+                             std::string(CountNoun(static_cast<std::int64_t>(outcome.Frontier.size()), "risk", "risks")) +
+                             "; the budget is of those only")
+                   .c_str(),
+               stderr);
+  }
+  return status != 0 || outcome.End == TBudgetEnd::beError ? kExitFailure : 0;
+}
+
 int Main(const std::vector<std::string>& arguments) {
   SetUpFloatingPointEnvironment();
   try {
@@ -317,6 +372,7 @@ int Main(const std::vector<std::string>& arguments) {
     // Before the runs, so that a mistyped folder costs no simulation.
     for (const TOutputFileOption& output : OutputFiles(options)) RequireWritable(output.File);
     TCallTradeList tradeList = TradeListOf(options);
+    if (options.IsBudget()) return Budget(options, fields, std::move(tradeList));
     return options.IsSweep() ? Sweep(options, fields, std::move(tradeList))
                              : Simulate(options, fields, std::move(tradeList));
   } catch (const EUsageError& error) {

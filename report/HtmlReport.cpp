@@ -18,6 +18,7 @@
 #include "figures/PercentileRows.h"
 #include "statistics/Histogram.h"
 #include "statistics/RuinCurve.h"
+#include "texts/JsonText.h"
 #include "texts/JsonWriter.h"
 #include "texts/PercentText.h"
 
@@ -776,6 +777,136 @@ std::string SweepJson(const TSweepReport& r) {
   return json.Text();
 }
 
+// ---------------------------------------------------------------- risk budgets
+
+std::string BudgetCell(const TBudgetReport& r, std::size_t index) {
+  std::string note;
+  if (r.Budget == index) note = "budget";
+  if (r.BestMedian == index) note += note.empty() ? "best median" : ", best median";
+  return note;
+}
+
+bool AnyRiskRan(const TBudgetReport& r) {
+  return std::any_of(r.Frontier.begin(), r.Frontier.end(),
+                     [](const TBudgetRiskRow& row) { return row.Figures.has_value(); });
+}
+
+bool BudgetHasGoal(const TBudgetReport& r) {
+  return std::any_of(r.Frontier.begin(), r.Frontier.end(), [](const TBudgetRiskRow& row) {
+    return row.Figures && row.Figures->Has(TFigureSection::fsGoal);
+  });
+}
+
+std::string FrontierTable(const TBudgetReport& r) {
+  const TPageNumbers n(r.Setting.DecimalMark);
+  const bool goal = BudgetHasGoal(r);
+  std::string html =
+      "<table class=\"points\" id=\"frontier\"><tr><th class=\"number\">Risk per trade</th>"
+      "<th class=\"number\">Risk of ruin</th><th class=\"number\">95% interval</th>"
+      "<th class=\"number\">Median ending balance</th><th class=\"number\">p5 ending balance</th>"
+      "<th class=\"number\">Median largest drawdown</th>";
+  if (goal) html += "<th class=\"number\">Reached the goal</th>";
+  html += "<th></th></tr>\n";
+  for (std::size_t i = 0; i < r.Frontier.size(); ++i) {
+    const TBudgetRiskRow& row = r.Frontier[i];
+    html += "<tr id=\"risk-" + std::to_string(i) + "\"" + (r.Budget == i ? " class=\"budget-row\"" : "") +
+            "><td class=\"number field-text\">" + Escaped(row.Risk) + "%</td>";
+    if (const std::optional<TFigures>& f = row.Figures) {
+      html += "<td class=\"number risk\">" + PageRisk(*f) + "</td><td class=\"number\">" +
+              (*f)[fiRiskOfRuinInterval].Text + "</td><td class=\"number\">" + n.Amount((*f)[fiEndingMedian].Number()) +
+              "</td><td class=\"number\">" + n.Amount((*f)[fiEndingP5].Number()) + "</td><td class=\"number\">" +
+              (*f)[fiDrawdownMedian].Text + "</td>";
+      if (goal) html += "<td class=\"number goal-reached\">" + (f->Has(TFigureSection::fsGoal) ? (*f)[fiGoalReached].Text : "") + "</td>";
+      html += "<td class=\"mark\">" + BudgetCell(r, i) + "</td>";
+    } else {
+      html += "<td colspan=\"" + std::to_string(goal ? 7 : 6) + "\" class=\"failed\">" + Escaped(row.Error) + "</td>";
+    }
+    html += "</tr>\n";
+  }
+  return html + "</table>\n";
+}
+
+std::string BudgetBody(const TBudgetReport& r) {
+  const TPageNumbers n(r.Setting.DecimalMark);
+  const std::string limit = JsonNumber(r.MaxRuinPercent) + "%";
+  std::string html = "<main>\n<header><h1>Quorvan risk budget report</h1><p class=\"muted\">" +
+                     Counted(n, static_cast<std::int64_t>(r.Frontier.size()), "risk", "risks") + " in steps of " +
+                     Escaped(r.RiskStep) + "%, sizing " + Escaped(r.Setting.Sizing) + ", seed " +
+                     n.Integer(r.Setting.Seed) + " at every risk</p></header>\n";
+  if (r.CutShort) html += "<p class=\"banner\" id=\"cut-short\">" + Escaped(r.Ending) + "</p>\n";
+  html += "<div class=\"cards\">\n";
+  if (r.Budget) {
+    const TBudgetRiskRow& budget = r.Frontier[*r.Budget];
+    const TFigures& f = *budget.Figures;
+    html += Card("Risk budget", Escaped(budget.Risk) + "%", "budget",
+                 "the largest risk per trade whose risk of ruin's 95% interval lies wholly at or below " + limit);
+    html += Card("Its risk of ruin", PageRisk(f), "budget-risk", "95% interval " + f[fiRiskOfRuinInterval].Text, "risk");
+    html += Card("Its median ending balance", n.Amount(f[fiEndingMedian].Number()), "budget-median",
+                 "half the runs ended above it");
+  } else {
+    html += Card("Risk budget", "none", "budget",
+                 "even the first risk's 95% interval of the risk of ruin reaches above " + limit);
+  }
+  if (r.KellyPercent) {
+    html += Card("Kelly fraction", FormatPercent2(*r.KellyPercent), "kelly",
+                 "the risk per trade that grows the balance fastest; half Kelly " + FormatPercent2(*r.KellyPercent / 2.0));
+  } else {
+    html += Card("Kelly fraction", "-", "kelly", "no edge: no risk grows the balance");
+  }
+  html += "</div>\n<dl class=\"facts\">";
+  if (r.BestMedian) {
+    const TBudgetRiskRow& best = r.Frontier[*r.BestMedian];
+    html += Fact("Best median up to the budget",
+                 Escaped(best.Risk) + "% per trade, a median ending balance of " +
+                     n.Amount((*best.Figures)[fiEndingMedian].Number()),
+                 "best-median");
+  }
+  html += Fact("How the search ended", Escaped(r.Ending), "search-end") + TradeListFact(r.Setting) +
+          Fact("Ruin means", Escaped(r.Setting.RuinRule), "ruin-rule") + "</dl>\n";
+  if (AnyRiskRan(r)) {
+    html +=
+        "<section><div class=\"chart\"><h2>Risk of ruin by risk per trade</h2><p class=\"note\">The risk of ruin "
+        "of each risk played with its 95% interval, the limit of " + limit +
+        ", the budget and the Kelly fraction with half of it.</p><div class=\"chart-box\"><canvas "
+        "id=\"chart-budget-risk\" role=\"img\" aria-label=\"Risk of ruin by risk per trade\"></canvas></div></div>\n"
+        "<div class=\"chart\"><h2>Ending balance by risk per trade</h2><p class=\"note\">The median and the p5 "
+        "ending balance: past the best median, more risk buys a lower median.</p><div class=\"chart-box\"><canvas "
+        "id=\"chart-budget-balance\" role=\"img\" aria-label=\"Ending balance by risk per trade\"></canvas></div>"
+        "</div></section>\n";
+  }
+  html += "<h2>Risks played</h2>\n" + FrontierTable(r);
+  html += "<h2>Inputs</h2>\n" + InputsTable(n, r.Setting.Inputs) + Footer(r.Setting) + "</main>\n";
+  return html;
+}
+
+std::string BudgetJson(const TBudgetReport& r) {
+  TJsonWriter json;
+  json.Object();
+  json.Key("kind").Value("budget");
+  json.Key("groupMark").Value(TPageNumbers(r.Setting.DecimalMark).GroupMark());
+  json.Key("budget").Object();
+  std::vector<const TBudgetRiskRow*> rows;
+  for (const TBudgetRiskRow& row : r.Frontier) rows.push_back(&row);
+  WriteNumbers(json.Key("risks"), rows, [](const TBudgetRiskRow* row) { return std::optional<double>(row->Percent); });
+  const auto field = [&json, &rows](std::string_view key, auto value) {
+    WriteNumbers(json.Key(key), rows, [value](const TBudgetRiskRow* row) {
+      return row->Figures ? std::optional<double>(value(*row->Figures)) : std::nullopt;
+    });
+  };
+  const auto interval = [](const TFigures& f) { return std::get<TPercentInterval>(f[fiRiskOfRuinInterval].Value); };
+  field("risk", [](const TFigures& f) { return f[fiRiskOfRuin].Number(); });
+  field("low", [&interval](const TFigures& f) { return interval(f).Low; });
+  field("high", [&interval](const TFigures& f) { return interval(f).High; });
+  field("median", [](const TFigures& f) { return f[fiEndingMedian].Number(); });
+  field("p5", [](const TFigures& f) { return f[fiEndingP5].Number(); });
+  json.Key("limit").Value(r.MaxRuinPercent);
+  json.Key("budget");
+  r.Budget ? json.Value(r.Frontier[*r.Budget].Percent) : json.Null();
+  json.Key("kelly").Value(r.KellyPercent);
+  json.EndObject().EndObject();
+  return json.Text();
+}
+
 }  // namespace
 
 std::vector<std::size_t> ChartIndices(std::size_t count) {
@@ -823,6 +954,20 @@ std::string SweepReportHtml(const TSweepReport& report) {
   parts.BodyHtml = SweepBody(report);
   parts.DataJson = SweepJson(report);
   parts.ExpectedCharts = AnyPointRan(report) ? "chart-sweep-risk chart-sweep-balance" : "";
+  return ReportPage(parts);
+}
+
+std::string BudgetReportHtml(const TBudgetReport& report) {
+  for (const std::size_t* index : {report.Budget ? &*report.Budget : nullptr, report.BestMedian ? &*report.BestMedian : nullptr}) {
+    if (index != nullptr && (*index >= report.Frontier.size() || !report.Frontier[*index].Figures)) {
+      throw std::invalid_argument("a budget report's marked risks ran");
+    }
+  }
+  TReportPageParts parts;
+  parts.Title = "Quorvan risk budget report";
+  parts.BodyHtml = BudgetBody(report);
+  parts.DataJson = BudgetJson(report);
+  parts.ExpectedCharts = AnyRiskRan(report) ? "chart-budget-risk chart-budget-balance" : "";
   return ReportPage(parts);
 }
 

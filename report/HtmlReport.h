@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "report/BudgetReportData.h"
 #include "report/ReportData.h"
 
 namespace quorvan {
@@ -21,6 +22,13 @@ namespace quorvan {
 // grid of cells coloured by the risk of ruin. One or two parameters, and
 // each point with one value per parameter (std::invalid_argument otherwise).
 [[nodiscard]] std::string SweepReportHtml(const TSweepReport& report);
+
+// The risk budget: the budget, its risk of ruin and median, Kelly, the best
+// median up to the budget, a chart of the risk of ruin by risk per trade with
+// the limit, the budget and Kelly marked, one of the median and p5 ending
+// balance, and the table of the risks played. A marked risk that did not run
+// is std::invalid_argument.
+[[nodiscard]] std::string BudgetReportHtml(const TBudgetReport& report);
 
 // The points drawn along a run of `trades` trade numbers: at most about
 // kChartPoints, evenly spaced, the first and the last always among them.

@@ -384,6 +384,69 @@ std::string_view ReportScript() {
       options: options(balanceTitle, amount, {}, amountTick, xAxis) });
   }
 
+  // The risk budget: risk of ruin against the risk per trade in percent,
+  // the limit across, the budget and Kelly (and half of it) upright.
+  function drawBudget(b) {
+    var xs = b.risks;
+    var last = xs[xs.length - 1];
+    var highest = Math.max.apply(null, b.high.filter(function (v) { return v !== null; }).concat([b.limit]));
+    var top = Math.max(1, highest * 1.1);
+    // Kelly far past the risks played would squeeze them into a corner:
+    // it is then named in the legend and not drawn.
+    var right = last;
+    [b.kelly, b.kelly === null ? null : b.kelly / 2].forEach(function (k) {
+      if (k !== null && k <= last * 2) right = Math.max(right, k);
+    });
+    function upright(label, x, color, dash) {
+      var shown = x !== null && x <= right;
+      return line(shown ? label : label + ' (past the chart)', shown ? [{ x: x, y: 0 }, { x: x, y: top }] : [],
+                  color, { borderDash: dash, borderWidth: 2, pointStyle: 'line' });
+    }
+    function riskText(v) { return fixed(v, Math.min(4, Math.max(2, (String(v).split('.')[1] || '').length))) + '%'; }
+    var sets = [
+      line('95% interval', xy(xs, b.high), 'rgba(31, 95, 168, 0.2)', { fill: '+1', borderWidth: 0, pointStyle: 'rect', spanGaps: false }),
+      line('', xy(xs, b.low), 'rgba(31, 95, 168, 0.2)', { borderWidth: 0, spanGaps: false }),
+      line('Risk of ruin', xy(xs, b.risk), colors.median, { pointRadius: xs.length > 60 ? 0 : 3, pointStyle: 'circle', spanGaps: false }),
+      line('Limit ' + percent(b.limit), flat(0, right, b.limit), colors.limit, { borderDash: [6, 4] })
+    ];
+    var marks = [];
+    if (b.budget !== null) marks.push(upright('Budget ' + riskText(b.budget), b.budget, colors.goal, []));
+    if (b.kelly !== null) {
+      marks.push(upright('Kelly ' + riskText(b.kelly), b.kelly, colors.mean, [2, 3]));
+      marks.push(upright('Half Kelly ' + riskText(b.kelly / 2), b.kelly / 2, colors.mean, [8, 3, 2, 3]));
+    }
+    var xAxis = axis('Risk per trade (% of the balance)', function (v) { return riskText(v); },
+                     { type: 'linear', min: 0, max: right });
+    function title(items) { return 'Risk ' + riskText(items[0].parsed.x) + ' per trade'; }
+    var riskTooltip = {
+      filter: function (item) { return item.datasetIndex === 2; },
+      callbacks: {
+        title: title,
+        label: function (item) {
+          var i = item.dataIndex;
+          return 'Risk of ruin: ' + percent(b.risk[i]) + ' (95% interval ' + percent(b.low[i]) + ' to ' + percent(b.high[i]) + ')';
+        }
+      }
+    };
+    var balanceTooltip = {
+      callbacks: { title: title, label: function (item) { return item.dataset.label + ': ' + amount(item.parsed.y); } }
+    };
+    draw('chart-budget-risk', { type: 'line', data: { datasets: sets.concat(marks) },
+      options: { parsing: false, interaction: { mode: 'nearest', axis: 'x', intersect: false },
+                 scales: { x: xAxis, y: axis('Risk of ruin (% of runs)', percentTick, { min: 0, max: top }) },
+                 plugins: { legend: legend(), tooltip: riskTooltip } } });
+    var balances = [
+      line('Median ending balance', xy(xs, b.median), colors.median, { pointRadius: xs.length > 60 ? 0 : 3, pointStyle: 'circle', spanGaps: false }),
+      line('p5 ending balance', xy(xs, b.p5), colors.limit, { pointRadius: xs.length > 60 ? 0 : 3, pointStyle: 'circle', spanGaps: false })
+    ];
+    draw('chart-budget-balance', { type: 'line', data: { datasets: balances },
+      options: { parsing: false, interaction: { mode: 'nearest', axis: 'x', intersect: false },
+                 scales: { x: axis('Risk per trade (% of the balance)', function (v) { return riskText(v); },
+                                   { type: 'linear', min: 0, max: right }),
+                           y: axis('Ending balance (account currency)', amountTick) },
+                 plugins: { legend: legend(), tooltip: balanceTooltip } } });
+  }
+
   if (data.kind === 'run') {
     drawFan(data.fan);
     drawHistogram('chart-ending', data.ending, 'Ending balance (account currency)', amount, amountTick, [
@@ -408,6 +471,8 @@ std::string_view ReportScript() {
         { label: 'Mean', value: data.list.mean, color: colors.mean }
       ]);
     }
+  } else if (data.kind === 'budget') {
+    if (root.getAttribute('data-charts-expected') !== '') drawBudget(data.budget);
   } else if (root.getAttribute('data-charts-expected') !== '') {
     drawSweep(data.sweep);
   }

@@ -22,6 +22,8 @@ p { margin: 6px 0; }
 .card .value { font-size: 26px; font-weight: 700; overflow-wrap: anywhere; }
 .card .value.long { font-size: 19px; line-height: 1.9; }
 .card.risk .value { color: var(--bad); }
+tr.budget-row td { background: #e8f3ec; font-weight: 600; }
+td.mark { color: var(--muted); font-size: 12px; }
 .card .meaning { font-size: 12.5px; color: var(--muted); }
 tr.not-used td { color: var(--muted); }
 .not-used-note { font-size: 12.5px; font-style: italic; white-space: nowrap; }

@@ -91,7 +91,7 @@ struct TGridScan {
 struct TRiskBudgetPlan {
   // Percent sizing; its risk is replaced by each risk of the grid.
   TCallInputs Base;
-  TRiskGrid Grid{"0.05"};
+  TRiskGrid Grid{kDefaultRiskStep};
   // The most risk of ruin the budget allows, in percent.
   double MaxRuinPercent = 5.0;
   // Empty for SimulationIntervalCriterion.

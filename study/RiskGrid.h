@@ -20,6 +20,9 @@ public:
   using Exception::Exception;
 };
 
+// What --risk-step is without one.
+inline constexpr std::string_view kDefaultRiskStep = "0.05";
+
 // The most risks one search plays.
 inline constexpr std::size_t kMaxBudgetRisks = 10000;
 

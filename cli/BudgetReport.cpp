@@ -1,0 +1,360 @@
+#include "cli/BudgetReport.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "cli/ErrorLine.h"
+#include "cli/OutputFile.h"
+#include "cli/SimOptions.h"
+#include "cli/SimReport.h"
+#include "figures/CallFigures.h"
+#include "inputs/InputTable.h"
+#include "simulation/NumberTexts.h"
+#include "texts/JsonText.h"
+#include "texts/JsonWriter.h"
+#include "texts/PercentText.h"
+
+namespace quorvan {
+namespace {
+
+constexpr std::size_t kTerminalWidth = 80;
+
+// The frontier's figures, in the order of its columns, with the JSON key
+// (also the CSV column) and the table's header of each.
+struct TFrontierColumn {
+  TFigureId Figure;
+  std::string_view Key;
+  std::string_view Upper;
+  std::string_view Lower;
+};
+
+constexpr std::array<TFrontierColumn, 6> kFrontier = {{
+    {TFigureId::fiRiskOfRuin, "risk_of_ruin", "Risk of", "ruin"},
+    {TFigureId::fiRiskOfRuinInterval, "risk_of_ruin_interval", "95%", "interval"},
+    {TFigureId::fiEndingMedian, "median_balance", "Median", "balance"},
+    {TFigureId::fiEndingP5, "p5_balance", "p5", "balance"},
+    {TFigureId::fiDrawdownMedian, "median_drawdown", "Median", "drawdown"},
+    {TFigureId::fiGoalReached, "goal_reached", "Goal", "reached"},
+}};
+
+bool HasGoal(const TRiskBudgetPlan& plan) { return plan.Base.Rules.GoalPercent.has_value(); }
+
+std::vector<TFrontierColumn> FrontierColumns(const TRiskBudgetPlan& plan) {
+  std::vector<TFrontierColumn> columns;
+  for (const TFrontierColumn& column : kFrontier) {
+    if (column.Figure != TFigureId::fiGoalReached || HasGoal(plan)) columns.push_back(column);
+  }
+  return columns;
+}
+
+// The figures of a risk that ran: those of the single call with --risk at it.
+TFigures RiskFigures(const TRiskBudgetPlan& plan, const TBudgetRisk& risk, char decimalSeparator) {
+  return ReportFigures(MakeSimReport(RiskInputs(plan.Base, risk.Risk), *risk.Point.Outcome, {}), decimalSeparator);
+}
+
+std::string StatusName(TPointStatus status) {
+  switch (status) {
+    case TPointStatus::psDone: return "done";
+    case TPointStatus::psError: return "error";
+    case TPointStatus::psNotRun: return "not run";
+  }
+  return {};
+}
+
+std::string StandingName(const std::optional<TRiskStanding>& standing) {
+  if (!standing) return {};
+  switch (*standing) {
+    case TRiskStanding::rsWithin: return "within";
+    case TRiskStanding::rsStraddles: return "straddles";
+    case TRiskStanding::rsPast: return "past";
+  }
+  return {};
+}
+
+// "2.5" for "2.50": the limit as given, without the zeros a double adds.
+std::string LimitText(double percent) { return JsonNumber(percent); }
+
+std::string RiskPercent(const std::string& risk) { return risk + "%"; }
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+// The risk's text is the grid's, a plain decimal.
+double RiskNumber(const std::string& risk) {
+  double number = 0.0;
+  std::from_chars(risk.data(), risk.data() + risk.size(), number);
+  return number;
+}
+
+// The lines above the table.
+std::string Summary(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome, char decimalSeparator) {
+  std::string text = "Seed: " + std::to_string(plan.Base.Seed) + "\n";
+  const std::string limit = LimitText(plan.MaxRuinPercent);
+  if (outcome.Budget) {
+    const TBudgetRisk& budget = outcome.Frontier[*outcome.Budget];
+    const TFigures figures = RiskFigures(plan, budget, decimalSeparator);
+    text += "Risk budget: " + RiskPercent(budget.Risk) + " per trade, the largest risk whose risk of ruin is at most ";
+    text += limit;
+    text += "% with 95% confidence\n";
+    text += "  risk of ruin " + figures[TFigureId::fiRiskOfRuin].Text + " (95% interval " +
+            figures[TFigureId::fiRiskOfRuinInterval].Text + "), median ending balance " +
+            figures[TFigureId::fiEndingMedian].Text + "\n";
+  } else {
+    text += "Risk budget: none; even " + (outcome.Frontier.empty() ? RiskPercent(plan.Grid.Text(0))
+                                                                    : RiskPercent(outcome.Frontier.front().Risk));
+    text += " per trade may have a risk of ruin above ";
+    text += limit;
+    text += "%\n";
+  }
+  if (outcome.BestMedian) {
+    const TBudgetRisk& best = outcome.Frontier[*outcome.BestMedian];
+    text += "Best median up to the budget: " + RiskPercent(best.Risk) + ", median ending balance " +
+            RiskFigures(plan, best, decimalSeparator)[TFigureId::fiEndingMedian].Text + "\n";
+  }
+  if (const std::optional<TBudgetKelly> kelly = BudgetKelly(plan, outcome)) {
+    text += "Kelly fraction: " + FormatPercent2(kelly->Percent) + " per trade, half Kelly " +
+            FormatPercent2(kelly->HalfPercent()) + "\n";
+  } else {
+    text += "Kelly fraction: - (no edge)\n";
+  }
+  text += "Risks played: " + BudgetEndingText(plan, outcome) + "\n";
+  return text;
+}
+
+}  // namespace
+
+std::string BudgetEndingText(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome) {
+  const std::string limit = LimitText(plan.MaxRuinPercent);
+  std::string text = std::to_string(outcome.Frontier.size()) + " in steps of " + plan.Grid.Step() + "%";
+  switch (outcome.End) {
+    case TBudgetEnd::beLimitPassed:
+      text += ", up to the first whose whole interval lies above ";
+      text += limit;
+      text += "%";
+      break;
+    case TBudgetEnd::beGridEnd:
+      text += outcome.GridSize == kMaxBudgetRisks ? ", the most one search plays; none lay wholly above "
+                                                  : ", every step up to 100%; none lay wholly above ";
+      text += limit;
+      text += "%";
+      break;
+    case TBudgetEnd::beError: text += ", up to one that failed, past which none can be judged"; break;
+    case TBudgetEnd::beStopped: text += ", before the stop; the budget is of those only"; break;
+  }
+  return text;
+}
+
+std::string_view BudgetEndName(TBudgetEnd end) {
+  switch (end) {
+    case TBudgetEnd::beLimitPassed: return "limit_passed";
+    case TBudgetEnd::beGridEnd: return "grid_end";
+    case TBudgetEnd::beError: return "error";
+    case TBudgetEnd::beStopped: return "stopped";
+  }
+  return {};
+}
+
+std::optional<TBudgetKelly> BudgetKelly(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome) {
+  const auto done = std::find_if(outcome.Frontier.begin(), outcome.Frontier.end(), [](const TBudgetRisk& risk) {
+    return risk.Point.Status == TPointStatus::psDone && risk.Point.Outcome->Details;
+  });
+  if (done == outcome.Frontier.end()) return std::nullopt;
+  const TCallDetails& details = *done->Point.Outcome->Details;
+  const std::optional<double> kelly = details.TradeRisk.KellyPercent;
+  if (!kelly || *kelly <= 0.0) return std::nullopt;
+  if (!details.TradeList) return TBudgetKelly{*kelly};
+  // The list's Kelly fraction stakes its largest loss; a risk of R% stakes
+  // the risk unit, so the same stake is R = f* × unit ÷ largest loss.
+  const double unit = plan.Base.Rules.PercentRisk ? plan.Base.Rules.PercentRisk->Unit : 0.0;
+  const std::optional<double> largest = details.TradeList->LargestLoss;
+  if (unit <= 0.0 || !largest || *largest == 0.0) return TBudgetKelly{*kelly};
+  return TBudgetKelly{*kelly * unit / std::fabs(*largest)};
+}
+
+std::string BudgetText(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome, char decimalSeparator) {
+  const std::vector<TFrontierColumn> shown = FrontierColumns(plan);
+  std::vector<std::string> upper = {"Risk"};
+  std::vector<std::string> lower = {"%"};
+  for (const TFrontierColumn& column : shown) {
+    upper.emplace_back(column.Upper);
+    lower.emplace_back(column.Lower);
+  }
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> notes;
+  for (std::size_t index = 0; index < outcome.Frontier.size(); ++index) {
+    const TBudgetRisk& risk = outcome.Frontier[index];
+    std::vector<std::string> cells = {risk.Risk};
+    std::string note;
+    switch (risk.Point.Status) {
+      case TPointStatus::psDone: {
+        const TFigures figures = RiskFigures(plan, risk, decimalSeparator);
+        for (const TFrontierColumn& column : shown) cells.push_back(figures[column.Figure].ShortText());
+        break;
+      }
+      case TPointStatus::psError: note = "error: " + PrintableText(risk.Point.Error); break;
+      case TPointStatus::psNotRun: note = "not run"; break;
+    }
+    if (outcome.Budget == index) note = "budget";
+    if (outcome.BestMedian == index) note += note.empty() ? "best median" : ", best median";
+    if (risk.Standing == TRiskStanding::rsPast) note = "past " + LimitText(plan.MaxRuinPercent) + "%";
+    rows.push_back(std::move(cells));
+    notes.push_back(std::move(note));
+  }
+
+  std::vector<std::size_t> widths;
+  for (std::size_t i = 0; i < upper.size(); ++i) widths.push_back(std::max(upper[i].size(), lower[i].size()));
+  for (const std::vector<std::string>& cells : rows) {
+    for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
+  }
+  std::size_t total = 0;
+  for (const std::size_t width : widths) total += width;
+  const std::size_t gap = total + 2 * (widths.size() - 1) <= kTerminalWidth ? 2 : 1;
+  const auto line = [&](const std::vector<std::string>& cells, const std::string& note) {
+    std::string text;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i > 0) text.append(gap, ' ');
+      text.append(widths[i] - cells[i].size(), ' ');
+      text += cells[i];
+    }
+    if (!note.empty()) {
+      // A row without figures has its note where they start.
+      if (cells.size() < widths.size()) {
+        text.append(gap, ' ');
+      } else {
+        text.append(gap, ' ');
+        text += "<- ";
+      }
+      text += note;
+    }
+    while (text.ends_with(' ')) text.pop_back();
+    text += '\n';
+    return text;
+  };
+
+  std::string text = Summary(plan, outcome, decimalSeparator);
+  text += '\n';
+  text += line(upper, "");
+  text += line(lower, "");
+  for (std::size_t row = 0; row < rows.size(); ++row) text += line(rows[row], notes[row]);
+  return text;
+}
+
+std::string BudgetJson(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome) {
+  TJsonWriter json;
+  json.Object();
+  json.Key("seed").Value(plan.Base.Seed);
+  json.Key("sizing").Value("percent");
+  json.Key("inputs").Object();
+  for (const TInput& input : kInputs) json.Key(input.OptionName).Value(plan.Base.Fields.GetText(input.Control));
+  json.EndObject();
+  json.Key("max_ruin").Value(plan.MaxRuinPercent);
+  json.Key("risk_step").Value(plan.Grid.Step());
+  json.Key("end").Value(BudgetEndName(outcome.End));
+  const auto riskObject = [&](const std::optional<std::size_t>& index, bool whole) {
+    if (!index) {
+      json.Null();
+      return;
+    }
+    const TBudgetRisk& risk = outcome.Frontier[*index];
+    const TFigures figures = RiskFigures(plan, risk, '.');
+    json.Object().Key("risk").Value(RiskNumber(risk.Risk));
+    if (whole) {
+      json.Key("risk_of_ruin");
+      WriteFigureValue(json, figures[TFigureId::fiRiskOfRuin].Value);
+      json.Key("risk_of_ruin_interval");
+      WriteFigureValue(json, figures[TFigureId::fiRiskOfRuinInterval].Value);
+    }
+    json.Key("median_balance");
+    WriteFigureValue(json, figures[TFigureId::fiEndingMedian].Value);
+    json.EndObject();
+  };
+  json.Key("budget");
+  riskObject(outcome.Budget, true);
+  json.Key("best_median");
+  riskObject(outcome.BestMedian, false);
+  json.Key("kelly");
+  if (const std::optional<TBudgetKelly> kelly = BudgetKelly(plan, outcome)) {
+    json.Object().Key("percent").Value(kelly->Percent).Key("half_percent").Value(kelly->HalfPercent()).EndObject();
+  } else {
+    json.Null();
+  }
+  json.Key("frontier").Array();
+  for (const TBudgetRisk& risk : outcome.Frontier) {
+    json.LineBreak().Object().Key("risk").Value(RiskNumber(risk.Risk));
+    json.Key("status").Value(StatusName(risk.Point.Status));
+    switch (risk.Point.Status) {
+      case TPointStatus::psDone: {
+        json.Key("standing").Value(StandingName(risk.Standing));
+        const TFigures figures = RiskFigures(plan, risk, '.');
+        for (const TFrontierColumn& column : FrontierColumns(plan)) {
+          json.Key(column.Key);
+          WriteFigureValue(json, figures[column.Figure].Value);
+        }
+        break;
+      }
+      case TPointStatus::psError: json.Key("error").Value(risk.Point.Error); break;
+      case TPointStatus::psNotRun: break;
+    }
+    json.EndObject();
+  }
+  json.LineBreak().EndArray().EndObject();
+  return json.Text() + "\n";
+}
+
+void WriteBudgetCsv(const std::filesystem::path& file, const TRiskBudgetPlan& plan,
+                    const TRiskBudgetOutcome& outcome) {
+  const std::vector<TFrontierColumn> shown = FrontierColumns(plan);
+  std::string header = "risk,status,error,standing";
+  for (const TFrontierColumn& column : shown) {
+    header += ',';
+    header += column.Key;
+    if (column.Figure == TFigureId::fiRiskOfRuinInterval) {
+      header.resize(header.size() - std::string_view("_interval").size());
+      header += "_low,risk_of_ruin_high";
+    }
+  }
+  TOutputFile csv(file);
+  csv.Write(header + "\n");
+  for (const TBudgetRisk& risk : outcome.Frontier) {
+    std::string line = risk.Risk;
+    line += ',';
+    line += CsvField(StatusName(risk.Point.Status));
+    line += ',';
+    line += CsvField(risk.Point.Error);
+    line += ',';
+    line += StandingName(risk.Standing);
+    const bool done = risk.Point.Status == TPointStatus::psDone;
+    const std::optional<TFigures> figures =
+        done ? std::optional<TFigures>(RiskFigures(plan, risk, '.')) : std::nullopt;
+    for (const TFrontierColumn& column : shown) {
+      line += ',';
+      if (!figures) {
+        if (column.Figure == TFigureId::fiRiskOfRuinInterval) line += ',';
+        continue;
+      }
+      const TFigureValue& value = (*figures)[column.Figure].Value;
+      if (const auto* interval = std::get_if<TPercentInterval>(&value)) {
+        line += JsonNumber(interval->Low);
+        line += ',';
+        line += JsonNumber(interval->High);
+      } else if (const auto* number = std::get_if<double>(&value)) {
+        line += JsonNumber(*number);
+      }
+    }
+    csv.Write(line + "\n");
+  }
+  csv.Close();
+}
+
+}  // namespace quorvan

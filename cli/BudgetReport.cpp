@@ -79,6 +79,19 @@ std::string LimitText(double percent) { return JsonNumber(percent); }
 
 std::string RiskPercent(const std::string& risk) { return risk + "%"; }
 
+// Percent sizing ends on balances with cents and beyond: two decimals.
+std::string Balance(const TFigure& figure, char decimalSeparator) {
+  return figure.Empty() ? "-" : FormatFixed(figure.Number(), 2, decimalSeparator);
+}
+
+// The cell of a frontier column in the table.
+std::string TableCell(const TFigures& figures, TFigureId figure, char decimalSeparator) {
+  if (figure == TFigureId::fiEndingMedian || figure == TFigureId::fiEndingP5) {
+    return Balance(figures[figure], decimalSeparator);
+  }
+  return figures[figure].ShortText();
+}
+
 std::string CsvField(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
   std::string quoted = "\"";
@@ -107,9 +120,9 @@ std::string Summary(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outco
     text += "Risk budget: " + RiskPercent(budget.Risk) + " per trade, the largest risk whose risk of ruin is at most ";
     text += limit;
     text += "% with 95% confidence\n";
-    text += "  risk of ruin " + figures[TFigureId::fiRiskOfRuin].Text + " (95% interval " +
+    text += "  risk of ruin " + FormatPercent2(figures[TFigureId::fiRiskOfRuin].Number()) + " (95% interval " +
             figures[TFigureId::fiRiskOfRuinInterval].Text + "), median ending balance " +
-            figures[TFigureId::fiEndingMedian].Text + "\n";
+            Balance(figures[TFigureId::fiEndingMedian], decimalSeparator) + "\n";
   } else {
     text += "Risk budget: none; even " + (outcome.Frontier.empty() ? RiskPercent(plan.Grid.Text(0))
                                                                     : RiskPercent(outcome.Frontier.front().Risk));
@@ -120,7 +133,7 @@ std::string Summary(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outco
   if (outcome.BestMedian) {
     const TBudgetRisk& best = outcome.Frontier[*outcome.BestMedian];
     text += "Best median up to the budget: " + RiskPercent(best.Risk) + ", median ending balance " +
-            RiskFigures(plan, best, decimalSeparator)[TFigureId::fiEndingMedian].Text + "\n";
+            Balance(RiskFigures(plan, best, decimalSeparator)[TFigureId::fiEndingMedian], decimalSeparator) + "\n";
   }
   if (const std::optional<TBudgetKelly> kelly = BudgetKelly(plan, outcome)) {
     text += "Kelly fraction: " + FormatPercent2(kelly->Percent) + " per trade, half Kelly " +
@@ -173,13 +186,14 @@ std::optional<TBudgetKelly> BudgetKelly(const TRiskBudgetPlan& plan, const TRisk
   const TCallDetails& details = *done->Point.Outcome->Details;
   const std::optional<double> kelly = details.TradeRisk.KellyPercent;
   if (!kelly || *kelly <= 0.0) return std::nullopt;
-  if (!details.TradeList) return TBudgetKelly{*kelly};
+  const std::shared_ptr<const TTradeList>& list = plan.Base.Rules.TradeList;
+  if (!list || !plan.Base.Rules.PercentRisk) return TBudgetKelly{*kelly};
   // The list's Kelly fraction stakes its largest loss; a risk of R% stakes
-  // the risk unit, so the same stake is R = f* × unit ÷ largest loss.
-  const double unit = plan.Base.Rules.PercentRisk ? plan.Base.Rules.PercentRisk->Unit : 0.0;
-  const std::optional<double> largest = details.TradeList->LargestLoss;
-  if (unit <= 0.0 || !largest || *largest == 0.0) return TBudgetKelly{*kelly};
-  return TBudgetKelly{*kelly * unit / std::fabs(*largest)};
+  // the risk unit, so the same stake is R = f* × unit ÷ largest loss, both
+  // in the list's ticks.
+  const std::int64_t largest = *std::min_element(list->Ticks.begin(), list->Ticks.end());
+  if (largest >= 0) return TBudgetKelly{*kelly};
+  return TBudgetKelly{*kelly * plan.Base.Rules.PercentRisk->Unit / -static_cast<double>(largest)};
 }
 
 std::string BudgetText(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome, char decimalSeparator) {
@@ -199,7 +213,7 @@ std::string BudgetText(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& ou
     switch (risk.Point.Status) {
       case TPointStatus::psDone: {
         const TFigures figures = RiskFigures(plan, risk, decimalSeparator);
-        for (const TFrontierColumn& column : shown) cells.push_back(figures[column.Figure].ShortText());
+        for (const TFrontierColumn& column : shown) cells.push_back(TableCell(figures, column.Figure, decimalSeparator));
         break;
       }
       case TPointStatus::psError: note = "error: " + PrintableText(risk.Point.Error); break;

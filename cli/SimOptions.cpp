@@ -8,6 +8,7 @@
 #include "cli/RuinText.h"
 #include "cli/SameFile.h"
 #include "inputs/InputTable.h"
+#include "simulation/DecimalText.h"
 #include "simulation/ErrorText.h"
 #include "simulation/SizingRule.h"
 #include "study/RiskGrid.h"
@@ -16,12 +17,19 @@ namespace quorvan {
 namespace {
 
 constexpr std::string_view kAllSizingModes = "all";
+// Sizing by the percent a trade risks, beside the window's modes of lots.
+constexpr std::string_view kPercentSizing = "percent";
 
-// "none, simple or automatic", and "none, simple, automatic or all".
+// "none, simple or automatic", and "none, simple, automatic, percent or
+// all": "all" sweeps the window's three modes, which percent sizing, with
+// a risk of its own, is not one of.
 std::string SizingChoices(bool withAll = false) {
   std::vector<std::string_view> names;
   for (const TSizingMode mode : kSizingModes) names.push_back(SizingName(mode));
-  if (withAll) names.push_back(kAllSizingModes);
+  if (withAll) {
+    names.push_back(kPercentSizing);
+    names.push_back(kAllSizingModes);
+  }
   std::string choices;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) choices += i + 1 < names.size() ? ", " : " or ";
@@ -84,6 +92,34 @@ std::int32_t ParseCount(std::string_view option, std::string_view text) {
     throw EUsageError("--" + std::string(option) + " takes a whole number from 1 to 2147483647, not " + Quoted(text));
   }
   return value;
+}
+
+// --risk: a plain decimal percent, read by std::from_chars.
+double ParseRisk(std::string_view text) {
+  if (!IsPercentAboveZero(text)) {
+    throw EUsageError("--risk takes a plain decimal above 0 and at most 100, such as 0.5 or 2.25, not " +
+                      Quoted(text));
+  }
+  return PlainDecimalValue(text);
+}
+
+TRiskBase ParseRiskBase(std::string_view text) {
+  for (const TRiskBase base : {TRiskBase::rbBalance, TRiskBase::rbDeposit}) {
+    if (DescribeRiskBase(base).Name == text) return base;
+  }
+  throw EUsageError("--risk-from takes " + std::string(DescribeRiskBase(TRiskBase::rbBalance).Name) + " or " +
+                    std::string(DescribeRiskBase(TRiskBase::rbDeposit).Name) + ", not " + Quoted(text));
+}
+
+// The texts of --lot-step and the steps per lot they make.
+constexpr std::array<std::pair<std::string_view, std::int64_t>, 4> kLotSteps = {
+    {{"1", 1}, {"0.1", 10}, {"0.01", 100}, {"0.001", 1000}}};
+
+std::int64_t ParseLotStep(std::string_view text) {
+  for (const auto& [name, steps] : kLotSteps) {
+    if (name == text) return steps;
+  }
+  throw EUsageError("--lot-step takes 1, 0.1, 0.01 or 0.001, not " + Quoted(text));
 }
 
 // The inputs of the two outcomes, which a trade list replaces.
@@ -194,12 +230,43 @@ void SetFieldText(TSimOptions& options, const TSimOption& row, const std::string
   options.FieldTexts.emplace_back(*InputField(row.Name), value);
 }
 
+// The later --sizing wins, percent too.
 void SetSizing(TSimOptions& options, const TSimOption&, const std::string& value) {
+  options.PercentSizing = value == kPercentSizing;
   if (value == kAllSizingModes) {
     options.Sweeps.push_back(AllSizingModes());
+  } else if (options.PercentSizing) {
+    options.Sizing = TSizingMode::smNone;
   } else {
     options.Sizing = ParseSizing(value);
   }
+}
+
+void SetRisk(TSimOptions& options, const TSimOption&, const std::string& value) {
+  options.RiskPercent = ParseRisk(value);
+}
+
+void SetRiskBase(TSimOptions& options, const TSimOption&, const std::string& value) {
+  options.RiskBase = ParseRiskBase(value);
+}
+
+// Checked against the list's decimals once it is read.
+void SetRiskUnit(TSimOptions& options, const TSimOption&, const std::string& value) {
+  const std::optional<TDecimal> amount = ParseDecimal(value);
+  if (!amount || amount->Digits == 0) {
+    throw EUsageError("--risk-unit takes an amount above 0 in plain decimals, such as 25 or 12.5, not " +
+                      Quoted(value));
+  }
+  options.RiskUnit = value;
+}
+
+void SetUnits(TSimOptions& options, const TSimOption&, const std::string& value) {
+  if (value != "r") throw EUsageError("--units takes r, not " + Quoted(value));
+  options.UnitsR = true;
+}
+
+void SetLotStep(TSimOptions& options, const TSimOption&, const std::string& value) {
+  options.StepsPerLot = ParseLotStep(value);
 }
 
 void SetSweep(TSimOptions& options, const TSimOption&, const std::string& value) {
@@ -384,6 +451,59 @@ using enum TOptionValueKind;
 constexpr std::array kOtherOptions = std::to_array<TSimOption>({
     {.Name = "sizing", .Kind = vkChoice, .Metavar = "MODE", .HelpEntry = SizingHelp, .Set = SetSizing,
      .Sample = "simple"},
+    {.Name = "risk",
+     .Kind = vkText,
+     .Metavar = "R",
+     .Help = "with --sizing percent, each trade risks R percent of its\n"
+             "base: a plain decimal above 0 and at most 100, such as\n"
+             "0.5, 1 or 2.25; a loss takes R% of the base, a win adds\n"
+             "R% times Avg profit / Avg loss (with --trade-list, each\n"
+             "entry is R% times entry / --risk-unit); One mini-lot\n"
+             "per and Mini 2 standard are not used (giving or sweeping\n"
+             "them is a usage error), Max # of lots only with\n"
+             "--lot-step",
+     .Set = SetRisk,
+     .NeedsPercent = true,
+     .Sample = "2"},
+    {.Name = "risk-from",
+     .Kind = vkChoice,
+     .Metavar = "BASE",
+     .Help = "what R is a percent of: balance, the balance before each\n"
+             "trade (compounding), or deposit, a fixed amount per trade\n"
+             "(default balance)",
+     .Set = SetRiskBase,
+     .NeedsPercent = true,
+     .Sample = "deposit"},
+    {.Name = "risk-unit",
+     .Kind = vkText,
+     .Metavar = "AMOUNT",
+     .Help = "with --trade-list, what one lot of the list loses at 1R,\n"
+             "in currency, with at most the list's decimals (default:\n"
+             "the magnitude of the list's largest loss; a list without\n"
+             "a loss needs it)",
+     .Set = SetRiskUnit,
+     .Needs = "trade-list",
+     .NeedsPercent = true,
+     .Sample = "50"},
+    {.Name = "units",
+     .Kind = vkChoice,
+     .Metavar = "UNIT",
+     .Help = "r: the list's entries are already multiples of R (a loss\n"
+             "of 1R is -1), so the unit is 1",
+     .Set = SetUnits,
+     .Needs = "trade-list",
+     .NeedsPercent = true,
+     .Sample = "r"},
+    {.Name = "lot-step",
+     .Kind = vkChoice,
+     .Metavar = "STEP",
+     .Help = "positions in whole steps of 1, 0.1, 0.01 or 0.001 lots,\n"
+             "rounded down, at least one step; with --max-lots given,\n"
+             "at most that many lots (default: fractional positions,\n"
+             "not bounded by a lot count)",
+     .Set = SetLotStep,
+     .NeedsPercent = true,
+     .Sample = "0.01"},
     {.Name = "settings",
      .Kind = vkFileRead,
      .Metavar = "FILE",
@@ -577,12 +697,15 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
      .Kind = vkSweepAxis,
      .Metavar = "NAME=FROM:TO:STEP",
      .Help = "one simulation per value of NAME (one of the ten inputs\n"
-             "above, or sizing), all with the same seed and otherwise\n"
-             "the same options; each point's figures are those of the\n"
-             "single call with its inputs. FROM, TO and STEP are whole\n"
-             "numbers, TO reached in whole steps; A,B,C are field\n"
-             "texts, and one that does not convert, or faults, is that\n"
-             "point's error. Two --sweep options make a grid (the\n"
+             "above, sizing, or risk with --sizing percent), all with\n"
+             "the same seed and otherwise the same options; each\n"
+             "point's figures are those of the single call with its\n"
+             "inputs. FROM, TO and STEP are whole numbers, TO reached\n"
+             "in whole steps; A,B,C are field texts, and one that does\n"
+             "not convert, or faults, is that point's error. For risk\n"
+             "they are decimal percents as --risk takes them, each\n"
+             "value FROM + i x STEP on the decimal digits, rounded to\n"
+             "STEP's decimals. Two --sweep options make a grid (the\n"
              "first varies slowest); at most 10000 points",
      .HelpEntry = SweepHelp,
      .Heading = "\nStudies:\n",
@@ -620,6 +743,7 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
              "per risk played (--json, --csv and --report too); not\n"
              "with --sweep or --risk",
      .Set = SetMaxRuin,
+     .NeedsPercent = true,
      .Sample = "5"},
     {.Name = "risk-step",
      .Kind = vkText,
@@ -629,6 +753,7 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
              "each risk is written with the step's decimals",
      .Set = SetRiskStep,
      .Needs = "max-ruin",
+     .NeedsPercent = true,
      .Sample = "0.25"},
 });
 
@@ -727,6 +852,51 @@ void RequireSweepThatCanRun(const TSimOptions& options) {
   }
 }
 
+// The inputs of the window's modes of lots, which percent sizing does not
+// use; Max # of lots bounds its steps only with --lot-step.
+constexpr std::array<TControl, 2> kLotModeInputs = {TControl::PerLotEdit, TControl::SwitchEdit};
+
+bool GivenOrSwept(const TSimOptions& options, TControl field) {
+  return std::any_of(options.FieldTexts.begin(), options.FieldTexts.end(),
+                     [field](const auto& text) { return text.first == field; }) ||
+         std::any_of(options.Sweeps.begin(), options.Sweeps.end(),
+                     [field](const TSweepAxis& axis) { return axis.Field == field; });
+}
+
+bool SweepsRisk(const TSimOptions& options) {
+  return std::any_of(options.Sweeps.begin(), options.Sweeps.end(), [](const TSweepAxis& axis) { return axis.IsRisk(); });
+}
+
+void RequirePercentOptionsFit(const TSimOptions& options, const std::vector<bool>& given) {
+  for (const TSimOption& row : kOptions) {
+    if (given[OptionIndex(row.Name)] && row.NeedsPercent && !options.PercentSizing) {
+      throw EUsageError("--" + std::string(row.Name) + " needs --sizing percent");
+    }
+  }
+  const bool riskSwept = SweepsRisk(options);
+  if (riskSwept && !options.PercentSizing) throw EUsageError("--sweep risk= needs --sizing percent");
+  if (!options.PercentSizing) return;
+  if (!options.RiskPercent && !riskSwept && !options.IsBudget()) {
+    throw EUsageError("--sizing percent needs --risk R, the percent each trade risks, or --sweep risk=");
+  }
+  if (options.RiskPercent && riskSwept) throw EUsageError("--risk and --sweep risk= both set the risk");
+  if (std::any_of(options.Sweeps.begin(), options.Sweeps.end(), [](const TSweepAxis& axis) { return axis.IsSizing(); })) {
+    throw EUsageError("--sizing percent is not one of the modes a sizing sweep plays");
+  }
+  if (options.RiskUnit && options.UnitsR) {
+    throw EUsageError("--risk-unit and --units r cannot both be given: with --units r the unit is 1");
+  }
+  for (const TControl field : kLotModeInputs) {
+    if (GivenOrSwept(options, field)) {
+      throw EUsageError("--" + std::string(InputOf(field).OptionName) +
+                        " is not used with --sizing percent: each trade risks R percent, not lots by the balance");
+    }
+  }
+  if (!options.StepsPerLot && GivenOrSwept(options, TControl::MaxLotsEdit)) {
+    throw EUsageError("--max-lots bounds percent sizing only with --lot-step");
+  }
+}
+
 // A search plays the risks itself: a swept option, the details of one call
 // or the files of one call's runs have no place in it.
 void RequireBudgetThatCanRun(const TSimOptions& options) {
@@ -741,6 +911,7 @@ void RequireBudgetThatCanRun(const TSimOptions& options) {
     }
   }
   if (options.Details) throw EUsageError("--details prints the details of a single call, not of --max-ruin");
+  if (options.RiskPercent) throw EUsageError("--risk is what --max-ruin searches for; give one or the other");
 }
 
 void RequireNeededOptions(const std::vector<bool>& given) {
@@ -788,16 +959,79 @@ TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
   RequireBudgetThatCanRun(options);
   RequireNeededOptions(given);
   RequireTradeListOptionsFit(options);
+  RequirePercentOptionsFit(options, given);
   return options;
 }
+
+namespace {
+
+// --risk-unit in whole ticks of the list.
+double RiskUnitTicks(const std::string& text, const TTradeList& list) {
+  const TDecimal amount = ParseDecimal(text).value();
+  if (amount.Decimals > list.Decimals) {
+    std::string message = "--risk-unit ";
+    message += text;
+    message += " has more decimals than the trade list's amounts, which have ";
+    message += std::to_string(list.Decimals);
+    throw EUsageError(message);
+  }
+  std::int64_t scale = 1;
+  for (std::int32_t i = amount.Decimals; i < list.Decimals; ++i) scale *= 10;
+  if (amount.Digits > kMaxTradeTicks / scale) {
+    throw EUsageError("--risk-unit " + text + " is larger than any amount a trade list holds");
+  }
+  return static_cast<double>(amount.Digits * scale);
+}
+
+// The magnitude of the list's largest loss, in ticks.
+double LargestLossTicks(const TTradeList& list, const TSimOptions& options) {
+  std::int64_t largest = 0;
+  for (const std::int64_t ticks : list.Ticks) largest = std::max(largest, -ticks);
+  if (largest == 0) {
+    throw EUsageError("the trade list " + Quoted(options.TradeListFile->string()) +
+                      " has no loss to size a risk by: give --risk-unit AMOUNT, what one lot loses at 1R, or "
+                      "--units r");
+  }
+  return static_cast<double>(largest);
+}
+
+TPercentRisk PercentRiskOf(const TSimOptions& options, const TTradeList* list) {
+  TPercentRisk percent;
+  if (options.RiskPercent) {
+    percent.Percent = *options.RiskPercent;
+  } else {
+    for (const TSweepAxis& axis : options.Sweeps) {
+      if (axis.IsRisk()) percent.Percent = axis.Risks.front();
+    }
+  }
+  percent.Base = options.RiskBase;
+  if (list != nullptr) {
+    if (options.UnitsR) {
+      percent.Unit = static_cast<double>(list->Scale());
+    } else if (options.RiskUnit) {
+      percent.Unit = RiskUnitTicks(*options.RiskUnit, *list);
+    } else {
+      percent.Unit = LargestLossTicks(*list, options);
+    }
+  }
+  percent.StepsPerLot = options.StepsPerLot;
+  return percent;
+}
+
+}  // namespace
 
 TRunRules RunRulesOf(const TSimOptions& options, std::shared_ptr<const TTradeList> tradeList) {
   TRunRules rules;
   rules.Ruin = options.Ruin;
   rules.GoalPercent = options.GoalPercent;
+  if (options.PercentSizing) rules.PercentRisk = PercentRiskOf(options, tradeList.get());
   rules.TradeList = std::move(tradeList);
   rules.Block = options.Block;
   return rules;
+}
+
+bool PercentStepsBound(const TSimOptions& options) {
+  return options.PercentSizing && options.StepsPerLot && GivenOrSwept(options, TControl::MaxLotsEdit);
 }
 
 TTradeListReadOptions TradeListReadOptionsOf(const TSimOptions& options) {

@@ -42,6 +42,18 @@ struct TSimOptions {
   // for the same field wins.
   std::vector<std::pair<TControl, std::string>> FieldTexts;
   TSizingMode Sizing = TSizingMode::smNone;
+  // --sizing percent: each trade risks RiskPercent of its base instead of
+  // a mode's lots, and Sizing stays smNone. RiskPercent is unset when the
+  // risk is swept instead.
+  bool PercentSizing = false;
+  std::optional<double> RiskPercent;
+  TRiskBase RiskBase = TRiskBase::rbBalance;
+  // With a trade list: what one lot loses at 1R as typed (currency, at most
+  // the list's decimals), or the list in R multiples (--units r).
+  std::optional<std::string> RiskUnit;
+  bool UnitsR = false;
+  // K of --lot-step 1/K; unset for fractional positions.
+  std::optional<std::int64_t> StepsPerLot;
   std::optional<std::filesystem::path> SettingsFile;
   std::optional<std::uint32_t> Seed;
   std::optional<char> DecimalSeparator;
@@ -127,6 +139,8 @@ struct TSimOption {
   TSimOptionFile File = nullptr;
   // The option without which this one is a usage error.
   std::string_view Needs{};
+  // An option of percent sizing: a usage error without --sizing percent.
+  bool NeedsPercent = false;
   // An output of the runs of one call, which a sweep does not have.
   bool SingleCallOnly = false;
   // A value that changes what the call does, for the test that every option
@@ -152,12 +166,23 @@ struct TOutputFileOption {
 // cannot be set up or asks for the files of one call, an input of the two
 // outcomes given or swept beside --trade-list, an option of how to read the
 // list (--column, --net, --size-column, --rows-where, --decimal-point,
-// --decimal-comma) or --block without it, or both decimal marks. --help and --version end the parsing where they stand.
+// --decimal-comma) or --block without it, or both decimal marks; an option
+// of percent sizing without --sizing percent, percent sizing without a risk
+// (--risk or --sweep risk=) or beside the inputs it does not use. --help and --version end the parsing where they stand.
 [[nodiscard]] TSimOptions ParseSimOptions(const std::vector<std::string>& arguments);
 
 // The engine's rules for these options, with the list read from
-// TradeListFile (null without one).
+// TradeListFile (null without one). With percent sizing and a list, the
+// risk unit in the list's ticks: --risk-unit, one currency unit with
+// --units r, else the magnitude of the list's largest loss; raises
+// EUsageError for a --risk-unit finer than the list's ticks or too large,
+// and for a list without a loss that has neither. A swept risk starts from
+// the sweep's first value. MaxSteps is left to the call (PercentStepsBound).
 [[nodiscard]] TRunRules RunRulesOf(const TSimOptions& options, std::shared_ptr<const TTradeList> tradeList);
+
+// Whether --max-lots bounds the steps of percent sizing: given or swept on
+// the command line beside --lot-step.
+[[nodiscard]] bool PercentStepsBound(const TSimOptions& options);
 
 // What the reader is told about reading TradeListFile.
 [[nodiscard]] TTradeListReadOptions TradeListReadOptionsOf(const TSimOptions& options);

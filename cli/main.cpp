@@ -119,6 +119,7 @@ TCallInputs CallInputs(const TSimOptions& options, const TTextFieldStore& fields
   inputs.Seed = options.Seed ? *options.Seed : ClockSeed();
   inputs.Rules = RunRulesOf(options, std::move(tradeList));
   if (options.TradeListFile) inputs.TradeListFile = options.TradeListFile->string();
+  inputs.PercentStepsBound = PercentStepsBound(options);
   return inputs;
 }
 
@@ -173,8 +174,9 @@ void NoteStop(std::int64_t done, std::int64_t asked, std::string_view singular, 
 int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeList tradeList) {
   std::optional<TProgressBar> progress;
   const std::optional<std::size_t> listTrades = ListTrades(tradeList);
+  // A usage error of the percent rule's unit reads as one.
+  const TCallInputs inputs = CallInputs(options, fields, std::move(tradeList.List));
   try {
-    const TCallInputs inputs = CallInputs(options, fields, std::move(tradeList.List));
     const TSimulationCall call(inputs, CallWork(options));
     if (call.RunsClamped()) {
       NoteClampedRuns(FormatInteger(call.RunsGiven()) + " -> " + FormatInteger(call.Params().NumRuns));

@@ -902,6 +902,8 @@ std::string BudgetJson(const TBudgetReport& r) {
   json.Key("limit").Value(r.MaxRuinPercent);
   json.Key("budget");
   r.Budget ? json.Value(r.Frontier[*r.Budget].Percent) : json.Null();
+  json.Key("budgetText");
+  r.Budget ? json.Value(r.Frontier[*r.Budget].Risk) : json.Null();
   json.Key("kelly").Value(r.KellyPercent);
   json.EndObject().EndObject();
   return json.Text();

@@ -390,7 +390,16 @@ std::string_view ReportScript() {
     var xs = b.risks;
     var last = xs[xs.length - 1];
     var highest = Math.max.apply(null, b.high.filter(function (v) { return v !== null; }).concat([b.limit]));
-    var top = Math.max(1, highest * 1.1);
+    // A round top, so that the ticks are round too.
+    var top = (function (v) {
+      var power = Math.pow(10, Math.floor(Math.log10(v)));
+      var lead = [1, 2, 2.5, 5, 10].find(function (m) { return m * power >= v - 1e-12; });
+      return lead * power;
+    })(Math.max(1, highest * 1.1));
+    // The risks' own decimals, as the grid writes them.
+    var riskDecimals = Math.min(4, Math.max.apply(null, xs.map(function (x) {
+      return (String(x).split('.')[1] || '').length;
+    })));
     // Kelly far past the risks played would squeeze them into a corner:
     // it is then named in the legend and not drawn.
     var right = last;
@@ -402,7 +411,7 @@ std::string_view ReportScript() {
       return line(shown ? label : label + ' (past the chart)', shown ? [{ x: x, y: 0 }, { x: x, y: top }] : [],
                   color, { borderDash: dash, borderWidth: 2, pointStyle: 'line' });
     }
-    function riskText(v) { return fixed(v, Math.min(4, Math.max(2, (String(v).split('.')[1] || '').length))) + '%'; }
+    function riskText(v) { return fixed(v, riskDecimals) + '%'; }
     var sets = [
       line('95% interval', xy(xs, b.high), 'rgba(31, 95, 168, 0.2)', { fill: '+1', borderWidth: 0, pointStyle: 'rect', spanGaps: false }),
       line('', xy(xs, b.low), 'rgba(31, 95, 168, 0.2)', { borderWidth: 0, spanGaps: false }),
@@ -410,13 +419,13 @@ std::string_view ReportScript() {
       line('Limit ' + percent(b.limit), flat(0, right, b.limit), colors.limit, { borderDash: [6, 4] })
     ];
     var marks = [];
-    if (b.budget !== null) marks.push(upright('Budget ' + riskText(b.budget), b.budget, colors.goal, []));
+    if (b.budget !== null) marks.push(upright('Budget ' + b.budgetText + '%', b.budget, colors.goal, []));
     if (b.kelly !== null) {
-      marks.push(upright('Kelly ' + riskText(b.kelly), b.kelly, colors.mean, [2, 3]));
-      marks.push(upright('Half Kelly ' + riskText(b.kelly / 2), b.kelly / 2, colors.mean, [8, 3, 2, 3]));
+      marks.push(upright('Kelly ' + percent(b.kelly), b.kelly, colors.mean, [2, 3]));
+      marks.push(upright('Half Kelly ' + percent(b.kelly / 2), b.kelly / 2, colors.mean, [8, 3, 2, 3]));
     }
-    var xAxis = axis('Risk per trade (% of the balance)', function (v) { return riskText(v); },
-                     { type: 'linear', min: 0, max: right });
+    // Not max: a Kelly fraction of 12.0000001 would be a tick of its own.
+    var xAxis = axis('Risk per trade (% of the balance)', percentTick, { type: 'linear', min: 0, suggestedMax: right });
     function title(items) { return 'Risk ' + riskText(items[0].parsed.x) + ' per trade'; }
     var riskTooltip = {
       filter: function (item) { return item.datasetIndex === 2; },
@@ -441,8 +450,7 @@ std::string_view ReportScript() {
     ];
     draw('chart-budget-balance', { type: 'line', data: { datasets: balances },
       options: { parsing: false, interaction: { mode: 'nearest', axis: 'x', intersect: false },
-                 scales: { x: axis('Risk per trade (% of the balance)', function (v) { return riskText(v); },
-                                   { type: 'linear', min: 0, max: right }),
+                 scales: { x: axis('Risk per trade (% of the balance)', percentTick, { type: 'linear', min: 0 }),
                            y: axis('Ending balance (account currency)', amountTick) },
                  plugins: { legend: legend(), tooltip: balanceTooltip } } });
   }

@@ -10,6 +10,8 @@
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/IntegerTrades.h"
 #include "simulation/OutcomeBits.h"
+#include "simulation/PercentAmount.h"
+#include "simulation/PercentRuns.h"
 #include "simulation/RunGroup.h"
 #include "simulation/RunLanes.h"
 #include "simulation/RunState.h"
@@ -382,12 +384,16 @@ TSimulationResult Simulate(const TSimulationParams& params, const TRunRules& rul
   if (rules.TradeList) {
     RequireDrawableTradeList(*rules.TradeList);
     if (rules.Block < 1) throw std::invalid_argument("a block takes 1 or more trades");
+    if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, true);
     TTradeListOutcomes outcomes(random.State(), *rules.TradeList, rules.Block);
     const TStateHandBack handBack(random, outcomes);
+    if (rules.PercentRisk) return SimulatePercentTradeList(params, rules, host, outcomes, observer);
     return SimulateTradeList<kRecord>(params, rules, host, outcomes, observer);
   }
+  if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, false);
   TTradeOutcomes outcomes(random.State(), params.PercWins, instructions);
   const TStateHandBack handBack(random, outcomes);
+  if (rules.PercentRisk) return SimulatePercentTwoOutcomes(params, rules, host, outcomes, observer);
   return SimulateTwoOutcomes<kRecord>(params, rules, host, outcomes, instructions, observer);
 }
 

@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <stdexcept>
+
+#include "simulation/DecimalText.h"
 
 namespace quorvan {
 namespace {
@@ -100,12 +101,9 @@ TGridScan ScanGrid(std::size_t gridSize, int jobs, const TGridProbeFunction& pro
 TCallInputs RiskInputs(const TCallInputs& base, std::string_view risk) {
   if (!base.Rules.PercentRisk) throw std::invalid_argument("the risk budget needs percent sizing");
   TCallInputs inputs = base;
-  double percent = 0.0;
-  const auto [end, error] = std::from_chars(risk.data(), risk.data() + risk.size(), percent);
-  if (error != std::errc() || end != risk.data() + risk.size()) {
-    throw std::invalid_argument("a risk of the grid is not a decimal");
-  }
-  inputs.Rules.PercentRisk->Percent = percent;
+  if (!IsPlainDecimal(risk)) throw std::invalid_argument("a risk of the grid is a plain decimal");
+  // As --risk reads its text.
+  inputs.Rules.PercentRisk->Percent = PlainDecimalValue(risk);
   return inputs;
 }
 

@@ -1,5 +1,6 @@
 #include "study/SimulationCall.h"
 
+#include <optional>
 #include <utility>
 
 #include "inputs/InputFields.h"
@@ -35,6 +36,10 @@ TSimulationCall::TSimulationCall(TCallInputs inputs, TCallWork work)
     : inputs_(std::move(inputs)), work_(work), params_(ConvertInputFields(inputs_.Fields)) {
   runsGiven_ = params_.NumRuns;
   params_.NumRuns = ClampRunCount(params_.NumRuns);
+  std::optional<TPercentRisk>& percent = inputs_.Rules.PercentRisk;
+  if (percent && percent->StepsPerLot && inputs_.PercentStepsBound) {
+    percent->MaxSteps = std::int64_t{params_.MaxLots} * *percent->StepsPerLot;
+  }
 }
 
 TCallOutcome TSimulationCall::Run(TSimulationHost& host, const TExactStopCheck& stopExact) const {

@@ -38,6 +38,10 @@ struct TCallInputs {
   // list of the call. The list's file names it in the reports.
   TRunRules Rules;
   std::string TradeListFile;
+  // With percent sizing in lot steps: Max # of lots bounds the steps of a
+  // position, MaxSteps = MaxLots × StepsPerLot, set by the call from the
+  // converted field.
+  bool PercentStepsBound = false;
 };
 
 // What is computed beyond the four results, and how the texts are written.

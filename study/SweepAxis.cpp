@@ -1,9 +1,12 @@
 #include "study/SweepAxis.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "inputs/InputTable.h"
+#include "simulation/DecimalText.h"
 #include "simulation/ErrorText.h"
+#include "simulation/Int128.h"
 #include "simulation/NumberTexts.h"
 #include "simulation/SizingRule.h"
 
@@ -36,7 +39,30 @@ std::string SizingNames() {
 std::string InputNames() {
   std::string names;
   for (const TInput& input : kInputs) names += std::string(input.OptionName) + ", ";
-  return names + std::string(kSizingName);
+  return names + std::string(kSizingName) + ", " + std::string(kRiskAxisName);
+}
+
+// The decimals a stepped risk may have: 100 at this many decimals still fits
+// in 64 bits, FROM, TO and STEP at a common scale.
+constexpr std::int32_t kMaxRiskDecimals = 15;
+
+TDecimal RiskBound(std::string_view what, std::string_view text) {
+  const std::optional<TDecimal> value = ParseDecimal(text);
+  if (!IsPercentAboveZero(text) || !value || value->Decimals > kMaxRiskDecimals) {
+    throw ESweepError("--sweep risk: the " + std::string(what) + " " + Quoted(text) +
+                      " is not a plain decimal above 0 and at most 100 with at most " +
+                      std::to_string(kMaxRiskDecimals) + " decimals");
+  }
+  return *value;
+}
+
+// A risk of a list, as --risk takes it.
+std::string RiskListValue(std::string_view text) {
+  if (!IsPercentAboveZero(text)) {
+    throw ESweepError("--sweep risk takes plain decimals above 0 and at most 100, such as 0.5 or 2.25, not " +
+                      Quoted(text));
+  }
+  return std::string(text);
 }
 
 std::int64_t RangeBound(std::string_view axis, std::string_view what, std::string_view text) {
@@ -77,9 +103,45 @@ std::vector<std::string> RangeValues(std::string_view name, std::string_view ran
 
 }  // namespace
 
+std::vector<std::string> RiskRangeValues(std::string_view range) {
+  const std::vector<std::string_view> parts = Split(range, ':');
+  if (parts.size() != 3) throw ESweepError("--sweep risk takes FROM:TO:STEP or a list A,B,C, not " + Quoted(range));
+  const TDecimal from = RiskBound("start", parts[0]);
+  const TDecimal to = RiskBound("end", parts[1]);
+  const TDecimal step = RiskBound("step", parts[2]);
+  const std::int32_t decimals = std::max({from.Decimals, to.Decimals, step.Decimals});
+  const std::int64_t first = RescaleDecimal(from, decimals).Digits;
+  const std::int64_t span = RescaleDecimal(to, decimals).Digits - first;
+  const std::int64_t stride = RescaleDecimal(step, decimals).Digits;
+  const std::string whole = "--sweep risk=" + std::string(range);
+  if (span < 0) throw ESweepError(whole + " ends below its start");
+  // The nearest whole number of steps, and how far TO lies off it.
+  const std::int64_t steps = (span + stride / 2) / stride;
+  const std::int64_t off = span - steps * stride;
+  if (static_cast<TInt128>(off < 0 ? -off : off) * 1000000000 > stride) {
+    throw ESweepError(whole + " does not reach " + std::string(parts[1]) + " from " + std::string(parts[0]) +
+                      " in whole steps of " + std::string(parts[2]));
+  }
+  if (static_cast<std::uint64_t>(steps) + 1 > kMaxSweepPoints) {
+    throw ESweepError(whole + " has " + std::to_string(steps + 1) + " values, more than the " +
+                      std::to_string(kMaxSweepPoints) + " points a sweep may have");
+  }
+  std::vector<std::string> values;
+  for (std::int64_t i = 0; i <= steps; ++i) {
+    const std::string value = FormatDecimal(RescaleDecimal({first + i * stride, decimals}, step.Decimals));
+    if (!IsPercentAboveZero(value)) {
+      throw ESweepError(whole + " comes to the risk " + Quoted(value) + " at the step's decimals, not above 0");
+    }
+    values.push_back(value);
+  }
+  return values;
+}
+
 void TSweepAxis::Apply(std::size_t index, TCallInputs& inputs) const {
   if (Field) {
     inputs.Fields.SetText(*Field, Values.at(index));
+  } else if (IsRisk()) {
+    inputs.Rules.PercentRisk.value().Percent = Risks.at(index);
   } else {
     inputs.Sizing = Modes.at(index);
   }
@@ -104,6 +166,15 @@ TSweepAxis ParseSweepAxis(std::string_view text) {
       }
       if (!known) throw ESweepError("--sweep sizing takes a list of " + SizingNames() + ", not " + Quoted(name));
     }
+    return axis;
+  }
+  if (axis.Name == kRiskAxisName) {
+    if (values.find(',') == std::string_view::npos && values.find(':') != std::string_view::npos) {
+      axis.Values = RiskRangeValues(values);
+    } else {
+      for (const std::string_view value : Split(values, ',')) axis.Values.push_back(RiskListValue(value));
+    }
+    for (const std::string& value : axis.Values) axis.Risks.push_back(PlainDecimalValue(value));
     return axis;
   }
   for (const TInput& input : kInputs) {

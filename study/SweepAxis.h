@@ -4,6 +4,9 @@
 // numbers from FROM to TO, both included; "NAME=A,B,C" (or a single value)
 // lists field texts exactly as they would be typed, so a value that does not
 // convert is that point's error, not the sweep's. "sizing=..." lists modes.
+// "risk=FROM:TO:STEP" and "risk=A,B,C" take the percent a trade risks under
+// percent sizing: plain decimals above 0 and at most 100, stepped on their
+// digits (see RiskValues).
 
 #include <cstddef>
 #include <optional>
@@ -29,16 +32,23 @@ public:
 inline constexpr std::size_t kMaxSweepPoints = 10000;
 
 struct TSweepAxis {
-  // quorvan-sim's option name: "per-lot", "sizing".
+  // quorvan-sim's option name: "per-lot", "sizing", "risk".
   std::string Name;
-  // The input it sets; empty for the sizing mode.
+  // The input it sets; empty for the sizing mode and the risk.
   std::optional<TControl> Field;
-  // Field texts for an input, mode names for the sizing, in sweep order.
+  // Field texts for an input, mode names for the sizing, the risk's decimal
+  // texts, in sweep order.
   std::vector<std::string> Values;
   // The modes of a sizing axis, one per value.
   std::vector<TSizingMode> Modes;
+  // The percents of a risk axis, one per value: each text's nearest double.
+  std::vector<double> Risks;
 
-  // Writes value number `index` into `inputs`.
+  [[nodiscard]] bool IsSizing() const { return !Field && Risks.empty(); }
+  [[nodiscard]] bool IsRisk() const { return !Risks.empty(); }
+
+  // Writes value number `index` into `inputs`; a risk into the percent rule
+  // they already hold.
   void Apply(std::size_t index, TCallInputs& inputs) const;
 
   friend bool operator==(const TSweepAxis&, const TSweepAxis&) = default;
@@ -47,6 +57,15 @@ struct TSweepAxis {
 // From "NAME=FROM:TO:STEP", "NAME=A,B,C" or "NAME=A". The bounds and the step
 // of a range are read by the field rules. Raises ESweepError.
 [[nodiscard]] TSweepAxis ParseSweepAxis(std::string_view text);
+
+// The name of the risk axis.
+inline constexpr std::string_view kRiskAxisName = "risk";
+
+// The risks of "FROM:TO:STEP": FROM + i × STEP for i = 0, 1, ... up to TO,
+// each worked out on the decimal digits and rounded to STEP's decimals, TO
+// reached within one part in 10^9 of STEP. Each of the three a plain decimal
+// above 0 and at most 100, TO not below FROM. Raises ESweepError.
+[[nodiscard]] std::vector<std::string> RiskRangeValues(std::string_view range);
 
 // Every sizing mode in the window's order: what "--sizing all" sweeps.
 [[nodiscard]] TSweepAxis AllSizingModes();

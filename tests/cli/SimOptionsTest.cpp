@@ -298,6 +298,9 @@ std::vector<std::string> WithSample(const TSimOption& row) {
       if (needed.Name == row.Needs) arguments = {"--" + std::string(needed.Name), std::string(needed.Sample)};
     }
   }
+  // An option of percent sizing comes with it, and with the risk it needs.
+  if (row.NeedsPercent) arguments.insert(arguments.end(), {"--sizing", "percent"});
+  if (row.NeedsPercent && row.Name != "risk") arguments.insert(arguments.end(), {"--risk", "1"});
   arguments.push_back("--" + std::string(row.Name));
   if (row.Kind != TOptionValueKind::vkNone) arguments.emplace_back(row.Sample);
   return arguments;
@@ -311,7 +314,10 @@ TEST(SimOptions, EveryOptionChangesWhatTheCallDoes) {
     const std::vector<std::string> without(arguments.begin(),
                                            arguments.end() - (row.Kind == TOptionValueKind::vkNone ? 1 : 2));
     const TSimOptions options = ParseSimOptions(arguments);
-    EXPECT_FALSE(options == ParseSimOptions(without)) << "--" << row.Name << " changes nothing";
+    // --sizing percent without --risk is refused: --risk is acted on there.
+    if (row.Name != "risk") {
+      EXPECT_FALSE(options == ParseSimOptions(without)) << "--" << row.Name << " changes nothing";
+    }
     if (row.Kind != TOptionValueKind::vkNone) {
       arguments.back() = "--" + std::string(row.Name) + "=" + arguments.back();
       arguments.erase(arguments.end() - 2);
@@ -332,6 +338,8 @@ TEST(SimOptions, NoTwoOptionsSetTheSameThing) {
     for (const TSimOption& second : SimOptionTable()) {
       // The second brings along the option it needs, with the same value.
       if (&first == &second || oneSetting(first.Name, second.Name) || second.Needs == first.Name) continue;
+      // An option of percent sizing brings --sizing percent and --risk.
+      if (second.NeedsPercent && (first.Name == "sizing" || first.Name == "risk")) continue;
       std::vector<std::string> both = WithSample(first);
       const std::vector<std::string> secondAlone = WithSample(second);
       both.insert(both.end(), secondAlone.begin(), secondAlone.end());
@@ -365,6 +373,181 @@ TEST(SimOptions, UsageErrors) {
   for (const auto& arguments : bad) {
     EXPECT_THROW(static_cast<void>(ParseSimOptions(arguments)), EUsageError) << arguments.front();
   }
+}
+
+}  // namespace
+}  // namespace quorvan
+
+namespace quorvan {
+namespace {
+
+// --risk takes what a person writes as a plain decimal percent, and nothing
+// that a reader of numbers would also take.
+TEST(SimOptions, RiskTakesPlainDecimalsAboveZeroUpToAHundred) {
+  const std::pair<const char*, double> accepted[] = {
+      {"1", 1.0},         // a whole percent
+      {"0.5", 0.5},       // a decimal below one
+      {"2.25", 2.25},     // two decimals
+      {"100", 100.0},     // everything, the upper end included
+      {"100.000", 100.0}, // trailing zeros are still 100
+      {"007.5", 7.5},     // leading zeros are digits too
+      {"0.0001", 0.0001}, // a tiny risk is still above 0
+  };
+  for (const auto& [text, value] : accepted) {
+    const TSimOptions options = ParseSimOptions({"--sizing", "percent", "--risk", text});
+    EXPECT_TRUE(options.PercentSizing) << text;
+    EXPECT_EQ(options.RiskPercent, value) << text;
+  }
+  const char* refused[] = {
+      "0",          // risks nothing
+      "0.000",      // still 0
+      "100.0001",   // more than everything
+      "100.0000000000000000001",  // above 100 though its nearest double is 100
+      "1e1",        // an exponent
+      " 1",         // a blank
+      "1 ",         // a blank after
+      "+1",         // a sign
+      "-1",         // a negative risk
+      ".5",         // no digit before the point
+      "5.",         // no digit after it
+      "0x1",        // hexadecimal
+      "inf",        // not a number at all
+      "nan",
+      "1,5",        // a decimal comma
+      "1.2.3",      // two points
+      "",           // nothing
+      "１",         // a digit that is not ASCII
+  };
+  for (const char* text : refused) {
+    try {
+      static_cast<void>(ParseSimOptions({"--sizing", "percent", "--risk", text}));
+      ADD_FAILURE() << "'" << text << "' accepted";
+    } catch (const EUsageError& error) {
+      EXPECT_EQ(error.Message(), "--risk takes a plain decimal above 0 and at most 100, such as 0.5 or 2.25, not '" +
+                                     std::string(text) + "'");
+    }
+  }
+}
+
+TEST(SimOptions, PercentSizingOptions) {
+  const TSimOptions options = ParseSimOptions({"--trade-list", "t.csv", "--sizing", "percent", "--risk=0.75",
+                                               "--risk-from", "deposit", "--risk-unit", "12.5", "--lot-step", "0.01",
+                                               "--max-lots", "3"});
+  EXPECT_TRUE(options.PercentSizing);
+  EXPECT_EQ(options.Sizing, TSizingMode::smNone);
+  EXPECT_EQ(options.RiskBase, TRiskBase::rbDeposit);
+  EXPECT_EQ(options.RiskUnit, "12.5");
+  EXPECT_EQ(options.StepsPerLot, 100);
+  EXPECT_TRUE(PercentStepsBound(options));
+  EXPECT_FALSE(PercentStepsBound(ParseSimOptions({"--sizing", "percent", "--risk=1", "--lot-step", "1"})))
+      << "without --max-lots the steps are not bounded";
+  for (const auto& [text, steps] : {std::pair{"1", 1}, {"0.1", 10}, {"0.01", 100}, {"0.001", 1000}}) {
+    EXPECT_EQ(ParseSimOptions({"--sizing", "percent", "--risk=1", "--lot-step", text}).StepsPerLot, steps) << text;
+  }
+  // A later --sizing wins, as for the modes.
+  EXPECT_FALSE(ParseSimOptions({"--sizing", "percent", "--sizing", "simple"}).PercentSizing);
+
+  const TTradeList list{{250, -1250, 500, -400}, 2};
+  const auto rulesOf = [&list](const std::vector<std::string>& arguments) {
+    std::vector<std::string> all = {"--trade-list", "t.csv", "--sizing", "percent", "--risk", "1.5"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return RunRulesOf(ParseSimOptions(all), std::make_shared<const TTradeList>(list)).PercentRisk.value();
+  };
+  EXPECT_EQ(rulesOf({}).Unit, 1250.0) << "the largest loss, in ticks";
+  EXPECT_EQ(rulesOf({}).Percent, 1.5);
+  EXPECT_EQ(rulesOf({}).Base, TRiskBase::rbBalance);
+  EXPECT_FALSE(rulesOf({}).StepsPerLot);
+  EXPECT_EQ(rulesOf({"--risk-unit", "20"}).Unit, 2000.0);
+  EXPECT_EQ(rulesOf({"--risk-unit", "0.05"}).Unit, 5.0);
+  EXPECT_EQ(rulesOf({"--units", "r"}).Unit, 100.0) << "one currency unit";
+  EXPECT_FALSE(rulesOf({}).MaxSteps) << "set by the call from the converted Max # of lots";
+  EXPECT_FALSE(RunRulesOf(ParseSimOptions({}), nullptr).PercentRisk);
+  // The two outcomes take Avg loss as their unit.
+  EXPECT_EQ(RunRulesOf(ParseSimOptions({"--sizing", "percent", "--risk", "2"}), nullptr).PercentRisk->Unit, 0.0);
+  // A swept risk starts from the sweep's first value.
+  EXPECT_EQ(RunRulesOf(ParseSimOptions({"--sizing", "percent", "--sweep", "risk=0.5:1:0.25"}), nullptr)
+                .PercentRisk->Percent,
+            0.5);
+}
+
+TEST(SimOptions, PercentSizingConflictsAreUsageErrors) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {{"--risk", "1"}, "--risk needs --sizing percent"},
+      {{"--sizing", "simple", "--risk", "1"}, "--risk needs --sizing percent"},
+      {{"--sizing", "percent"}, "--sizing percent needs --risk R, the percent each trade risks, or --sweep risk="},
+      {{"--risk-from", "deposit"}, "--risk-from needs --sizing percent"},
+      {{"--sizing", "percent", "--risk=1", "--risk-from", "peak"}, "--risk-from takes balance or deposit, not 'peak'"},
+      {{"--lot-step", "0.01"}, "--lot-step needs --sizing percent"},
+      {{"--sizing", "percent", "--risk=1", "--lot-step", "0.05"}, "--lot-step takes 1, 0.1, 0.01 or 0.001, not '0.05'"},
+      {{"--sizing", "percent", "--risk=1", "--lot-step", ".01"}, "--lot-step takes 1, 0.1, 0.01 or 0.001, not '.01'"},
+      {{"--sizing", "percent", "--risk=1", "--risk-unit", "5"}, "--risk-unit needs --trade-list"},
+      {{"--sizing", "percent", "--risk=1", "--units", "r"}, "--units needs --trade-list"},
+      {{"--trade-list", "t.csv", "--risk-unit", "5"}, "--risk-unit needs --sizing percent"},
+      {{"--trade-list", "t.csv", "--sizing", "percent", "--risk=1", "--units", "R"}, "--units takes r, not 'R'"},
+      {{"--trade-list", "t.csv", "--sizing", "percent", "--risk=1", "--risk-unit", "0"},
+       "--risk-unit takes an amount above 0 in plain decimals, such as 25 or 12.5, not '0'"},
+      {{"--trade-list", "t.csv", "--sizing", "percent", "--risk=1", "--risk-unit", "-5"},
+       "--risk-unit takes an amount above 0 in plain decimals, such as 25 or 12.5, not '-5'"},
+      {{"--trade-list", "t.csv", "--sizing", "percent", "--risk=1", "--risk-unit", "5", "--units", "r"},
+       "--risk-unit and --units r cannot both be given: with --units r the unit is 1"},
+      {{"--sizing", "percent", "--risk=1", "--per-lot", "500"},
+       "--per-lot is not used with --sizing percent: each trade risks R percent, not lots by the balance"},
+      {{"--sizing", "percent", "--risk=1", "--sweep", "switch=1000,2000"},
+       "--switch is not used with --sizing percent: each trade risks R percent, not lots by the balance"},
+      {{"--sizing", "percent", "--risk=1", "--max-lots", "5"}, "--max-lots bounds percent sizing only with --lot-step"},
+      {{"--sweep", "risk=1,2"}, "--sweep risk= needs --sizing percent"},
+      {{"--sizing", "percent", "--risk=1", "--sweep", "risk=1,2"}, "--risk and --sweep risk= both set the risk"},
+      {{"--sizing", "all", "--sizing", "percent", "--risk=1"},
+       "--sizing percent is not one of the modes a sizing sweep plays"},
+      {{"--sizing", "percent", "--sizing", "all", "--risk=1"}, "--risk needs --sizing percent"},
+      {{"--sizing", "percent", "--sweep", "risk=1:2:0.3"},
+       "--sweep risk=1:2:0.3 does not reach 2 from 1 in whole steps of 0.3"},
+      {{"--sizing", "Percent"}, "--sizing takes none, simple, automatic, percent or all, not 'Percent'"},
+  };
+  for (const TCase& c : cases) {
+    try {
+      static_cast<void>(ParseSimOptions(c.Arguments));
+      ADD_FAILURE() << c.Message;
+    } catch (const EUsageError& error) {
+      EXPECT_EQ(error.Message(), c.Message);
+    }
+  }
+}
+
+// The unit against the list it sizes: no finer than its ticks, and a list
+// without a loss has none of its own.
+TEST(SimOptions, TheRiskUnitMustFitTheList) {
+  const TSimOptions options =
+      ParseSimOptions({"--trade-list", "t.csv", "--sizing", "percent", "--risk", "1", "--risk-unit", "2.345"});
+  const auto twoDecimals = std::make_shared<const TTradeList>(TTradeList{{100, -50}, 2});
+  EXPECT_THROW(
+      {
+        try {
+          static_cast<void>(RunRulesOf(options, twoDecimals));
+        } catch (const EUsageError& error) {
+          EXPECT_EQ(error.Message(), "--risk-unit 2.345 has more decimals than the trade list's amounts, which have 2");
+          throw;
+        }
+      },
+      EUsageError);
+  const auto noLoss = std::make_shared<const TTradeList>(TTradeList{{100, 0, 30}, 0});
+  try {
+    static_cast<void>(RunRulesOf(ParseSimOptions({"--trade-list", "t.csv", "--sizing", "percent", "--risk", "1"}),
+                                 noLoss));
+    ADD_FAILURE() << "a list without a loss has no unit";
+  } catch (const EUsageError& error) {
+    EXPECT_EQ(error.Message(), "the trade list 't.csv' has no loss to size a risk by: give --risk-unit AMOUNT, what "
+                               "one lot loses at 1R, or --units r");
+  }
+  EXPECT_EQ(RunRulesOf(ParseSimOptions({"--trade-list", "t.csv", "--sizing", "percent", "--risk", "1", "--risk-unit",
+                                        "3"}),
+                       noLoss)
+                .PercentRisk->Unit,
+            3.0);
 }
 
 }  // namespace

@@ -12,21 +12,21 @@
 namespace quorvan {
 namespace {
 
-TEST(RiskGrid, RisksAreTheStepsMultiplesWrittenWithItsDecimals) {
+TEST(RiskGrid, RisksAreTheStepsMultiplesWrittenAsTheRiskSweepWritesThem) {
   const struct {
     const char* Step;
     std::size_t Size;
     std::vector<std::pair<std::size_t, std::string>> Texts;
     const char* Why;
   } cases[] = {
-      {"0.05", 2000, {{0, "0.05"}, {1, "0.10"}, {2, "0.15"}, {1999, "100.00"}}, "the default reaches 100 exactly"},
+      {"0.05", 2000, {{0, "0.05"}, {1, "0.1"}, {2, "0.15"}, {1999, "100"}}, "the default reaches 100 exactly"},
       {"1", 100, {{0, "1"}, {99, "100"}}, "a whole step has no point"},
       {"0.07", 1428, {{0, "0.07"}, {1427, "99.96"}}, "the last risk at or below 100"},
       {"0.003", 10000, {{9999, "30.000"}}, "10000 risks before 100 is reached"},
-      {"0.050", 2000, {{1, "0.100"}}, "the step's own decimals, trailing zero too"},
+      {"0.050", 2000, {{1, "0.1"}, {2, "0.15"}}, "trailing zeros dropped, as the sweep drops them"},
       {"100", 1, {{0, "100"}}, "a single risk"},
-      {"000.5", 200, {{0, "0.5"}, {199, "100.0"}}, "leading zeros do not count"},
-      {"0.000000000001", 10000, {{9999, "0.000000010000"}}, "the finest step"},
+      {"000.5", 200, {{0, "0.5"}, {199, "100"}}, "leading zeros do not count"},
+      {"0.000000000000001", 10000, {{0, "0.000000000000001"}, {9999, "0.00000000001"}}, "the finest step"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Why);
@@ -38,7 +38,7 @@ TEST(RiskGrid, RisksAreTheStepsMultiplesWrittenWithItsDecimals) {
 
 TEST(RiskGrid, StepsThatAreNoPlainDecimalAboveZeroAndAtMostHundredAreRefused) {
   for (const char* step : {"", ".", "0", "0.00", "-1", "+1", "1e2", "1.", " 1", "1,5", "100.01", "150", "1000",
-                           "0.0000000000001", "nan", "0x1"}) {
+                           "0.0000000000000001", "nan", "0x1", ".5"}) {
     EXPECT_THROW(TRiskGrid{step}, ERiskGridError) << step;
   }
 }

@@ -219,8 +219,13 @@ std::string BudgetText(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& ou
       case TPointStatus::psError: note = "error: " + PrintableText(risk.Point.Error); break;
       case TPointStatus::psNotRun: note = "not run"; break;
     }
-    if (outcome.Budget == index) note = "budget";
-    if (outcome.BestMedian == index) note += note.empty() ? "best median" : ", best median";
+    // The best median on the budget's row is said above the table, which
+    // keeps the rows within 80 columns.
+    if (outcome.Budget == index) {
+      note = "budget";
+    } else if (outcome.BestMedian == index) {
+      note = "best median";
+    }
     if (risk.Standing == TRiskStanding::rsPast) note = "past " + LimitText(plan.MaxRuinPercent) + "%";
     rows.push_back(std::move(cells));
     notes.push_back(std::move(note));

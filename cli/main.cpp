@@ -126,11 +126,13 @@ TCallInputs CallInputs(const TSimOptions& options, const TTextFieldStore& fields
 TCallWork CallWork(const TSimOptions& options) {
   TCallWork work;
   // The report of a single call shows the details and draws its runs; a
-  // sweep's report needs only the figures every point has.
-  const bool runReport = options.ReportFile && !options.IsSweep();
+  // sweep's or a risk budget's report needs only the figures every point
+  // has.
+  const bool singleCall = !options.IsSweep() && !options.IsBudget();
+  const bool runReport = options.ReportFile && singleCall;
   // A single call's CSV line holds what a sweep's row holds; the exact risk
   // is not in it.
-  const bool callCsv = options.CsvFile && !options.IsSweep();
+  const bool callCsv = options.CsvFile && singleCall;
   work.Details = options.Details || runReport || callCsv;
   work.ExactRisk = options.Details || runReport;
   work.KeepRecords = options.RunsCsvFile || options.RuinCurveFile || runReport;
@@ -241,6 +243,17 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
   }
 }
 
+// Said when more jobs were asked for than run at once.
+void NoteJobsAtOnce(int jobs, std::string_view what) {
+  if (SweepJobsAtOnce(jobs) >= jobs) return;
+  std::fputs(PrintableLine("quorvan-sim: --jobs " + std::to_string(jobs) + " is more than the " +
+                           std::to_string(DefaultSweepJobs()) + " " +
+                           std::string(CountNoun(DefaultSweepJobs(), "hardware thread", "hardware threads")) + "; the " +
+                           std::string(what) + " run " + std::to_string(SweepJobsAtOnce(jobs)) + " at a time")
+                 .c_str(),
+             stderr);
+}
+
 // Every point a single call with the sweep's seed; the points that fail
 // are reported in the output, and make the exit status 1.
 int Sweep(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeList tradeList) {
@@ -248,15 +261,7 @@ int Sweep(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeL
   const TSweepPlan plan{CallInputs(options, fields, std::move(tradeList.List)), options.Sweeps};
   TSweepSettings settings;
   settings.Jobs = options.Jobs ? *options.Jobs : DefaultSweepJobs();
-  if (SweepJobsAtOnce(settings.Jobs) < settings.Jobs) {
-    std::fputs(PrintableLine("quorvan-sim: --jobs " + std::to_string(settings.Jobs) + " is more than the " +
-                             std::to_string(DefaultSweepJobs()) + " " +
-                             std::string(CountNoun(DefaultSweepJobs(), "hardware thread", "hardware threads")) +
-                             "; the points run " +
-                             std::to_string(SweepJobsAtOnce(settings.Jobs)) + " at a time")
-                   .c_str(),
-               stderr);
-  }
+  NoteJobsAtOnce(settings.Jobs, "points");
   settings.Work = CallWork(options);
   // Every point carries the statistics; the exact risk only shows in the
   // JSON, so only the JSON pays for it.
@@ -315,7 +320,9 @@ int Budget(const TSimOptions& options, const TTextFieldStore& fields, TCallTrade
   plan.MaxRuinPercent = *options.MaxRuinPercent;
   TSweepSettings settings;
   settings.Jobs = options.Jobs ? *options.Jobs : DefaultSweepJobs();
+  NoteJobsAtOnce(settings.Jobs, "risks");
   settings.Work = CallWork(options);
+  // The frontier's figures are among the statistics; it shows no exact risk.
   settings.Work.Details = true;
   settings.Work.ExactRisk = false;
   TRiskBudgetOutcome outcome;

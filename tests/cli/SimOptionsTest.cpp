@@ -291,6 +291,10 @@ TEST(SimOptions, HowToReadTheTradeListRefusesWhatNamesNoColumn) {
 }
 
 // The arguments that give `row` its sample value, after the option it needs.
+// --max-ruin and the options it needs search the risk, which --risk would
+// set.
+bool SearchesRisk(const TSimOption& row) { return row.Name == "max-ruin" || row.Needs == "max-ruin"; }
+
 std::vector<std::string> WithSample(const TSimOption& row) {
   std::vector<std::string> arguments;
   if (!row.Needs.empty()) {
@@ -300,7 +304,7 @@ std::vector<std::string> WithSample(const TSimOption& row) {
   }
   // An option of percent sizing comes with it, and with the risk it needs.
   if (row.NeedsPercent) arguments.insert(arguments.end(), {"--sizing", "percent"});
-  if (row.NeedsPercent && row.Name != "risk") arguments.insert(arguments.end(), {"--risk", "1"});
+  if (row.NeedsPercent && row.Name != "risk" && !SearchesRisk(row)) arguments.insert(arguments.end(), {"--risk", "1"});
   arguments.push_back("--" + std::string(row.Name));
   if (row.Kind != TOptionValueKind::vkNone) arguments.emplace_back(row.Sample);
   return arguments;
@@ -314,8 +318,9 @@ TEST(SimOptions, EveryOptionChangesWhatTheCallDoes) {
     const std::vector<std::string> without(arguments.begin(),
                                            arguments.end() - (row.Kind == TOptionValueKind::vkNone ? 1 : 2));
     const TSimOptions options = ParseSimOptions(arguments);
-    // --sizing percent without --risk is refused: --risk is acted on there.
-    if (row.Name != "risk") {
+    // --sizing percent without --risk or --max-ruin is refused: either is
+    // acted on there.
+    if (row.Name != "risk" && row.Name != "max-ruin") {
       EXPECT_FALSE(options == ParseSimOptions(without)) << "--" << row.Name << " changes nothing";
     }
     if (row.Kind != TOptionValueKind::vkNone) {

@@ -22,7 +22,7 @@ TEST(RiskGrid, RisksAreTheStepsMultiplesWrittenAsTheRiskSweepWritesThem) {
       {"0.05", 2000, {{0, "0.05"}, {1, "0.1"}, {2, "0.15"}, {1999, "100"}}, "the default reaches 100 exactly"},
       {"1", 100, {{0, "1"}, {99, "100"}}, "a whole step has no point"},
       {"0.07", 1428, {{0, "0.07"}, {1427, "99.96"}}, "the last risk at or below 100"},
-      {"0.003", 10000, {{9999, "30.000"}}, "10000 risks before 100 is reached"},
+      {"0.003", 10000, {{9999, "30"}}, "10000 risks before 100 is reached"},
       {"0.050", 2000, {{1, "0.1"}, {2, "0.15"}}, "trailing zeros dropped, as the sweep drops them"},
       {"100", 1, {{0, "100"}}, "a single risk"},
       {"000.5", 200, {{0, "0.5"}, {199, "100"}}, "leading zeros do not count"},

@@ -870,7 +870,7 @@ std::string BudgetBody(const TBudgetReport& r) {
         ", the budget and the Kelly fraction with half of it.</p><div class=\"chart-box\"><canvas "
         "id=\"chart-budget-risk\" role=\"img\" aria-label=\"Risk of ruin by risk per trade\"></canvas></div></div>\n"
         "<div class=\"chart\"><h2>Ending balance by risk per trade</h2><p class=\"note\">The median and the p5 "
-        "ending balance: past the best median, more risk buys a lower median.</p><div class=\"chart-box\"><canvas "
+        "ending balance of each risk played: where the p5 turns down, more risk buys worse bad runs.</p><div class=\"chart-box\"><canvas "
         "id=\"chart-budget-balance\" role=\"img\" aria-label=\"Ending balance by risk per trade\"></canvas></div>"
         "</div></section>\n";
   }

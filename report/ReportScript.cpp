@@ -406,10 +406,11 @@ std::string_view ReportScript() {
     [b.kelly, b.kelly === null ? null : b.kelly / 2].forEach(function (k) {
       if (k !== null && k <= last * 2) right = Math.max(right, k);
     });
-    function upright(label, x, color, dash) {
+    // Kelly's lines are drawn over the budget's, which half Kelly may meet.
+    function upright(label, x, color, dash, order) {
       var shown = x !== null && x <= right;
       return line(shown ? label : label + ' (past the chart)', shown ? [{ x: x, y: 0 }, { x: x, y: top }] : [],
-                  color, { borderDash: dash, borderWidth: 2, pointStyle: 'line' });
+                  color, { borderDash: dash, borderWidth: 2, pointStyle: 'line', order: order });
     }
     function riskText(v) { return fixed(v, riskDecimals) + '%'; }
     var sets = [
@@ -419,10 +420,10 @@ std::string_view ReportScript() {
       line('Limit ' + percent(b.limit), flat(0, right, b.limit), colors.limit, { borderDash: [6, 4] })
     ];
     var marks = [];
-    if (b.budget !== null) marks.push(upright('Budget ' + b.budgetText + '%', b.budget, colors.goal, []));
+    if (b.budget !== null) marks.push(upright('Budget ' + b.budgetText + '%', b.budget, colors.goal, [], 0));
     if (b.kelly !== null) {
-      marks.push(upright('Kelly ' + percent(b.kelly), b.kelly, colors.mean, [2, 3]));
-      marks.push(upright('Half Kelly ' + percent(b.kelly / 2), b.kelly / 2, colors.mean, [8, 3, 2, 3]));
+      marks.push(upright('Kelly ' + percent(b.kelly), b.kelly, colors.mean, [2, 3], -1));
+      marks.push(upright('Half Kelly ' + percent(b.kelly / 2), b.kelly / 2, colors.mean, [8, 3, 2, 3], -1));
     }
     // Not max: a Kelly fraction of 12.0000001 would be a tick of its own.
     var xAxis = axis('Risk per trade (% of the balance)', percentTick, { type: 'linear', min: 0, suggestedMax: right });
@@ -440,6 +441,9 @@ std::string_view ReportScript() {
     var balanceTooltip = {
       callbacks: { title: title, label: function (item) { return item.dataset.label + ': ' + amount(item.parsed.y); } }
     };
+    // What the chart marks, for a reader of the page that cannot see it.
+    root.setAttribute('data-budget-marks', sets.concat(marks).map(function (set) { return set.label; })
+      .filter(function (label) { return label !== ''; }).join(' | '));
     draw('chart-budget-risk', { type: 'line', data: { datasets: sets.concat(marks) },
       options: { parsing: false, interaction: { mode: 'nearest', axis: 'x', intersect: false },
                  scales: { x: xAxis, y: axis('Risk of ruin (% of runs)', percentTick, { min: 0, max: top }) },

@@ -815,5 +815,66 @@ TEST(ReportInBrowser, ASweepWhosePointsAllFailSaysSoAndShowsItsTextsAsText) {
   EXPECT_EQ(TextAfter(rendered.Dom, "class=\"failed\">"), PointText(points[0]));
 }
 
+// quorvan-sim's risk budget with --json and --report; its JSON.
+nlohmann::json BudgetWithReport(std::vector<std::string> arguments, const std::filesystem::path& page) {
+  arguments.insert(arguments.end(), {"--sizing", "percent", "--json", "--no-progress", "--report", page.string()});
+  const TProcessOutcome outcome = RunProcess(QUORVAN_SIM_PATH, TProcessSetup{arguments, kPlainLocale, std::nullopt});
+  EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
+  return nlohmann::json::parse(outcome.Out);
+}
+
+TEST(ReportInBrowser, TheRiskBudgetChartsTheFrontierWithTheLimitTheBudgetAndKelly) {
+  const TTemporaryDirectory directory;
+  const auto page = directory / "budget.html";
+  const nlohmann::json json =
+      BudgetWithReport({"--perc-wins", "52", "--avg-profit", "30", "--max-drawdown", "60", "--runs", "600", "--trades",
+                        "100", "--seed", "7", "--max-ruin", "10", "--risk-step", "0.5", "--goal", "40"},
+                       page);
+  ASSERT_FALSE(json["budget"].is_null());
+  const TRenderedPage rendered = RenderInChromium(page);
+  ExpectEveryChartDrawn(rendered);
+  const std::string& dom = rendered.Dom;
+
+  const std::string budget = json["budget"]["risk"].dump();
+  EXPECT_EQ(Shown(dom, "budget"), budget + "%");
+  ExpectShownAs(dom, "budget-risk", json["budget"]["risk_of_ruin"].get<double>());
+  ExpectShownAs(dom, "kelly", json["kelly"]["percent"].get<double>());
+  // The chart names the limit, the budget and Kelly with half of it; Kelly
+  // lies within twice the last risk here, so none is left off the chart.
+  const double kelly = json["kelly"]["percent"].get<double>();
+  EXPECT_EQ(RootAttribute(dom, "data-budget-marks"),
+            "95% interval | Risk of ruin | Limit 10.00% | Budget " + budget + "% | Kelly " + FormatPercent2(kelly) +
+                " | Half Kelly " + FormatPercent2(kelly / 2));
+
+  // A row per risk played, the budget's marked.
+  const nlohmann::json& frontier = json["frontier"];
+  for (std::size_t i = 0; i < frontier.size(); ++i) {
+    const std::string row = "id=\"risk-" + std::to_string(i) + "\"";
+    const std::size_t at = dom.find(row);
+    ASSERT_NE(at, std::string::npos) << i;
+    const std::string rest = dom.substr(at);
+    EXPECT_EQ(TextAfter(rest, "<td class=\"number field-text\">"), frontier[i]["risk"].dump() + "%") << i;
+    EXPECT_EQ(TextAfter(rest, "class=\"number risk\">"), FormatPercent2(frontier[i]["risk_of_ruin"].get<double>()))
+        << i;
+    EXPECT_EQ(TextAfter(rest, "class=\"number goal-reached\">"),
+              FormatPercent2(frontier[i]["goal_reached"].get<double>()))
+        << i;
+    EXPECT_EQ(rest.starts_with(row + " class=\"budget-row\""), frontier[i]["risk"] == json["budget"]["risk"]) << i;
+  }
+}
+
+TEST(ReportInBrowser, ARiskBudgetOfNoneSaysSoAndStillChartsTheRiskPlayed) {
+  const TTemporaryDirectory directory;
+  const auto page = directory / "none.html";
+  const nlohmann::json json = BudgetWithReport(
+      {"--perc-wins", "30", "--runs", "300", "--seed", "2", "--max-ruin", "1", "--risk-step", "5"}, page);
+  ASSERT_TRUE(json["budget"].is_null());
+  const TRenderedPage rendered = RenderInChromium(page);
+  ExpectEveryChartDrawn(rendered);
+  EXPECT_EQ(Shown(rendered.Dom, "budget"), "none");
+  EXPECT_EQ(Shown(rendered.Dom, "kelly"), "-");
+  EXPECT_EQ(RootAttribute(rendered.Dom, "data-budget-marks"), "95% interval | Risk of ruin | Limit 1.00%");
+}
+
 }  // namespace
 }  // namespace quorvan

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "QuorvanVersion.h"
+#include "cli/BudgetMonitor.h"
 #include "cli/BudgetReport.h"
 #include "cli/ClockSeed.h"
 #include "cli/CommandLineHost.h"
@@ -328,7 +329,7 @@ int Budget(const TSimOptions& options, const TTextFieldStore& fields, TCallTrade
   TRiskBudgetOutcome outcome;
   try {
     const TStopOnInterrupt stopOnInterrupt;
-    TSweepMonitorLine monitor(WantsProgress(options) ? stderr : nullptr, plan.Grid.Size(), InterruptFlag());
+    TBudgetMonitorLine monitor(WantsProgress(options) ? stderr : nullptr, plan.Grid.Size(), InterruptFlag());
     monitor.Start();
     try {
       outcome = RunRiskBudget(plan, settings, monitor);

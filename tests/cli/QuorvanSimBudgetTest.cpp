@@ -3,6 +3,7 @@
 // the outputs whatever the jobs, and the options it refuses.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,10 +16,15 @@
 namespace quorvan {
 namespace {
 
+using testing::kPlainLocale;
+using testing::kSim;
 using testing::ReadBytes;
 using testing::Sim;
+using testing::TChildProcess;
 using testing::TProcessOutcome;
+using testing::TProcessSetup;
 using testing::TTemporaryDirectory;
+using namespace std::chrono_literals;
 
 std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second) {
   first.insert(first.end(), second.begin(), second.end());
@@ -183,6 +189,30 @@ TEST(QuorvanSimBudget, OptionsItCannotRunWithAreUsageErrors) {
     EXPECT_NE(outcome.Err.find(c.Message), std::string::npos) << outcome.Err;
     EXPECT_EQ(outcome.Out, "");
   }
+}
+
+TEST(QuorvanSimBudget, InterruptPrintsTheRisksFinishedWithTheirBudget) {
+  // One job and risks of a million runs: the first is done well before the
+  // second, which the interrupt cuts short.
+  TChildProcess child(kSim, TProcessSetup{{"--sizing", "percent", "--progress", "--json", "--jobs", "1", "--runs",
+                                           "1000000", "--trades", "300", "--seed", "4", "--max-ruin", "50",
+                                           "--risk-step", "0.01"},
+                                          kPlainLocale,
+                                          std::nullopt});
+  ASSERT_TRUE(child.WaitForStderrHolding("1 risk played, at most 10000", 60s)) << "the first risk is done";
+  child.Signal(SIGINT);
+  const TProcessOutcome outcome = child.Finish(60s);
+  ASSERT_EQ(outcome.ExitCode, 0) << "signal " << outcome.TermSignal << ": " << outcome.Err;
+  const auto json = nlohmann::ordered_json::parse(outcome.Out);
+  EXPECT_EQ(json["end"], "stopped");
+  const auto& frontier = json["frontier"];
+  ASSERT_GE(frontier.size(), 1U);
+  for (const auto& risk : frontier) EXPECT_EQ(risk["status"], "done") << "a risk cut short is not shown";
+  EXPECT_EQ(json["budget"]["risk"], frontier.back()["risk"]) << "risks of 0.01% lie far below a limit of 50%";
+  const std::string noun = frontier.size() == 1 ? " risk;" : " risks;";
+  EXPECT_TRUE(outcome.Err.ends_with("\nquorvan-sim: stopped after " + std::to_string(frontier.size()) + noun +
+                                    " the budget is of those only\n"))
+      << outcome.Err;
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ void AddPercentRiskFigures(TFigures& figures, const TPercentRisk& risk, double u
     figures.Set(fiLotStep, std::monostate(), "fractional positions");
   }
   figures.Set(fiMaxSteps, Optional(risk.MaxSteps),
-              risk.MaxSteps ? "at most " + std::to_string(*risk.MaxSteps) + " steps" : std::string("any number of steps"));
+              risk.MaxSteps ? "at most " + std::to_string(*risk.MaxSteps) + " steps" : std::string("no bound on their number"));
 }
 
 void AddPercentKellyFigures(TFigures& figures, const TPercentKelly& kelly) {

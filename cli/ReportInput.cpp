@@ -9,6 +9,7 @@
 #include "cli/BudgetReport.h"
 #include "cli/RuinText.h"
 #include "cli/SimOptions.h"
+#include "cli/SweepReport.h"
 #include "cli/TradeListSourceText.h"
 #include "figures/CallFigures.h"
 #include "inputs/InputTable.h"
@@ -36,7 +37,25 @@ bool Swept(const TSweepPlan& plan, TControl control) {
 }
 
 std::string AxisLabel(const TSweepAxis& axis) {
+  if (axis.IsRisk()) return "Risk per trade (%)";
   return axis.Field ? std::string(InputOf(*axis.Field).Label) : std::string("Sizing");
+}
+
+// The input's row, marked when the runs did not use it: the two outcomes
+// beside a trade list; beside percent sizing the lot modes' inputs, and
+// Max # of lots unless it bounds the lot steps.
+TReportInput InputRow(const TInput& input, bool tradeList, bool percent, bool stepsBound, std::string text,
+                      std::optional<std::int32_t> value) {
+  TReportInput row{std::string(input.Label), std::string(input.OptionName), std::move(text), value, false};
+  const TControl control = input.Control;
+  if (tradeList && IsTwoOutcomeInput(control)) {
+    row.NotUsed = true;
+  } else if (percent && (control == TControl::PerLotEdit || control == TControl::SwitchEdit ||
+                         (control == TControl::MaxLotsEdit && !stepsBound))) {
+    row.NotUsed = true;
+    row.NotUsedWith = "percent sizing";
+  }
+  return row;
 }
 
 }  // namespace
@@ -45,12 +64,13 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, 
                          const TTradeList* list) {
   if (!report.Details || !outcome.Fan) throw std::invalid_argument("a run's report needs its details and its fan");
   TRunReport run;
+  const bool stepsBound = report.Percent && report.Percent->Rule.MaxSteps;
   for (std::size_t i = 0; i < kInputs.size(); ++i) {
-    run.Setting.Inputs.push_back({std::string(kInputs[i].Label), std::string(kInputs[i].OptionName),
-                                  report.InputTexts[i], report.InputValues.*kInputs[i].Parameter,
-                                  report.TradeList && IsTwoOutcomeInput(kInputs[i].Control)});
+    run.Setting.Inputs.push_back(InputRow(kInputs[i], report.TradeList.has_value(), report.Percent.has_value(),
+                                          stepsBound, report.InputTexts[i], report.InputValues.*kInputs[i].Parameter));
   }
-  run.Setting.Sizing = std::string(SizingName(report.Sizing));
+  run.Setting.Sizing = ReportSizingName(report);
+  if (report.Percent) run.Setting.PercentRule = PercentRuleText(report, decimalMark);
   run.Setting.Seed = report.Seed;
   run.Setting.DecimalMark = decimalMark;
   run.Setting.RuinRule = RuinDefinition(outcome.Params, report.Ruin);
@@ -72,6 +92,7 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, 
   run.Statistics = report.Details->Statistics;
   run.Exact = report.Details->Exact;
   run.TradeRisk = report.Details->TradeRisk;
+  run.PercentKelly = report.Details->PercentKelly;
   run.Records = outcome.Records;
   run.Bands = outcome.Fan->Bands;
   run.FanRuns = outcome.Fan->Runs;
@@ -85,13 +106,17 @@ TSweepReport MakeSweepReport(const TSweepPlan& plan, const std::vector<TPointOut
   for (const TInput& input : kInputs) {
     if (Swept(plan, input.Control)) continue;
     const std::string text = plan.Base.Fields.GetText(input.Control);
-    sweep.Setting.Inputs.push_back({std::string(input.Label), std::string(input.OptionName), text, FieldValue(text),
-                                    plan.Base.Rules.TradeList && IsTwoOutcomeInput(input.Control)});
+    sweep.Setting.Inputs.push_back(InputRow(input, plan.Base.Rules.TradeList != nullptr,
+                                            plan.Base.Rules.PercentRisk.has_value(), plan.Base.PercentStepsBound,
+                                            text, FieldValue(text)));
   }
   const bool sizingSwept =
-      std::any_of(plan.Axes.begin(), plan.Axes.end(), [](const TSweepAxis& axis) { return !axis.Field.has_value(); });
+      std::any_of(plan.Axes.begin(), plan.Axes.end(), [](const TSweepAxis& axis) { return axis.IsSizing(); });
   // A swept sizing is one of the parameters, not a common input.
-  sweep.Setting.Sizing = sizingSwept ? "" : std::string(SizingName(plan.Base.Sizing));
+  sweep.Setting.Sizing = sizingSwept             ? ""
+                         : plan.Base.Rules.PercentRisk ? "percent"
+                                                       : std::string(SizingName(plan.Base.Sizing));
+  sweep.Setting.PercentRule = SweepPercentRule(plan, points, decimalMark);
   sweep.Setting.Seed = plan.Base.Seed;
   sweep.Setting.DecimalMark = decimalMark;
   if (const std::shared_ptr<const TTradeList>& list = plan.Base.Rules.TradeList) {

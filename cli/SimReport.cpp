@@ -32,6 +32,73 @@ std::string Lots(const TFigure& lots) {
   return LotsText(static_cast<std::int32_t>(std::get<std::int64_t>(lots.Value)), lots.Text);
 }
 
+std::string_view UnitFromName(TRiskUnitFrom from) {
+  switch (from) {
+    case TRiskUnitFrom::ufAvgLoss: return "avg_loss";
+    case TRiskUnitFrom::ufLargestLoss: return "largest_loss";
+    case TRiskUnitFrom::ufGiven: return "risk_unit";
+    case TRiskUnitFrom::ufRMultiples: return "r_multiples";
+  }
+  return {};
+}
+
+// "Avg loss (25)", "the list's largest loss (12.50)".
+std::string UnitPhrase(const TFigures& f, TRiskUnitFrom from) {
+  const std::string unit = f[fiRiskUnit].Text;
+  switch (from) {
+    case TRiskUnitFrom::ufAvgLoss: return "Avg loss (" + unit + ")";
+    case TRiskUnitFrom::ufLargestLoss: return "the list's largest loss (" + unit + ")";
+    case TRiskUnitFrom::ufGiven: return "--risk-unit " + unit;
+    case TRiskUnitFrom::ufRMultiples: return "an entry of -1 (--units r)";
+  }
+  return {};
+}
+
+std::string PercentRule(const TFigures& f, const TSimReport& report) {
+  const bool fromBalance = report.Percent->Rule.Base == TRiskBase::rbBalance;
+  std::string text = f[fiRiskPercent].Text;
+  text += fromBalance ? " of the balance before each trade" : " of the deposit on every trade";
+  text += ", a loss of 1R being " + UnitPhrase(f, report.Percent->UnitFrom) + ", ";
+  if (f[fiLotStep].Empty()) {
+    text += f[fiLotStep].Text;
+  } else {
+    text += "positions in steps of " + f[fiLotStep].Text + ", " + f[fiMaxSteps].Text;
+  }
+  return text;
+}
+
+// Under percent sizing: what the first trade risks, and R beside the Kelly
+// fraction of its unit.
+std::string PercentRiskLines(const TFigures& f) {
+  const bool list = std::get<bool>(f[fiRisksLargestLoss].Value);
+  std::string text = "Risk per trade: ";
+  if (f[fiFirstTradePercent].Empty()) {
+    text += "not defined for this deposit\n";
+  } else {
+    text += f[fiFirstTradePercent].Text + " of the deposit on the first trade";
+    if (!f[fiFirstTradeSteps].Empty()) {
+      text += " (" + f[fiFirstTradeSteps].Text + " steps of " + f[fiLotStep].Text + ")";
+    }
+    if (list) text += ", at the list's largest loss";
+    if (!f[fiKellyMultiple].Empty()) text += ", " + f[fiKellyMultiple].Text + " x Kelly";
+    text += "\n";
+  }
+  text += "Risk against Kelly: ";
+  const TFigure& kelly = f[fiPercentKelly];
+  if (kelly.Empty()) {
+    text += "no Kelly fraction to hold R against\n";
+  } else if (kelly.Number() <= 0.0) {
+    text += "R " + f[fiRiskPercent].Text + " with no edge to risk it on\n";
+  } else if (list) {
+    text += "R " + f[fiRiskPercent].Text + " is " + f[fiRiskKellyMultiple].Text + " x " + kelly.Text +
+            ", the Kelly fraction of the unit (the optimal fraction of a loss of 1R)\n";
+  } else {
+    text += "R " + f[fiRiskPercent].Text + " is " + f[fiRiskKellyMultiple].Text + " x " + kelly.Text +
+            ", the Kelly fraction (for two outcomes exactly the fraction to risk)\n";
+  }
+  return text;
+}
+
 std::string TradeRiskLines(const TFigures& f, const TSimReport& report) {
   const TSizingMode sizing = report.Sizing;
   const bool risksLargestLoss = std::get<bool>(f[fiRisksLargestLoss].Value);
@@ -58,6 +125,7 @@ std::string TradeRiskLines(const TFigures& f, const TSimReport& report) {
     text += "none, the strategy has no edge (" + FormatFixed(std::get<double>(kelly.Value), 2, '.') + "%)\n";
   }
 
+  if (report.Percent) return text + PercentRiskLines(f);
   const bool oneLot = !SizesByBalance(SizingRule(sizing));
   text += "Risk per trade: ";
   if (f[fiFirstTradePercent].Empty()) {
@@ -154,6 +222,14 @@ TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome,
   TSimReport report;
   report.Seed = inputs.Seed;
   report.Sizing = inputs.Sizing;
+  if (const std::optional<TPercentRisk> percent = PlayedPercentRisk(inputs, outcome.Params)) {
+    const TTradeList* list = inputs.Rules.TradeList.get();
+    // In currency: the list's unit is in its ticks.
+    const double unit = list != nullptr ? StoreAsDouble(static_cast<Extended>(percent->Unit) /
+                                                        static_cast<Extended>(list->Scale()))
+                                        : static_cast<double>(outcome.Params.AvgLoss);
+    report.Percent = TSimPercent{*percent, unit, inputs.RiskUnitFrom};
+  }
   report.Ruin = inputs.Rules.Ruin;
   if (inputs.Rules.TradeList) {
     report.TradeList = TSimTradeList{inputs.TradeListFile, static_cast<std::int64_t>(inputs.Rules.TradeList->Ticks.size()),
@@ -191,6 +267,18 @@ std::string GoalReport(const TSimGoal& goal, char decimalSeparator) {
   return text;
 }
 
+std::string ReportSizingName(const TSimReport& report) {
+  return report.Percent ? std::string("percent") : std::string(SizingName(report.Sizing));
+}
+
+std::string PercentRuleText(const TSimReport& report, char decimalSeparator) {
+  return PercentRule(ReportFigures(report, decimalSeparator), report);
+}
+
+std::string PercentSizingLine(const TSimReport& report, char decimalSeparator) {
+  return "Sizing: percent, " + PercentRuleText(report, decimalSeparator) + "\n";
+}
+
 std::string TextReport(const TResultTexts& texts) {
   return "Profit/trade: " + texts.ProfitPerTradeText + "\n" +  //
          "Risk of ruin: " + texts.RiskOfRuinText + "\n" +      //
@@ -210,6 +298,10 @@ TFigures ReportFigures(const TSimReport& report, char decimalSeparator) {
   TSimulationParams params = report.InputValues;
   params.NumRuns = report.RunsRequested;
   AddRunFigures(figures, params, report.Result, report.Texts);
+  if (report.Percent) {
+    AddPercentRiskFigures(figures, report.Percent->Rule, report.Percent->Unit, UnitFromName(report.Percent->UnitFrom),
+                          decimalSeparator);
+  }
   if (report.Goal) {
     AddGoalFigures(figures, report.Goal->Percent, report.Goal->GoalBalance, report.Goal->Statistics, decimalSeparator);
   }
@@ -217,6 +309,7 @@ TFigures ReportFigures(const TSimReport& report, char decimalSeparator) {
     if (details->TradeList) AddTradeListFigures(figures, *details->TradeList, decimalSeparator);
     AddRunStatisticsFigures(figures, details->Statistics, details->Exact, decimalSeparator);
     AddTradeRiskFigures(figures, details->TradeRisk, decimalSeparator);
+    if (details->PercentKelly) AddPercentKellyFigures(figures, *details->PercentKelly);
   }
   return figures;
 }
@@ -340,7 +433,8 @@ void WriteJsonReport(TJsonWriter& json, const TSimReport& report) {
   const TFigures figures = ReportFigures(report, '.');
   json.Object();
   json.Key("seed").Value(report.Seed);
-  json.Key("sizing").Value(SizingName(report.Sizing));
+  json.Key("sizing").Value(ReportSizingName(report));
+  WriteFigureSection(json, figures, TFigureSection::fsPercentRisk);
   json.Key("ruin").Value(DescribeRuinRule(report.Ruin).Name);
   if (report.TradeList) {
     json.Key("trade_list").Object();
@@ -365,6 +459,7 @@ void WriteJsonReport(TJsonWriter& json, const TSimReport& report) {
     json.Key("ruin_definition").Value(RuinDefinition(report.InputValues, report.Ruin));
     WriteFigureSection(json, figures, TFigureSection::fsRuin);
     WriteFigureSection(json, figures, TFigureSection::fsTradeRisk);
+    WriteFigureSection(json, figures, TFigureSection::fsPercentKelly);
     json.EndObject();
   }
   json.EndObject();

@@ -40,9 +40,18 @@ struct TSimGoal {
   TGoalStatistics Statistics;
 };
 
+// Percent sizing as the runs played it, its unit in currency.
+struct TSimPercent {
+  TPercentRisk Rule;
+  double Unit = 0.0;
+  TRiskUnitFrom UnitFrom = TRiskUnitFrom::ufAvgLoss;
+};
+
 struct TSimReport {
   std::uint32_t Seed = 0;
   TSizingMode Sizing = TSizingMode::smNone;
+  // Set with --sizing percent, which Sizing is then not.
+  std::optional<TSimPercent> Percent;
   TRuinRule Ruin = TRuinRule::rrPeak;
   // Set with --trade-list.
   std::optional<TSimTradeList> TradeList;
@@ -72,6 +81,14 @@ struct TSimReport {
 
 // "Profit/trade: 15" and so on, one line each, in the window's reading order.
 [[nodiscard]] std::string TextReport(const TResultTexts& texts);
+// "percent" or the mode's name.
+[[nodiscard]] std::string ReportSizingName(const TSimReport& report);
+// Under percent sizing, the line the text output adds below the four:
+// "Sizing: percent, 1% of the balance per trade, ...".
+[[nodiscard]] std::string PercentSizingLine(const TSimReport& report, char decimalSeparator);
+// The rule in words: "1% of the balance per trade, a loss of 1R being Avg
+// loss (25), fractional positions".
+[[nodiscard]] std::string PercentRuleText(const TSimReport& report, char decimalSeparator);
 // The readable block that --details adds below the four lines, for a report
 // with details. Percentages with two decimals and "." as the mark, as the
 // result texts write theirs; balances and the edge with

@@ -44,22 +44,31 @@ TFigures OutcomeFigures(const TCallInputs& inputs, const TCallOutcome& outcome, 
   return ReportFigures(MakeSimReport(inputs, outcome, {}), decimalSeparator);
 }
 
-// The figures of an order that a call with or without a goal shows.
+bool HasGoal(const TCallInputs& inputs) { return inputs.Rules.GoalPercent.has_value(); }
+bool HasPercent(const TCallInputs& inputs) { return inputs.Rules.PercentRisk.has_value(); }
+
+// The figures of an order that a call shows: those of a goal only with one,
+// those of percent sizing only under it.
 template <std::size_t N>
-std::vector<TFigureId> Shown(const std::array<TFigureId, N>& order, bool goal) {
+std::vector<TFigureId> Shown(const std::array<TFigureId, N>& order, const TCallInputs& inputs) {
   std::vector<TFigureId> figures;
   for (const TFigureId figure : order) {
-    if (goal || !IsGoalFigure(figure)) figures.push_back(figure);
+    if ((HasGoal(inputs) || !IsGoalFigure(figure)) && (HasPercent(inputs) || !IsPercentFigure(figure))) {
+      figures.push_back(figure);
+    }
   }
   return figures;
 }
 
-bool HasGoal(const TCallInputs& inputs) { return inputs.Rules.GoalPercent.has_value(); }
+// A swept risk reads as the percent it is.
+std::string AxisCell(const TSweepAxis& axis, const std::string& value) {
+  return axis.IsRisk() ? value + "%" : PrintableText(value);
+}
 
 std::vector<std::string> FigureCells(const TCallInputs& inputs, const TCallOutcome& outcome, char decimalSeparator) {
   const TFigures figures = OutcomeFigures(inputs, outcome, decimalSeparator);
   std::vector<std::string> cells;
-  for (const TFigureId figure : Shown(kTableFigures, HasGoal(inputs))) cells.push_back(figures[figure].ShortText());
+  for (const TFigureId figure : Shown(kTableFigures, inputs)) cells.push_back(figures[figure].ShortText());
   return cells;
 }
 
@@ -75,9 +84,9 @@ std::string CsvField(std::string_view text) {
 
 // The columns after the swept values: the status and the error, then those
 // of kCsvFigures.
-std::vector<std::string> CsvFigureNames(bool goal) {
+std::vector<std::string> CsvFigureNames(const TCallInputs& inputs) {
   std::vector<std::string> names = {"status", "error"};
-  for (const TFigureId figure : Shown(kCsvFigures, goal)) {
+  for (const TFigureId figure : Shown(kCsvFigures, inputs)) {
     const TFigureName name = NameOf(figure);
     if (figure == TFigureId::fiRiskOfRuinInterval || figure == TFigureId::fiGoalReachedInterval) {
       names.push_back(std::string(name.CsvColumn) + "_low");
@@ -89,11 +98,11 @@ std::vector<std::string> CsvFigureNames(bool goal) {
   return names;
 }
 
-std::string CsvFigureHeader(bool goal) {
+std::string CsvFigureHeader(const TCallInputs& inputs) {
   std::string header;
   // Appended piece by piece: GCC 12's -O3 sees an overlapping copy in
   // "," + text where there is none.
-  for (const std::string& name : CsvFigureNames(goal)) {
+  for (const std::string& name : CsvFigureNames(inputs)) {
     if (!header.empty()) header += ',';
     header += name;
   }
@@ -109,8 +118,8 @@ std::string CsvNumber(const TFigureValue& value) {
 
 // A swept runs column beside the runs the point used would be two columns
 // of one name, and the swept text is not always the count used (a clamp).
-std::string CsvAxisColumn(const std::string& name, bool goal) {
-  const std::vector<std::string> names = CsvFigureNames(goal);
+std::string CsvAxisColumn(const std::string& name, const TCallInputs& inputs) {
+  const std::vector<std::string> names = CsvFigureNames(inputs);
   const bool taken = std::find(names.begin(), names.end(), name) != names.end();
   return taken ? "sweep_" + name : name;
 }
@@ -120,17 +129,19 @@ std::string CsvAxisColumn(const std::string& name, bool goal) {
 std::string CsvFigures(const TCallInputs& inputs, std::string_view status, const std::string& error,
                        const TCallOutcome* call) {
   std::string line = CsvField(status) + "," + CsvField(error);
-  if (call == nullptr) return line + std::string(CsvFigureNames(HasGoal(inputs)).size() - 2, ',');
+  if (call == nullptr) return line + std::string(CsvFigureNames(inputs).size() - 2, ',');
   const TFigures figures = OutcomeFigures(inputs, *call, '.');
   // Appended piece by piece: GCC 12's -O3 sees an overlapping copy in
   // "," + text where there is none.
-  for (const TFigureId figure : Shown(kCsvFigures, HasGoal(inputs))) {
+  for (const TFigureId figure : Shown(kCsvFigures, inputs)) {
     const TFigureValue& value = figures[figure].Value;
     line += ',';
     if (const auto* interval = std::get_if<TPercentInterval>(&value)) {
       line += JsonNumber(interval->Low);
       line += ',';
       line += JsonNumber(interval->High);
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+      line += CsvField(*text);
     } else {
       line += CsvNumber(value);
     }
@@ -140,10 +151,24 @@ std::string CsvFigures(const TCallInputs& inputs, std::string_view status, const
 
 }  // namespace
 
+std::string SweepPercentRule(const TSweepPlan& plan, const std::vector<TPointOutcome>& points, char decimalSeparator) {
+  if (!HasPercent(plan.Base)) return {};
+  for (std::size_t point = 0; point < points.size(); ++point) {
+    if (points[point].Status != TPointStatus::psDone) continue;
+    std::string rule =
+        PercentRuleText(MakeSimReport(plan.PointInputs(point), *points[point].Outcome, {}), decimalSeparator);
+    if (std::any_of(plan.Axes.begin(), plan.Axes.end(), [](const TSweepAxis& axis) { return axis.IsRisk(); })) {
+      rule.replace(0, rule.find(' '), "R");
+    }
+    return rule;
+  }
+  return {};
+}
+
 std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>& points, char decimalSeparator) {
   std::vector<TColumn> columns;
-  for (const TSweepAxis& axis : plan.Axes) columns.push_back({"", axis.Name, !axis.Field.has_value()});
-  for (const TFigureId figure : Shown(kTableFigures, HasGoal(plan.Base))) {
+  for (const TSweepAxis& axis : plan.Axes) columns.push_back({"", axis.Name, axis.IsSizing()});
+  for (const TFigureId figure : Shown(kTableFigures, plan.Base)) {
     const TFigureName name = NameOf(figure);
     columns.push_back({std::string(name.TableUpper), std::string(name.TableLower), false});
   }
@@ -157,7 +182,8 @@ std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>&
     // written as \xHH, as on the error lines, so that none drives the
     // terminal.
     std::vector<std::string> cells;
-    for (const std::string& value : plan.Values(point)) cells.push_back(PrintableText(value));
+    const std::vector<std::string> values = plan.Values(point);
+    for (std::size_t i = 0; i < values.size(); ++i) cells.push_back(AxisCell(plan.Axes[i], values[i]));
     const TPointOutcome& outcome = points[point];
     switch (outcome.Status) {
       case TPointStatus::psDone: {
@@ -195,6 +221,11 @@ std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>&
   };
 
   std::string table = "Seed: " + std::to_string(plan.Base.Seed) + "\n";
+  if (const std::string rule = SweepPercentRule(plan, points, decimalSeparator); !rule.empty()) {
+    table += "Sizing: percent, ";
+    table += rule;
+    table += '\n';
+  }
   std::vector<std::string> upper;
   std::vector<std::string> lower;
   for (const TColumn& column : columns) {
@@ -211,7 +242,7 @@ std::string SweepJson(const TSweepPlan& plan, const std::vector<TPointOutcome>& 
   TJsonWriter json;
   json.Object();
   json.Key("seed").Value(plan.Base.Seed);
-  json.Key("sizing").Value(SizingName(plan.Base.Sizing));
+  json.Key("sizing").Value(HasPercent(plan.Base) ? std::string_view("percent") : SizingName(plan.Base.Sizing));
   json.Key("inputs").Object();
   for (const TInput& input : kInputs) json.Key(input.OptionName).Value(plan.Base.Fields.GetText(input.Control));
   json.EndObject();
@@ -249,8 +280,8 @@ void WriteSweepCsv(const std::filesystem::path& file, const TSweepPlan& plan,
                    const std::vector<TPointOutcome>& points) {
   TOutputFile csv(file);
   std::string header;
-  for (const TSweepAxis& axis : plan.Axes) header += CsvField(CsvAxisColumn(axis.Name, HasGoal(plan.Base))) + ",";
-  csv.Write(header + CsvFigureHeader(HasGoal(plan.Base)) + "\n");
+  for (const TSweepAxis& axis : plan.Axes) header += CsvField(CsvAxisColumn(axis.Name, plan.Base)) + ",";
+  csv.Write(header + CsvFigureHeader(plan.Base) + "\n");
   for (std::size_t point = 0; point < points.size(); ++point) {
     std::string line;
     for (const std::string& value : plan.Values(point)) line += CsvField(value) + ",";
@@ -266,7 +297,7 @@ void WriteSweepCsv(const std::filesystem::path& file, const TSweepPlan& plan,
 
 void WriteCallCsv(const std::filesystem::path& file, const TCallInputs& inputs, const TCallOutcome& outcome) {
   TOutputFile csv(file);
-  csv.Write(CsvFigureHeader(HasGoal(inputs)) + "\n");
+  csv.Write(CsvFigureHeader(inputs) + "\n");
   const bool stopped = outcome.Result.RunsCompleted < outcome.Params.NumRuns;
   csv.Write(CsvFigures(inputs, stopped ? "stopped" : "done", {}, &outcome) + "\n");
   csv.Close();

@@ -20,6 +20,12 @@ namespace quorvan {
 // the share of the balance the first trade risks with its multiple of Kelly.
 // Columns as wide as their longest entry, two spaces apart, or one where two
 // would not fit 80 columns. Balances use `decimalSeparator`.
+// Under percent sizing, its rule in words as the first point that ran
+// played it, R standing for a swept risk; empty otherwise or when no point
+// ran.
+[[nodiscard]] std::string SweepPercentRule(const TSweepPlan& plan, const std::vector<TPointOutcome>& points,
+                                           char decimalSeparator);
+
 [[nodiscard]] std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>& points,
                                      char decimalSeparator);
 

@@ -121,6 +121,11 @@ TCallInputs CallInputs(const TSimOptions& options, const TTextFieldStore& fields
   inputs.Rules = RunRulesOf(options, std::move(tradeList));
   if (options.TradeListFile) inputs.TradeListFile = options.TradeListFile->string();
   inputs.PercentStepsBound = PercentStepsBound(options);
+  if (options.TradeListFile) {
+    inputs.RiskUnitFrom = options.UnitsR     ? TRiskUnitFrom::ufRMultiples
+                          : options.RiskUnit ? TRiskUnitFrom::ufGiven
+                                             : TRiskUnitFrom::ufLargestLoss;
+  }
   return inputs;
 }
 
@@ -219,6 +224,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
       printed = JsonReport(report);
     } else {
       printed = TextReport(report.Texts);
+      if (report.Percent) printed += PercentSizingLine(report, separator);
       if (report.Goal) printed += "\n" + GoalReport(*report.Goal, separator);
       if (report.Details) printed += "\n" + DetailsReport(report, separator);
     }

@@ -334,6 +334,12 @@ TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode
     result.Reason = "the sizing is " + std::string(rule.Caption) + ", not None";
     return result;
   }
+  // A percent-sized trade moves the balance by a share of it, not by a few
+  // fixed amounts.
+  if (rules.PercentRisk) {
+    result.Reason = "the trades are sized by a percent of the account, not one lot each";
+    return result;
+  }
   const TTradeList* list = rules.TradeList.get();
   if (list != nullptr && rules.Block != 1) {
     result.Reason = "the trades are drawn in blocks, not one by one";

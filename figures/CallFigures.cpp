@@ -5,6 +5,7 @@
 
 #include "simulation/DerivedResults.h"
 #include "simulation/NumberTexts.h"
+#include "texts/JsonText.h"
 #include "texts/PercentText.h"
 
 namespace quorvan {
@@ -165,6 +166,47 @@ void AddTradeRiskFigures(TFigures& figures, const TTradeRisk& risk, char decimal
   figures.Set(fiSwitchPercent, jump ? TFigureValue(jump->PercentAfter) : TFigureValue(),
               jump ? FormatPercent2(jump->PercentAfter) : "-");
   figures.Set(fiRisksLargestLoss, risk.RisksLargestLoss, YesNo(risk.RisksLargestLoss));
+}
+
+std::string RiskText(double percent) {
+  std::string text = JsonNumber(percent);
+  text += '%';
+  return text;
+}
+
+std::string LotStepText(std::int64_t stepsPerLot) {
+  std::string text = "1";
+  if (stepsPerLot > 1) {
+    text = "0.";
+    for (std::int64_t steps = stepsPerLot; steps > 10; steps /= 10) text += '0';
+    text += '1';
+  }
+  return text;
+}
+
+void AddPercentRiskFigures(TFigures& figures, const TPercentRisk& risk, double unit, std::string_view unitFrom,
+                           char decimalSeparator) {
+  figures.Set(fiRiskPercent, risk.Percent, RiskText(risk.Percent));
+  const std::string base(DescribeRiskBase(risk.Base).Name);
+  figures.Set(fiRiskBase, base, base);
+  figures.Set(fiRiskUnit, unit, FormatGeneral(unit, decimalSeparator));
+  figures.Set(fiRiskUnitFrom, std::string(unitFrom), std::string(unitFrom));
+  if (risk.StepsPerLot) {
+    const std::string step = LotStepText(*risk.StepsPerLot);
+    figures.Set(fiLotStep, step, step + " lot");
+  } else {
+    figures.Set(fiLotStep, std::monostate(), "fractional positions");
+  }
+  figures.Set(fiMaxSteps, Optional(risk.MaxSteps),
+              risk.MaxSteps ? "at most " + std::to_string(*risk.MaxSteps) + " steps" : std::string("no bound on their number"));
+}
+
+void AddPercentKellyFigures(TFigures& figures, const TPercentKelly& kelly) {
+  figures.Set(fiPercentKelly, Optional(kelly.KellyPercent), Percent(kelly.KellyPercent));
+  figures.Set(fiRiskKellyMultiple, Optional(kelly.KellyMultiple),
+              kelly.KellyMultiple ? FormatTwoDecimals(*kelly.KellyMultiple) : "-");
+  figures.Set(fiFirstTradeSteps, Optional(kelly.FirstTradeSteps),
+              kelly.FirstTradeSteps ? std::to_string(*kelly.FirstTradeSteps) : "-");
 }
 
 }  // namespace quorvan

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include <string_view>
+
 #include "exact/ExactRuinRisk.h"
+#include "exact/PercentTradeRisk.h"
 #include "exact/TradeRisk.h"
 #include "figures/Figure.h"
 #include "simulation/ResultTexts.h"
@@ -28,5 +31,15 @@ void AddTradeListFigures(TFigures& figures, const TTradeListSummary& list, char 
 void AddRunStatisticsFigures(TFigures& figures, const TRunStatistics& statistics, const TExactRuinRisk& exact,
                              char decimalSeparator);
 void AddTradeRiskFigures(TFigures& figures, const TTradeRisk& risk, char decimalSeparator);
+// Percent sizing's rule: its unit in currency (Avg loss for the two
+// outcomes) and where it came from, in words.
+void AddPercentRiskFigures(TFigures& figures, const TPercentRisk& risk, double unit, std::string_view unitFrom,
+                           char decimalSeparator);
+void AddPercentKellyFigures(TFigures& figures, const TPercentKelly& kelly);
+
+// "1%", "0.25%": R as typed, the shortest text of its double.
+[[nodiscard]] std::string RiskText(double percent);
+// "0.01" for 100 steps per lot.
+[[nodiscard]] std::string LotStepText(std::int64_t stepsPerLot);
 
 }  // namespace quorvan

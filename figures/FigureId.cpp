@@ -13,6 +13,8 @@ std::string_view SectionKey(TFigureSection section) {
     case TFigureSection::fsRuinTrade: return "ruin_trade";
     case TFigureSection::fsRuin: return {};
     case TFigureSection::fsTradeRisk: return "trade_risk";
+    case TFigureSection::fsPercentRisk: return "percent_risk";
+    case TFigureSection::fsPercentKelly: return "percent_kelly";
   }
   return {};
 }
@@ -93,6 +95,17 @@ TFigureName NameOf(TFigureId figure) {
     case TFigureId::fiSwitchStandardLots: return {fsTradeRisk, "switch_standard_lots", {}, {}, {}, false};
     case TFigureId::fiSwitchPercent: return {fsTradeRisk, "switch_percent", {}, {}, {}, false};
     case TFigureId::fiRisksLargestLoss: return {fsTradeRisk, "risks_largest_loss", {}, {}, {}, false};
+
+    case TFigureId::fiRiskPercent: return {fsPercentRisk, "risk_percent", "risk_percent", {}, {}, false};
+    case TFigureId::fiRiskBase: return {fsPercentRisk, "risk_from", "risk_from", {}, {}, false};
+    case TFigureId::fiRiskUnit: return {fsPercentRisk, "risk_unit", "risk_unit", {}, {}, false};
+    case TFigureId::fiRiskUnitFrom: return {fsPercentRisk, "risk_unit_from", {}, {}, {}, false};
+    case TFigureId::fiLotStep: return {fsPercentRisk, "lot_step", "lot_step", {}, {}, false};
+    case TFigureId::fiMaxSteps: return {fsPercentRisk, "max_steps", {}, {}, {}, false};
+
+    case TFigureId::fiPercentKelly: return {fsPercentKelly, "kelly_percent_of_unit", {}, {}, {}, false};
+    case TFigureId::fiRiskKellyMultiple: return {fsPercentKelly, "risk_kelly_multiple", {}, {}, {}, false};
+    case TFigureId::fiFirstTradeSteps: return {fsPercentKelly, "first_trade_steps", {}, {}, {}, false};
   }
   return {};
 }

@@ -20,6 +20,9 @@ enum class TFigureSection : std::uint8_t {
   fsRuinTrade,
   fsRuin,
   fsTradeRisk,
+  // Percent sizing: its rule, and R beside the Kelly fraction of its unit.
+  fsPercentRisk,
+  fsPercentKelly,
 };
 
 enum class TFigureId : std::uint8_t {
@@ -90,10 +93,21 @@ enum class TFigureId : std::uint8_t {
   fiSwitchStandardLots,
   fiSwitchPercent,
   fiRisksLargestLoss,
+  // Percent sizing's rule (simulation/PercentRisk.h).
+  fiRiskPercent,
+  fiRiskBase,
+  fiRiskUnit,
+  fiRiskUnitFrom,
+  fiLotStep,
+  fiMaxSteps,
+  // R beside the Kelly fraction (exact/PercentTradeRisk.h).
+  fiPercentKelly,
+  fiRiskKellyMultiple,
+  fiFirstTradeSteps,
 };
 
 // A new figure goes before this one's end: the last of the list.
-inline constexpr std::size_t kFigureCount = static_cast<std::size_t>(TFigureId::fiRisksLargestLoss) + 1;
+inline constexpr std::size_t kFigureCount = static_cast<std::size_t>(TFigureId::fiFirstTradeSteps) + 1;
 
 [[nodiscard]] constexpr TFigureId FigureAt(std::size_t index) { return static_cast<TFigureId>(index); }
 

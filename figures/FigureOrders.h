@@ -17,6 +17,9 @@ inline constexpr std::array kCsvFigures = {
     TFigureId::fiKellyMultiple,
     // With a goal only.
     TFigureId::fiGoalReached,        TFigureId::fiGoalReachedInterval, TFigureId::fiGoalRuinedFirst,
+    // With percent sizing only.
+    TFigureId::fiRiskPercent,        TFigureId::fiRiskBase,            TFigureId::fiRiskUnit,
+    TFigureId::fiLotStep,
 };
 
 inline constexpr std::array kTableFigures = {
@@ -29,5 +32,9 @@ inline constexpr std::array kTableFigures = {
 
 // Whether a figure of these orders is one a call has only with a goal.
 [[nodiscard]] inline bool IsGoalFigure(TFigureId figure) { return NameOf(figure).Section == TFigureSection::fsGoal; }
+// Whether it is one a call has only with percent sizing.
+[[nodiscard]] inline bool IsPercentFigure(TFigureId figure) {
+  return NameOf(figure).Section == TFigureSection::fsPercentRisk;
+}
 
 }  // namespace quorvan

@@ -107,7 +107,7 @@ std::string InputsTable(const TPageNumbers& n, const std::vector<TReportInput>& 
     html += std::string(input.NotUsed ? "<tr class=\"not-used\">" : "<tr>") + "<td>" + Escaped(input.Label);
     if (input.NotUsed) {
       html += " <span class=\"not-used-note\" data-option=\"" + Escaped(input.Option) +
-              "\">not used with a trade list</span>";
+              "\">not used with " + Escaped(input.NotUsedWith) + "</span>";
     }
     html += "</td><td><code>--" + Escaped(input.Option) + "</code></td><td class=\"field-text\" data-option=\"" +
             Escaped(input.Option) + "\">" + Escaped(input.Text) + "</td>";
@@ -176,6 +176,44 @@ std::string TradeRiskText(const TPageNumbers& n, const TTradeRisk& risk) {
   if (f[fiLotLimitsBind].Yes()) {
     text += "; the lot limits bind at the deposit (" + lots(f[fiLotsByRule]) + " by the rule, " +
             n.Integer(static_cast<std::int32_t>(f[fiFirstTradeLots].Count())) + " traded)";
+  }
+  return text;
+}
+
+// How percent sizing sized the trades, under it.
+std::string PercentRuleFact(const TReportSetting& setting) {
+  if (setting.PercentRule.empty()) return {};
+  return Fact("Percent sizing", Escaped(setting.PercentRule), "percent-rule");
+}
+
+// Under percent sizing: what the first trade risks of the deposit, and R
+// beside the Kelly fraction of its unit.
+std::string PercentTradeRiskText(const TPageNumbers& n, const TTradeRisk& risk, const TPercentKelly& percent) {
+  TFigures f;
+  AddTradeRiskFigures(f, risk, '.');
+  AddPercentKellyFigures(f, percent);
+  std::string text;
+  if (!f[fiFirstTradePercent].Empty()) {
+    text = "the first trade risks " + f[fiFirstTradePercent].Text + " of the deposit";
+    if (percent.FirstTradeSteps) text += " (" + n.Integer(*percent.FirstTradeSteps) + " lot steps)";
+    if (risk.RisksLargestLoss) text += " at the list's largest loss";
+  } else {
+    text = "what the first trade risks is not defined for this deposit";
+  }
+  const TFigure& kelly = f[fiPercentKelly];
+  const std::string r = RiskText(percent.RiskPercent);
+  if (kelly.Empty()) {
+    text += "; the Kelly fraction is not defined, " + f[fiKellyReason].Text;
+  } else if (kelly.Number() <= 0.0) {
+    text += "; the strategy has no edge to risk " + r + " on";
+  } else if (risk.RisksLargestLoss) {
+    text += "; R = " + r + " is <span id=\"risk-kelly-multiple\">" + f[fiRiskKellyMultiple].Text +
+            "</span> × <span id=\"kelly\">" + kelly.Text +
+            "</span>, the Kelly fraction of the unit (the optimal fraction of a loss of 1R)";
+  } else {
+    text += "; R = " + r + " is <span id=\"risk-kelly-multiple\">" + f[fiRiskKellyMultiple].Text +
+            "</span> × <span id=\"kelly\">" + kelly.Text +
+            "</span>, the Kelly fraction (for two outcomes exactly the fraction to risk)";
   }
   return text;
 }
@@ -385,7 +423,11 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const T
     html += Fact("Exact risk of ruin", "not computed: " + Escaped(r.Exact.Reason), "exact-risk");
   }
   // The trade risk's texts are the program's own, in UTF-8: not escaped.
-  if (r.TradeRisk) html += Fact("Risk per trade", TradeRiskText(n, *r.TradeRisk), "risk-per-trade");
+  if (r.TradeRisk) {
+    html += Fact("Risk per trade",
+                 r.PercentKelly ? PercentTradeRiskText(n, *r.TradeRisk, *r.PercentKelly) : TradeRiskText(n, *r.TradeRisk),
+                 "risk-per-trade");
+  }
   if (r.Goal) html += GoalFact(n, *r.Goal);
   html += Fact("Ending balance", "mean <span id=\"ending-mean\">" + n.Amount(ending.Mean) +
                                      "</span>, median <span id=\"ending-median\">" + n.Amount(ending.Median) +
@@ -431,7 +473,8 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const T
   html += "</section>\n";
   html += "<section class=\"inputs\"><h2>Inputs</h2>\n<div class=\"inputs-grid\"><div>" +
           InputsTable(n, r.Setting.Inputs) + "</div><div><dl class=\"facts\">" +
-          Fact("Sizing", Escaped(r.Setting.Sizing)) + Fact("Seed", n.Integer(r.Setting.Seed), "seed") +
+          Fact("Sizing", Escaped(r.Setting.Sizing)) + PercentRuleFact(r.Setting) +
+          Fact("Seed", n.Integer(r.Setting.Seed), "seed") +
           Fact("Runs requested", n.Integer(r.RunsRequested), "runs-requested") +
           Fact("Runs carried out", n.Integer(r.Result.RunsCompleted), "runs-completed") +
           Fact("Stopped", stopped ? "yes, by the user" : "no", "stopped-flag") + "</dl></div></div></section>\n";
@@ -717,7 +760,7 @@ std::string SweepBody(const TSweepReport& r) {
         "<p class=\"banner\" id=\"stopped\">Stopped before every point was run; the points not run are "
         "marked.</p>\n";
   }
-  html += "<dl class=\"facts\">" + TradeListFact(r.Setting) +
+  html += "<dl class=\"facts\">" + TradeListFact(r.Setting) + PercentRuleFact(r.Setting) +
           Fact("Ruin means", Escaped(r.Setting.RuinRule), "ruin-rule") + "</dl>\n";
   if (r.Parameters.size() == 2) html += "<h2>Risk of ruin by " + swept + "</h2>\n" + GridTable(r);
   if (!AnyPointRan(r)) {
@@ -727,8 +770,8 @@ std::string SweepBody(const TSweepReport& r) {
   } else {
     html +=
         "<section><div class=\"chart\"><h2>Risk of ruin</h2><p class=\"note\">The risk of ruin at each point with "
-        "its 95% interval: a band where the swept values are whole numbers on a line, a whisker on each bar where "
-        "they are names or other texts.</p><div class=\"chart-box\"><canvas id=\"chart-sweep-risk\" role=\"img\" "
+        "its 95% interval: a band where the swept values are whole numbers or a risk in percent on a line, a "
+        "whisker on each bar where they are names or other texts.</p><div class=\"chart-box\"><canvas id=\"chart-sweep-risk\" role=\"img\" "
         "aria-label=\"Risk of ruin by swept value\"></canvas></div></div>\n";
     html +=
         "<div class=\"chart\"><h2>Median ending balance</h2><div class=\"chart-box\"><canvas "

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exact/ExactRuinRisk.h"
+#include "exact/PercentTradeRisk.h"
 #include "exact/TradeRisk.h"
 #include "figures/Figure.h"
 #include "simulation/ResultTexts.h"
@@ -34,8 +35,10 @@ struct TReportInput {
   std::string Text;
   std::optional<std::int32_t> Value;
   // Set for an input the runs did not use (the two outcomes beside a trade
-  // list), which the table marks so.
+  // list, the lot modes' inputs beside percent sizing), which the table
+  // marks so, saying with what.
   bool NotUsed = false;
+  std::string NotUsedWith = "a trade list";
 };
 
 // The user's list of trades the runs drew from, in place of the two
@@ -70,6 +73,9 @@ struct TReportSetting {
   std::vector<TReportInput> Inputs;
   // Empty for a sweep over the sizing.
   std::string Sizing;
+  // Under percent sizing, its rule in words ("1% of the balance before
+  // each trade, ..."; "R of ..." for a swept risk); empty otherwise.
+  std::string PercentRule;
   std::uint32_t Seed = 0;
   // Set when the trades come from a list.
   std::optional<TReportTradeList> TradeList;
@@ -94,6 +100,8 @@ struct TRunReport {
   TExactRuinRisk Exact;
   // What the first trade risks beside the Kelly fraction; shown when set.
   std::optional<TTradeRisk> TradeRisk;
+  // Under percent sizing: R beside the Kelly fraction of its unit.
+  std::optional<TPercentKelly> PercentKelly;
   // Set with a goal.
   std::optional<TReportGoal> Goal;
   // Every run carried out, for the histograms and the ruin curve.

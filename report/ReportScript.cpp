@@ -305,13 +305,16 @@ std::string_view ReportScript() {
   }
 
   // The swept values on a number line when they are plain whole numbers
-  // (so that 250, 500, 1000, 4000 keep their distances); otherwise (sizing
+  // (so that 250, 500, 1000, 4000 keep their distances) or, for a swept
+  // risk, plain decimals; otherwise (sizing
   // names, hexadecimal texts, one value, which a number line would surround
   // with made-up neighbours) they are categories: bars, the interval as a
   // whisker on each.
   function drawSweep(sweep) {
     var numeric = sweep.columns.length > 1 &&
-                  sweep.columns.every(function (text) { return /^ *[+-]?[0-9]+$/.test(text); });
+                  sweep.columns.every(function (text) { return /^ *[+-]?[0-9]+(\.[0-9]+)?$/.test(text); });
+    // A swept risk in percent: decimal ticks on a plain number line.
+    var decimal = sweep.columns.some(function (text) { return text.indexOf('.') >= 0; });
     var grid = sweep.series.length > 1;
     var xTitle = sweep.parameters[sweep.parameters.length - 1];
     function name(s) { return grid ? sweep.parameters[0] + ' = ' + s.name : ''; }
@@ -377,7 +380,8 @@ std::string_view ReportScript() {
       medians.push(line(name(s) || 'Median ending balance', xy(xs, s.median), color,
                         Object.assign({ pointRadius: 3, pointStyle: 'circle' }, gap)));
     });
-    var xAxis = axis(xTitle, function (v) { return whole.format(v); }, countedWith({ type: 'linear' }));
+    var xAxis = decimal ? axis(xTitle, amountTick, { type: 'linear' })
+                        : axis(xTitle, function (v) { return whole.format(v); }, countedWith({ type: 'linear' }));
     draw('chart-sweep-risk', { type: 'line', data: { datasets: lines },
       options: options(riskTitle, percent, { min: 0 }, percentTick, xAxis) });
     draw('chart-sweep-balance', { type: 'line', data: { datasets: medians },

@@ -27,6 +27,14 @@ private:
 
 }  // namespace
 
+std::optional<TPercentRisk> PlayedPercentRisk(const TCallInputs& inputs, const TSimulationParams& params) {
+  std::optional<TPercentRisk> percent = inputs.Rules.PercentRisk;
+  if (percent && percent->StepsPerLot && inputs.PercentStepsBound) {
+    percent->MaxSteps = std::int64_t{params.MaxLots} * *percent->StepsPerLot;
+  }
+  return percent;
+}
+
 bool TCallOutcome::Complete() const {
   if (Result.RunsCompleted != Params.NumRuns) return false;
   return !Details || Details->Exact.Reason != kStoppedReason;
@@ -36,10 +44,7 @@ TSimulationCall::TSimulationCall(TCallInputs inputs, TCallWork work)
     : inputs_(std::move(inputs)), work_(work), params_(ConvertInputFields(inputs_.Fields)) {
   runsGiven_ = params_.NumRuns;
   params_.NumRuns = ClampRunCount(params_.NumRuns);
-  std::optional<TPercentRisk>& percent = inputs_.Rules.PercentRisk;
-  if (percent && percent->StepsPerLot && inputs_.PercentStepsBound) {
-    percent->MaxSteps = std::int64_t{params_.MaxLots} * *percent->StepsPerLot;
-  }
+  inputs_.Rules.PercentRisk = PlayedPercentRisk(inputs_, params_);
 }
 
 TCallOutcome TSimulationCall::Run(TSimulationHost& host, const TExactStopCheck& stopExact) const {
@@ -88,7 +93,12 @@ void TSimulationCall::Complete(TCallOutcome& outcome, const TExactStopCheck& sto
     outcome.Details = TCallDetails{ComputeRunStatistics(outcome.Records, params_, outcome.Result),
                                    work_.ExactRisk ? ComputeExactRuinRisk(params_, inputs_.Sizing, rules, {}, stopExact)
                                                    : TExactRuinRisk{std::nullopt, "not asked for", 0, 0},
-                                   ComputeTradeRisk(params_, inputs_.Sizing, rules.TradeList.get()), list};
+                                   ComputeTradeRisk(params_, inputs_.Sizing, rules.TradeList.get()), list, {}};
+    if (rules.PercentRisk) {
+      TPercentTradeRisk percent = ComputePercentTradeRisk(params_, *rules.PercentRisk, rules.TradeList.get());
+      outcome.Details->TradeRisk = percent.Trade;
+      outcome.Details->PercentKelly = percent.Kelly;
+    }
   }
   if (!work_.KeepRecords) std::vector<TRunRecord>().swap(outcome.Records);
 }

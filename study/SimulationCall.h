@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exact/ExactRuinRisk.h"
+#include "exact/PercentTradeRisk.h"
 #include "exact/TradeRisk.h"
 #include "inputs/TextFieldStore.h"
 #include "simulation/ResultTexts.h"
@@ -26,6 +27,11 @@
 
 namespace quorvan {
 
+// What R is a percent of a loss of: Avg loss (the two outcomes), the
+// list's largest loss, --risk-unit, or one currency unit for a list in R
+// multiples.
+enum class TRiskUnitFrom { ufAvgLoss, ufLargestLoss, ufGiven, ufRMultiples };
+
 // Everything that decides the figures of one call; a sweep point is a copy
 // with the swept values written in.
 struct TCallInputs {
@@ -38,6 +44,8 @@ struct TCallInputs {
   // list of the call. The list's file names it in the reports.
   TRunRules Rules;
   std::string TradeListFile;
+  // Under percent sizing, where its unit comes from, for the texts.
+  TRiskUnitFrom RiskUnitFrom = TRiskUnitFrom::ufAvgLoss;
   // With percent sizing in lot steps: Max # of lots bounds the steps of a
   // position, MaxSteps = MaxLots × StepsPerLot, set by the call from the
   // converted field.
@@ -62,9 +70,12 @@ struct TCallWork {
 struct TCallDetails {
   TRunStatistics Statistics;
   TExactRuinRisk Exact;
+  // Under percent sizing, the percent rule's (PercentTradeRisk.h).
   TTradeRisk TradeRisk;
   // With a trade list.
   std::optional<TTradeListSummary> TradeList;
+  // Under percent sizing: R beside the Kelly fraction of its unit.
+  std::optional<TPercentKelly> PercentKelly;
 };
 
 // The balance by trade number over a call's runs, for its report and its
@@ -100,6 +111,11 @@ struct TCallOutcome {
   // exact risk was not cut short.
   [[nodiscard]] bool Complete() const;
 };
+
+// The percent rule the runs play: the inputs' own, its steps bounded by the
+// converted Max # of lots where PercentStepsBound says so.
+[[nodiscard]] std::optional<TPercentRisk> PlayedPercentRisk(const TCallInputs& inputs,
+                                                            const TSimulationParams& params);
 
 class TSimulationCall {
 public:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/SimReport.h"
+#include "exact/PercentTradeRisk.h"
 #include "exact/TradeRisk.h"
 #include "figures/FigureOrders.h"
 
@@ -64,9 +65,40 @@ TSimReport ListReport() {
   return report;
 }
 
+// Percent sizing of a trade list in lot steps, bounded; the risk against a
+// Kelly fraction of the unit.
+TSimReport PercentListReport() {
+  TSimReport report = FullReport();
+  const TTradeList list{{1200, -400, -800, 600}, 2};
+  const TPercentRisk rule{1.75, TRiskBase::rbDeposit, 500.0, 100, 300};
+  report.Percent = TSimPercent{rule, 5.0, TRiskUnitFrom::ufGiven};
+  const TPercentTradeRisk risk = ComputePercentTradeRisk(report.InputValues, rule, &list);
+  report.Details->TradeRisk = risk.Trade;
+  report.Details->PercentKelly = risk.Kelly;
+  return report;
+}
+
+// Percent sizing of the two outcomes, fractional, without an edge.
+TSimReport PercentNoEdgeReport() {
+  TSimReport report = FullReport();
+  report.InputValues.AvgProfit = 20;
+  const TPercentRisk rule{0.5, TRiskBase::rbBalance, 0.0, std::nullopt, std::nullopt};
+  report.Percent = TSimPercent{rule, 25.0, TRiskUnitFrom::ufAvgLoss};
+  const TPercentTradeRisk risk = ComputePercentTradeRisk(report.InputValues, rule);
+  report.Details->TradeRisk = risk.Trade;
+  report.Details->PercentKelly = risk.Kelly;
+  return report;
+}
+
+std::vector<TSimReport> AllReports() {
+  return {FullReport(), OtherReport(), ListReport(), PercentListReport(), PercentNoEdgeReport()};
+}
+
 // What a call with --goal --details prints.
 std::string PrintedText(const TSimReport& report) {
-  return TextReport(report.Texts) + GoalReport(*report.Goal, '.') + DetailsReport(report, '.');
+  std::string text = TextReport(report.Texts);
+  if (report.Percent) text += PercentSizingLine(report, '.');
+  return text + GoalReport(*report.Goal, '.') + DetailsReport(report, '.');
 }
 
 TEST(Figures, EveryFigureHasAKeyOfItsOwnInItsSection) {
@@ -92,18 +124,26 @@ TEST(Figures, CsvAndTableOrdersHoldExactlyTheFiguresWithAColumn) {
   check(kTableFigures, [](const TFigureName& name) { return !name.TableLower.empty(); }, "sweep table");
 }
 
+// Each figure a report has is in its JSON, and every figure is in one
+// report's at least.
 TEST(Figures, EveryFigureIsInTheJson) {
-  for (const TSimReport& report : {FullReport(), OtherReport(), ListReport()}) {
+  std::set<TFigureId> had;
+  for (const TSimReport& report : AllReports()) {
     const nlohmann::json json = nlohmann::json::parse(JsonReport(report));
+    const TFigures figures = ReportFigures(report, '.');
     for (std::size_t i = 0; i < kFigureCount; ++i) {
+      if (!figures.Has(FigureAt(i))) continue;
+      had.insert(FigureAt(i));
       const TFigureName name = NameOf(FigureAt(i));
-      const bool top = name.Section == TFigureSection::fsRun || name.Section == TFigureSection::fsGoal;
+      const bool top = name.Section == TFigureSection::fsRun || name.Section == TFigureSection::fsGoal ||
+                       name.Section == TFigureSection::fsPercentRisk;
       const nlohmann::json& parent = top ? json : json.at("statistics");
       const std::string section(SectionKey(name.Section));
       const nlohmann::json& object = section.empty() ? parent : parent.at(section);
       EXPECT_TRUE(object.contains(std::string(name.Key))) << section << "." << name.Key;
     }
   }
+  EXPECT_EQ(had.size(), kFigureCount) << "a figure no report has";
 }
 
 // Every figure's text shows in what --goal --details prints, in one report
@@ -113,14 +153,16 @@ TEST(Figures, EveryFigureIsInTheDetailsText) {
   const std::set<TFigureId> notShown = {
       fiRunsRequested, fiRunsCompleted, fiStopped, fiBalanceSum,  // the JSON's record of the runs
       fiHasEdge, fiLotLimitsBind, fiRisksLargestLoss,             // choose a sentence
+      fiRiskUnitFrom, fiRiskBase,                                 // choose words
   };
-  const std::vector<TSimReport> reports = {FullReport(), OtherReport(), ListReport()};
+  const std::vector<TSimReport> reports = AllReports();
   for (std::size_t i = 0; i < kFigureCount; ++i) {
     const TFigureId figure = FigureAt(i);
     if (notShown.contains(figure)) continue;
     bool shown = false;
     for (const TSimReport& report : reports) {
       const TFigures figures = ReportFigures(report, '.');
+      if (!figures.Has(figure)) continue;
       const TFigure& f = figures[figure];
       shown = shown || (!f.Empty() && PrintedText(report).find(f.Text) != std::string::npos);
     }

@@ -393,7 +393,7 @@ TEST(QuorvanSim, UsageErrorsExit2WithAShortMessage) {
     EXPECT_NE(outcome.Err.find("usage: quorvan-sim"), std::string::npos) << outcome.Err;
   }
   EXPECT_TRUE(Sim({"--sizing", "\x1b[2J"}).Err.starts_with(
-      "quorvan-sim: --sizing takes none, simple, automatic or all, not '\\x1B[2J'\nusage: "));
+      "quorvan-sim: --sizing takes none, simple, automatic, percent or all, not '\\x1B[2J'\nusage: "));
 }
 
 TEST(QuorvanSim, SettingsFileThatIsNoRegularFileIsAUsageErrorWithoutWaiting) {

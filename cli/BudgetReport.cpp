@@ -183,17 +183,13 @@ std::optional<TBudgetKelly> BudgetKelly(const TRiskBudgetPlan& plan, const TRisk
     return risk.Point.Status == TPointStatus::psDone && risk.Point.Outcome->Details;
   });
   if (done == outcome.Frontier.end()) return std::nullopt;
-  const TCallDetails& details = *done->Point.Outcome->Details;
-  const std::optional<double> kelly = details.TradeRisk.KellyPercent;
-  if (!kelly || *kelly <= 0.0) return std::nullopt;
-  const std::shared_ptr<const TTradeList>& list = plan.Base.Rules.TradeList;
-  if (!list || !plan.Base.Rules.PercentRisk) return TBudgetKelly{*kelly};
-  // The list's Kelly fraction stakes its largest loss; a risk of R% stakes
-  // the risk unit, so the same stake is R = f* × unit ÷ largest loss, both
-  // in the list's ticks.
-  const std::int64_t largest = *std::min_element(list->Ticks.begin(), list->Ticks.end());
-  if (largest >= 0) return TBudgetKelly{*kelly};
-  return TBudgetKelly{*kelly * plan.Base.Rules.PercentRisk->Unit / -static_cast<double>(largest)};
+  // The Kelly fraction of the unit R is a percent of, as --details shows it
+  // beside --risk: the same for every risk.
+  const TFigures figures = RiskFigures(plan, *done, '.');
+  if (!figures.Has(TFigureId::fiPercentKelly) || figures[TFigureId::fiPercentKelly].Empty()) return std::nullopt;
+  const double kelly = figures[TFigureId::fiPercentKelly].Number();
+  if (kelly <= 0.0) return std::nullopt;
+  return TBudgetKelly{kelly};
 }
 
 std::string BudgetText(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome, char decimalSeparator) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "inputs/InputTable.h"
+#include "study/SweepAxis.h"
 
 namespace quorvan {
 namespace {
@@ -33,6 +34,25 @@ TEST(RiskGrid, RisksAreTheStepsMultiplesWrittenAsTheRiskSweepWritesThem) {
     const TRiskGrid grid(c.Step);
     EXPECT_EQ(grid.Size(), c.Size);
     for (const auto& [index, text] : c.Texts) EXPECT_EQ(grid.Text(index), text) << index;
+  }
+}
+
+// The grid's risks are the values of the risk sweep from one step to the
+// last in steps of it, text for text, and play the same risks.
+TEST(RiskGrid, RisksAreTheRiskSweepsValues) {
+  for (const char* step : {"0.05", "0.07", "0.3", "1", "2.5", "0.125", "33"}) {
+    const TRiskGrid grid(step);
+    const TSweepAxis sweep =
+        ParseSweepAxis("risk=" + std::string(step) + ":" + grid.Text(grid.Size() - 1) + ":" + step);
+    ASSERT_EQ(sweep.Values.size(), grid.Size()) << step;
+    TCallInputs base;
+    base.Rules.PercentRisk = TPercentRisk{};
+    for (std::size_t i = 0; i < grid.Size(); ++i) {
+      ASSERT_EQ(grid.Text(i), sweep.Values[i]) << step << " at " << i;
+      TCallInputs swept = base;
+      sweep.Apply(i, swept);
+      ASSERT_EQ(RiskInputs(base, grid.Text(i)).Rules.PercentRisk, swept.Rules.PercentRisk) << step << " at " << i;
+    }
   }
 }
 

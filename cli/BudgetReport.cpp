@@ -124,9 +124,9 @@ std::string Summary(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outco
             figures[TFigureId::fiRiskOfRuinInterval].Text + "), median ending balance " +
             Balance(figures[TFigureId::fiEndingMedian], decimalSeparator) + "\n";
   } else {
-    text += "Risk budget: none; even " + (outcome.Frontier.empty() ? RiskPercent(plan.Grid.Text(0))
-                                                                    : RiskPercent(outcome.Frontier.front().Risk));
-    text += " per trade may have a risk of ruin above ";
+    // How the search ended, said on the last line, tells a stop or a
+    // failure from a first risk already past the limit.
+    text += "Risk budget: none, no risk played has its whole 95% interval of the risk of ruin at or below ";
     text += limit;
     text += "%\n";
   }

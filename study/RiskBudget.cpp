@@ -76,15 +76,24 @@ TGridScan ScanGrid(std::size_t gridSize, int jobs, const TGridProbeFunction& pro
   // therefore played, whatever the order they finish in.
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> end{gridSize};
+  const auto endAt = [&end](std::size_t index) {
+    std::size_t seen = end.load();
+    while (index < seen && !end.compare_exchange_weak(seen, index)) {
+    }
+  };
   const auto worker = [&] {
-    for (;;) {
-      const std::size_t index = next.fetch_add(1);
-      if (index >= end.load()) return;
-      probes[index] = probe(index);
-      if (!EndsScan(probes[index])) continue;
-      std::size_t seen = end.load();
-      while (index < seen && !end.compare_exchange_weak(seen, index)) {
+    try {
+      for (;;) {
+        const std::size_t index = next.fetch_add(1);
+        if (index >= end.load()) return;
+        probes[index] = probe(index);
+        if (EndsScan(probes[index])) endAt(index);
       }
+    } catch (...) {
+      // What a probe raises ends the scan for every worker, then reaches the
+      // caller.
+      endAt(0);
+      throw;
     }
   };
   const int workers = std::max(1, std::min(SweepJobsAtOnce(jobs), static_cast<int>(gridSize)));

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <new>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -150,6 +153,21 @@ TEST(ScanGrid, FindsThePlainScansAnswerWhateverTheJobs) {
       }
     }
   }
+}
+
+// What a probe raises (running out of memory) reaches the caller, and the
+// other workers stop handing out risks rather than play the grid to its end.
+TEST(ScanGrid, WhatAProbeRaisesEndsTheScanAndReachesTheCaller) {
+  std::atomic<int> probed = 0;
+  const auto probe = [&probed](std::size_t index) {
+    ++probed;
+    if (index == 5) throw std::bad_alloc();
+    // Long enough that the throw comes well before the grid's end.
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return TGridProbe{TPointStatus::psDone, TRiskStanding::rsWithin};
+  };
+  EXPECT_THROW(static_cast<void>(ScanGrid(10000, 4, probe)), std::bad_alloc);
+  EXPECT_LT(probed.load(), 10000);
 }
 
 class TQuietMonitor final : public TSweepMonitor {

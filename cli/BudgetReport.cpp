@@ -209,7 +209,9 @@ std::string BudgetText(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& ou
     switch (risk.Point.Status) {
       case TPointStatus::psDone: {
         const TFigures figures = RiskFigures(plan, risk, decimalSeparator);
-        for (const TFrontierColumn& column : shown) cells.push_back(TableCell(figures, column.Figure, decimalSeparator));
+        for (const TFrontierColumn& column : shown) {
+          cells.push_back(TableCell(figures, column.Figure, decimalSeparator));
+        }
         break;
       }
       case TPointStatus::psError: note = "error: " + PrintableText(risk.Point.Error); break;
@@ -327,8 +329,7 @@ std::string BudgetJson(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& ou
   return json.Text() + "\n";
 }
 
-void WriteBudgetCsv(const std::filesystem::path& file, const TRiskBudgetPlan& plan,
-                    const TRiskBudgetOutcome& outcome) {
+void WriteBudgetCsv(const std::filesystem::path& file, const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome) {
   const std::vector<TFrontierColumn> shown = FrontierColumns(plan);
   std::string header = "risk,status,error,standing";
   for (const TFrontierColumn& column : shown) {
@@ -350,8 +351,7 @@ void WriteBudgetCsv(const std::filesystem::path& file, const TRiskBudgetPlan& pl
     line += ',';
     line += StandingName(risk.Standing);
     const bool done = risk.Point.Status == TPointStatus::psDone;
-    const std::optional<TFigures> figures =
-        done ? std::optional<TFigures>(RiskFigures(plan, risk, '.')) : std::nullopt;
+    const std::optional<TFigures> figures = done ? std::optional<TFigures>(RiskFigures(plan, risk, '.')) : std::nullopt;
     for (const TFrontierColumn& column : shown) {
       line += ',';
       if (!figures) {

@@ -43,8 +43,7 @@ struct TBudgetKelly {
 // The header, then one line per risk played: risk, status, error, standing,
 // the frontier's figures as numbers that read back as the same double.
 // Raises ECannotWrite.
-void WriteBudgetCsv(const std::filesystem::path& file, const TRiskBudgetPlan& plan,
-                    const TRiskBudgetOutcome& outcome);
+void WriteBudgetCsv(const std::filesystem::path& file, const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome);
 
 // "25 in steps of 0.05%, up to the first whose whole interval lies above
 // 5%": the risks played and how the search ended.

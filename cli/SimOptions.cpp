@@ -750,7 +750,8 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
      .Metavar = "S",
      .Help = "the step of the risks --max-ruin plays, in percent: a\n"
              "plain decimal above 0 and at most 100 (default 0.05);\n"
-             "each risk is written with the step's decimals",
+             "each risk is i x S worked out on the digits, written\n"
+             "as a --sweep risk= value",
      .Set = SetRiskStep,
      .Needs = "max-ruin",
      .NeedsPercent = true,

@@ -41,9 +41,7 @@ bool EndsScan(const TGridProbe& probe) {
   return probe.Status != TPointStatus::psDone || probe.Standing == TRiskStanding::rsPast;
 }
 
-double MedianEnding(const TBudgetRisk& risk) {
-  return risk.Point.Outcome->Details->Statistics.EndingBalance.Median;
-}
+double MedianEnding(const TBudgetRisk& risk) { return risk.Point.Outcome->Details->Statistics.EndingBalance.Median; }
 
 }  // namespace
 
@@ -116,8 +114,7 @@ TCallInputs RiskInputs(const TCallInputs& base, std::string_view risk) {
   return inputs;
 }
 
-TRiskBudgetOutcome RunRiskBudget(const TRiskBudgetPlan& plan, const TSweepSettings& settings,
-                                 TSweepMonitor& monitor) {
+TRiskBudgetOutcome RunRiskBudget(const TRiskBudgetPlan& plan, const TSweepSettings& settings, TSweepMonitor& monitor) {
   const TRuinCriterion criterion = plan.Criterion ? plan.Criterion : SimulationIntervalCriterion();
   TCallWork work = settings.Work;
   // The median ending balance is among the statistics.

@@ -8,6 +8,7 @@
 // −AvgLoss and AvgLoss for the two outcomes, a list's entry and its risk
 // unit in the list's ticks.
 
+#include <array>
 #include <cstdint>
 
 #include "simulation/Extended.h"
@@ -25,9 +26,10 @@ namespace quorvan {
   const Extended twoPow63 = static_cast<Extended>(std::uint64_t{1} << 63U);
   if (!(x < twoPow63)) return x;
   const Extended whole = (x + twoPow63) - twoPow63;
-  // A select rather than a branch: the fraction goes either way at random.
-  const Extended correction = whole > x ? Extended(1) : Extended(0);
-  return whole - correction;
+  // Picked by an index, not a branch: the fraction rounds either way at
+  // random, which would mislead a branch every other trade.
+  const std::array<Extended, 2> corrections = {Extended(0), Extended(1)};
+  return whole - corrections[whole > x ? 1U : 0U];
 }
 
 // What a trade of `outcome` per lot (at 1R a loss of `unit`) adds to a

@@ -44,6 +44,9 @@ struct TPercentPlay {
   std::int32_t NumTrades = 0;
   // Set only when the runs' records are kept, the only place a goal shows.
   std::optional<std::int32_t> GoalPercent;
+  // With the deposit as the base, the amounts of a loss and of a win of
+  // the two outcomes, the same at every trade.
+  std::array<Extended, 2> DepositAmounts{};
 
   TPercentPlay(const TSimulationParams& p, const TRunRules& rules, double unit, bool keepsRecords)
       : Risk(*rules.PercentRisk),
@@ -53,8 +56,17 @@ struct TPercentPlay {
         MaxDrawdown(p.MaxDrawdown),
         NumTrades(p.NumTrades) {
     if (keepsRecords) GoalPercent = rules.GoalPercent;
+    if (!rules.TradeList) {
+      DepositAmounts = {PercentAmount(Deposit, Risk, -Unit, Unit), PercentAmount(Deposit, Risk, Profit, Unit)};
+    }
   }
 };
+
+// The base of a trade.
+template <TRiskBase kBase>
+double BaseOf(const TPercentPlay& play, double balance) {
+  return kBase == TRiskBase::rbBalance ? balance : play.Deposit;
+}
 
 // The outcome per lot of trade t of a stretch: AvgProfit or −AvgLoss,
 // picked by an index rather than a branch, which the random outcomes would
@@ -64,7 +76,15 @@ struct TTwoOutcomeTrades {
   // −AvgLoss, AvgProfit.
   std::array<double, 2> Outcomes{};
   static constexpr bool kCountsLosses = false;
-  [[nodiscard]] double Outcome(std::int32_t t) const { return Outcomes[Wins.Win(t) ? 1U : 0U]; }
+  template <TRiskBase kBase>
+  [[nodiscard]] Extended Amount(const TPercentPlay& play, double balance, std::int32_t t) const {
+    const std::size_t win = Wins.Win(t) ? 1U : 0U;
+    if constexpr (kBase == TRiskBase::rbDeposit) {
+      return play.DepositAmounts[win];
+    } else {
+      return PercentAmount(balance, play.Risk, Outcomes[win], play.Unit);
+    }
+  }
   [[nodiscard]] static bool Loses(std::int32_t /*t*/) { return false; }
 };
 
@@ -72,22 +92,23 @@ struct TTwoOutcomeTrades {
 struct TListTrades {
   const std::int64_t* Entries = nullptr;
   static constexpr bool kCountsLosses = true;
-  [[nodiscard]] double Outcome(std::int32_t t) const { return static_cast<double>(Entries[t]); }
+  template <TRiskBase kBase>
+  [[nodiscard]] Extended Amount(const TPercentPlay& play, double balance, std::int32_t t) const {
+    return PercentAmount(BaseOf<kBase>(play, balance), play.Risk, static_cast<double>(Entries[t]), play.Unit);
+  }
   [[nodiscard]] bool Loses(std::int32_t t) const { return Entries[t] < 0; }
 };
 
 enum class TTradeEnd { kPlaysOn, kRuined, kOverflow };
 
-// One trade of `run` whose balance and peak stand in `balance` and `peak`:
-// played, or not played where its balance would pass the range of a double
-// (kOverflow, raised by the caller once the trade's draw is taken). `trade`
-// is the trade's place in the run, 0-based; `loses` counts for the losing
-// streak of a list.
-template <bool kRecord, TRiskBase kBase, TRuinRule kRule, bool kCountsLosses>
+// Trade t of `trades`, the trade of `run` at place `trade` (0-based), its
+// balance and peak standing in `balance` and `peak`: played, or not played
+// where its balance would pass the range of a double (kOverflow, raised by
+// the caller once the trade's draw is taken).
+template <bool kRecord, TRiskBase kBase, TRuinRule kRule, typename TTrades>
 inline TTradeEnd PlayPercentTrade(const TPercentPlay& play, double& balance, double& peak, TRunState& run,
-                                  double outcome, bool loses, std::int32_t trade) {
-  const double base = kBase == TRiskBase::rbBalance ? balance : play.Deposit;
-  const Extended sum = static_cast<Extended>(balance) + PercentAmount(base, play.Risk, outcome, play.Unit);
+                                  const TTrades& trades, std::int32_t t, std::int32_t trade) {
+  const Extended sum = static_cast<Extended>(balance) + trades.template Amount<kBase>(play, balance, t);
   const double next = static_cast<double>(sum);
   if (std::isinf(next)) return TTradeEnd::kOverflow;
   balance = next;
@@ -105,8 +126,8 @@ inline TTradeEnd PlayPercentTrade(const TPercentPlay& play, double& balance, dou
           static_cast<Extended>(*play.GoalPercent) * static_cast<Extended>(play.Deposit) * kOneHundredth;
       if (gain >= goal) run.GoalTrade = trade + 1;
     }
-    if constexpr (kCountsLosses) {
-      run.LosingStreak = loses ? run.LosingStreak + 1 : 0;
+    if constexpr (TTrades::kCountsLosses) {
+      run.LosingStreak = trades.Loses(t) ? run.LosingStreak + 1 : 0;
       run.LongestLosingStreak = std::max(run.LongestLosingStreak, run.LosingStreak);
     }
   }
@@ -125,8 +146,8 @@ std::int32_t PlayPercentTrades(const TPercentPlay& play, TRunState& run, const T
   double peak = run.Peak;
   std::int32_t trade = 0;
   while (trade < count) {
-    const TTradeEnd end = PlayPercentTrade<kRecord, kBase, kRule, TTrades::kCountsLosses>(
-        play, balance, peak, run, trades.Outcome(trade), trades.Loses(trade), run.Trades + trade);
+    const TTradeEnd end =
+        PlayPercentTrade<kRecord, kBase, kRule>(play, balance, peak, run, trades, trade, run.Trades + trade);
     ++trade;
     if (end == TTradeEnd::kOverflow) {
       overflow = true;
@@ -217,8 +238,8 @@ void PlaySideBySide(const TPercentPlay& play, const TTwoOutcomeTrades& outcomes,
     for (int i = 0; i < kSideBySide; ++i) {
       if (i >= live) break;
       const auto lane = static_cast<std::size_t>(i);
-      const TTradeEnd end = PlayPercentTrade<kRecord, kBase, kRule, false>(
-          play, balances[lane], peaks[lane], group.Runs[lane], outcomes.Outcome(i * trades + t), false, t);
+      const TTradeEnd end = PlayPercentTrade<kRecord, kBase, kRule>(play, balances[lane], peaks[lane],
+                                                                    group.Runs[lane], outcomes, i * trades + t, t);
       if (end != TTradeEnd::kPlaysOn) {
         group.Runs[lane].Trades = t + 1;
         group.Runs[lane].Ruined = end == TTradeEnd::kRuined;

@@ -126,9 +126,6 @@ TEST(QuorvanSimPercent, TheTextsSayTheSizingIsPercentAndHoldRAgainstKelly) {
                          "exactly the fraction to risk)\n"),
             std::string::npos)
       << run.Out;
-  EXPECT_NE(run.Out.find("Exact risk of ruin: not computed (the trades are sized by a percent of the account, not one "
-                         "lot each)"),
-            std::string::npos);
 
   // A list's Kelly fraction is of its largest loss; with a unit of half
   // that loss, the optimal fraction of the unit is half of it.

@@ -77,7 +77,8 @@ std::string PercentRiskLines(const TFigures& f) {
   } else {
     text += f[fiFirstTradePercent].Text + " of the deposit on the first trade";
     if (!f[fiFirstTradeSteps].Empty()) {
-      text += " (" + f[fiFirstTradeSteps].Text + " steps of " + f[fiLotStep].Text + ")";
+      text += " (" + Counted(f[fiFirstTradeSteps].Count(), f[fiFirstTradeSteps].Text, "step", "steps") + " of " +
+              f[fiLotStep].Text + ")";
     }
     if (list) text += ", at the list's largest loss";
     if (!f[fiKellyMultiple].Empty()) text += ", " + f[fiKellyMultiple].Text + " x Kelly";

@@ -18,6 +18,7 @@
 
 #include "exact/FlushDenormals.h"
 #include "exact/ManyOutcomeRuin.h"
+#include "exact/PercentRuin.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/LotDivision.h"
 #include "simulation/SizingRule.h"
@@ -326,18 +327,13 @@ TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode
 
 TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode mode, const TRunRules& rules,
                                     const TExactRuinBudget& budget, const TExactStopCheck& stopRequested) {
+  if (rules.PercentRisk) return ComputePercentRuinRisk(params, rules, budget, stopRequested);
   TExactRuinRisk result;
   // Each trade then moves the balance by one of a few amounts, whatever the
   // balance.
   const TSizingRule rule = SizingRule(mode);
   if (!AlwaysOneLot(rule)) {
     result.Reason = "the sizing is " + std::string(rule.Caption) + ", not None";
-    return result;
-  }
-  // A percent-sized trade moves the balance by a share of it, not by a few
-  // fixed amounts.
-  if (rules.PercentRisk) {
-    result.Reason = "the trades are sized by a percent of the account, not one lot each";
     return result;
   }
   const TTradeList* list = rules.TradeList.get();

@@ -25,7 +25,7 @@ TPercentTradeRisk ComputePercentTradeRisk(const TSimulationParams& params, const
   // same units: Avg loss twice, or the list's largest loss and its unit in
   // ticks.
   double loss = params.AvgLoss;
-  double unit = params.AvgLoss;
+  double unit = loss;
   if (tradeList != nullptr) {
     const std::int64_t lowest = *std::min_element(tradeList->Ticks.begin(), tradeList->Ticks.end());
     loss = lowest < 0 ? -static_cast<double>(lowest) : 0.0;

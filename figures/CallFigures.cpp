@@ -4,6 +4,7 @@
 #include <string>
 
 #include "simulation/DerivedResults.h"
+#include "simulation/ExtendedArithmetic.h"
 #include "simulation/NumberTexts.h"
 #include "texts/JsonText.h"
 #include "texts/PercentText.h"
@@ -113,7 +114,10 @@ void AddRunStatisticsFigures(TFigures& figures, const TRunStatistics& statistics
   balance(fiEndingMean, ending.Mean);
   balance(fiEndingMin, ending.Min);
   balance(fiEndingMax, ending.Max);
-  balance(fiEndingMedian, ending.Median);
+  // Cut to a whole number in the table, as the mean beside it: a balance
+  // sized by a percent has as many digits as a double holds.
+  figures.Set(fiEndingMedian, ending.Median, FormatGeneral(ending.Median, decimalSeparator),
+              FormatWholeNumber(static_cast<Extended>(ending.Median)));
   const std::optional<double>& medianReturn = ending.MedianReturnPercent;
   figures.Set(fiReturnMedian, Optional(medianReturn), Percent(medianReturn),
               medianReturn ? FormatPercent1(*medianReturn) : "-");

@@ -1,10 +1,12 @@
 #include "study/SimulationCall.h"
 
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "inputs/InputFields.h"
 #include "simulation/NumberTexts.h"
+#include "simulation/PercentAmount.h"
 #include "simulation/RuinSimulator.h"
 #include "simulation/SeedClock.h"
 #include "statistics/RunRecorder.h"
@@ -45,6 +47,13 @@ TSimulationCall::TSimulationCall(TCallInputs inputs, TCallWork work)
   runsGiven_ = params_.NumRuns;
   params_.NumRuns = ClampRunCount(params_.NumRuns);
   inputs_.Rules.PercentRisk = PlayedPercentRisk(inputs_, params_);
+  if (const std::optional<TPercentRisk>& percent = inputs_.Rules.PercentRisk) {
+    try {
+      RequirePlayablePercentRisk(*percent, params_, inputs_.Rules.TradeList != nullptr);
+    } catch (const std::invalid_argument& error) {
+      throw EUnplayableSizing(error.what());
+    }
+  }
 }
 
 TCallOutcome TSimulationCall::Run(TSimulationHost& host, const TExactStopCheck& stopExact) const {

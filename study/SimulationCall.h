@@ -15,6 +15,7 @@
 #include "exact/PercentTradeRisk.h"
 #include "exact/TradeRisk.h"
 #include "inputs/TextFieldStore.h"
+#include "simulation/Exception.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/RunRecord.h"
 #include "simulation/RunRules.h"
@@ -112,6 +113,14 @@ struct TCallOutcome {
   [[nodiscard]] bool Complete() const;
 };
 
+// Percent sizing that the converted inputs leave no way to play: an Avg
+// loss of 0 or below for the two outcomes, a Max # of lots that bounds the
+// steps below one. A point of a sweep fails with it alone.
+class EUnplayableSizing : public Exception {
+public:
+  using Exception::Exception;
+};
+
 // The percent rule the runs play: the inputs' own, its steps bounded by the
 // converted Max # of lots where PercentStepsBound says so.
 [[nodiscard]] std::optional<TPercentRisk> PlayedPercentRisk(const TCallInputs& inputs,
@@ -120,7 +129,8 @@ struct TCallOutcome {
 class TSimulationCall {
 public:
   // Converts the ten field texts in the window's order; raises EConvertError
-  // for the first that is not an integer. With a trade list the profit per
+  // for the first that is not an integer, and EUnplayableSizing for percent
+  // sizing the converted inputs cannot play. With a trade list the profit per
   // trade is the list's mean, and with a goal the outcome says how the runs
   // ended against it.
   TSimulationCall(TCallInputs inputs, TCallWork work);

@@ -6,7 +6,8 @@
 // from a list of 500 in each mode, one at a time and in blocks, and on a
 // strategy beyond what the integer trades prove, where every trade is played
 // by the general rules in extended precision; on strategies that are often
-// ruined; on runs of 350 to 35000 trades; and beside the draws alone (the
+// ruined; on runs of 350 to 35000 trades; sized by the percent of the
+// balance or deposit a trade risks; and beside the draws alone (the
 // trade outcomes asked for and counted, the one cost every engine pays, by
 // the kernel the engine takes and by each kernel the machine has), each
 // case's figure divided by theirs printed after the run.
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "simulation/InstructionSet.h"
+#include "simulation/PercentRisk.h"
 #include "simulation/RuinSimulator.h"
 #include "simulation/RunRules.h"
 #include "simulation/SeedClock.h"
@@ -310,6 +312,37 @@ void BM_EngineTradeList(benchmark::State& state) {
   ReportPerTrade(state, trades);
 }
 
+// Percent sizing of the defaults: 1 % of the balance (or of the deposit) a
+// trade, in fractional positions or in steps of 0.01 lot; trades counted
+// from the records, to be set beside Simple (BM_Engine/mode:1), which
+// risks 25 of 3000, 0.83 %, at the first trade.
+void BM_EnginePercent(benchmark::State& state) {
+  const TSimulationParams params = StrategyParams(TStrategy::kDefaults, state.range(2));
+  TRunRules rules;
+  TPercentRisk risk;
+  risk.Percent = 1.0;
+  risk.Base = state.range(0) == 0 ? TRiskBase::rbBalance : TRiskBase::rbDeposit;
+  if (state.range(1) > 0) risk.StepsPerLot = state.range(1);
+  rules.PercentRisk = risk;
+  const std::int64_t trades = ListTradesPlayed(TSizingMode::smSimple, params, rules);
+  for (auto _ : state) {
+    TQuietHost host(TSizingMode::smSimple);
+    TTradeRandom random;
+    benchmark::DoNotOptimize(TRuinSimulator(kClock).Run(params, rules, host, random));
+  }
+  ReportPerTrade(state, trades);
+}
+
+void PercentCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"deposit", "steps", "runs"});
+  for (const std::int64_t base : {0, 1}) {
+    for (const std::int64_t steps : {0, 100}) {
+      for (const std::int64_t runs : {1000000, 1000}) b->Args({base, steps, runs});
+    }
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
 void ListModes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"mode", "block", "runs"});
   for (const TSizingMode mode : kSizingModes) {
@@ -384,6 +417,7 @@ BENCHMARK(BM_Reference)->Apply(Modes);
 BENCHMARK(BM_EngineRisky)->Apply(RiskyStrategies);
 BENCHMARK(BM_EngineRunLength)->Apply(RunLengths);
 BENCHMARK(BM_EngineTradeList)->Apply(ListModes);
+BENCHMARK(BM_EnginePercent)->Apply(PercentCases);
 
 // The console output, followed by each case's time per trade as a multiple
 // of the draws alone for the same run count (medians when repeated), in

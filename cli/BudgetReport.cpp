@@ -113,6 +113,15 @@ double RiskNumber(const std::string& risk) {
 // The lines above the table.
 std::string Summary(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome, char decimalSeparator) {
   std::string text = "Seed: " + std::to_string(plan.Base.Seed) + "\n";
+  // The rule as a risk sweep states it, R standing for the risk searched.
+  const auto done = std::find_if(outcome.Frontier.begin(), outcome.Frontier.end(),
+                                 [](const TBudgetRisk& risk) { return risk.Point.Status == TPointStatus::psDone; });
+  if (done != outcome.Frontier.end()) {
+    std::string rule = PercentRuleText(MakeSimReport(RiskInputs(plan.Base, done->Risk), *done->Point.Outcome, {}),
+                                       decimalSeparator);
+    rule.replace(0, rule.find(' '), "R");
+    text += "Sizing: percent, " + rule + "\n";
+  }
   const std::string limit = LimitText(plan.MaxRuinPercent);
   if (outcome.Budget) {
     const TBudgetRisk& budget = outcome.Frontier[*outcome.Budget];

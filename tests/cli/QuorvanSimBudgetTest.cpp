@@ -121,14 +121,15 @@ TEST(QuorvanSimBudget, TheTableMarksTheBudgetAndTheRiskPastTheLimit) {
   const auto json = nlohmann::ordered_json::parse(Sim(Joined(Joined(kCommon, kSearch), {"--json"})).Out);
   const std::string budget = json["budget"]["risk"].dump();
   const std::vector<std::string> lines = Lines(table.Out);
-  ASSERT_GE(lines.size(), 9U);
+  ASSERT_GE(lines.size(), 10U);
   EXPECT_EQ(lines[0], "Seed: 3");
-  EXPECT_TRUE(lines[1].starts_with("Risk budget: " + budget + "% per trade")) << lines[1];
-  EXPECT_EQ(lines[4], "Kelly fraction: 10.63% per trade, half Kelly 5.31%");
-  EXPECT_TRUE(lines[5].ends_with(", up to the first whose whole interval lies above 10%")) << lines[5];
-  EXPECT_EQ(lines[7].substr(0, 4), "Risk");
+  EXPECT_TRUE(lines[1].starts_with("Sizing: percent, R of the balance before each trade")) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("Risk budget: " + budget + "% per trade")) << lines[2];
+  EXPECT_EQ(lines[5], "Kelly fraction: 10.63% per trade, half Kelly 5.31%");
+  EXPECT_TRUE(lines[6].ends_with(", up to the first whose whole interval lies above 10%")) << lines[6];
+  EXPECT_EQ(lines[8].substr(0, 4), "Risk");
   std::size_t marked = 0;
-  for (std::size_t i = 9; i < lines.size(); ++i) {
+  for (std::size_t i = 10; i < lines.size(); ++i) {
     EXPECT_LE(lines[i].size(), 80U) << lines[i];
     if (lines[i].find("<- budget") != std::string::npos) {
       ++marked;

@@ -10,6 +10,7 @@
 #include "inputs/InputTable.h"
 #include "simulation/ErrorText.h"
 #include "simulation/SizingRule.h"
+#include "study/SampleUncertainty.h"
 
 namespace quorvan {
 namespace {
@@ -259,6 +260,19 @@ void SetGoal(TSimOptions& options, const TSimOption& row, const std::string& val
 
 void SetSeed(TSimOptions& options, const TSimOption&, const std::string& value) { options.Seed = ParseSeed(value); }
 
+void SetResampleLists(TSimOptions& options, const TSimOption& row, const std::string& value) {
+  const std::int32_t lists = ParseCount(row.Name, value);
+  if (lists < kMinResampledLists || lists > kMaxResampledLists) {
+    throw EUsageError("--resample-list takes a whole number from " + std::to_string(kMinResampledLists) + " to " +
+                      std::to_string(kMaxResampledLists) + ", not " + Quoted(value));
+  }
+  options.ResampleLists = lists;
+}
+
+void SetObservedTrades(TSimOptions& options, const TSimOption& row, const std::string& value) {
+  options.ObservedTrades = ParseCount(row.Name, value);
+}
+
 void SetSeparator(TSimOptions& options, const TSimOption&, const std::string& value) {
   options.DecimalSeparator = ParseSeparator(value);
 }
@@ -419,6 +433,31 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
      .Set = SetBlock,
      .Needs = "trade-list",
      .Sample = "5"},
+    {.Name = "resample-list",
+     .Kind = vkText,
+     .Metavar = "B",
+     .Help = "how sure the answer is, given only the list: also play\n"
+             "B lists (10 to 10000), each drawn from the list with\n"
+             "replacement to its length, with the same options and\n"
+             "seed, and report the risk of ruin over them (median,\n"
+             "p5, p95, the shares above 1%, 5% and 10%), the same of\n"
+             "the median ending balance, the Kelly fraction and the\n"
+             "share reaching the goal, the share of lists with no\n"
+             "edge, and the list's mean with its standard error",
+     .Set = SetResampleLists,
+     .Needs = "trade-list",
+     .Sample = "20"},
+    {.Name = "observed-trades",
+     .Kind = vkText,
+     .Metavar = "N",
+     .Help = "the % wins was measured over N trades: play each whole\n"
+             "% wins weighed by its chance under the Jeffreys\n"
+             "posterior of the wins of N, with the same seed, and\n"
+             "report the figures of --resample-list over them,\n"
+             "weighted (with sizing none the exact risk where it is\n"
+             "computed); not with --trade-list",
+     .Set = SetObservedTrades,
+     .Sample = "200"},
     {.Name = "ruin", .Kind = vkChoice, .Metavar = "RULE", .HelpEntry = RuinHelp, .Set = SetRuin, .Sample = "deposit"},
     {.Name = "goal",
      .Kind = vkText,
@@ -656,6 +695,17 @@ void RequireSweepThatCanRun(const TSimOptions& options) {
   }
 }
 
+// One study of the sample at a time, of the kind of trades the call has.
+void RequireOneSampleStudy(const TSimOptions& options) {
+  if (options.ResampleLists && options.ObservedTrades) {
+    throw EUsageError("--resample-list and --observed-trades cannot both be given: a list's trades are its sample");
+  }
+  if (options.ObservedTrades && options.TradeListFile) {
+    throw EUsageError("--observed-trades is for the two outcomes; with --trade-list, --resample-list draws from the "
+                      "list");
+  }
+}
+
 void RequireNeededOptions(const std::vector<bool>& given) {
   for (const TSimOption& row : kOptions) {
     if (given[OptionIndex(row.Name)] && !row.Needs.empty() && !given[OptionIndex(row.Needs)]) {
@@ -700,6 +750,7 @@ TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
   RequireSweepThatCanRun(options);
   RequireNeededOptions(given);
   RequireTradeListOptionsFit(options);
+  RequireOneSampleStudy(options);
   return options;
 }
 

@@ -79,6 +79,10 @@ struct TSimOptions {
   // Where to write the HTML report, and the equity fan's bands.
   std::optional<std::filesystem::path> ReportFile;
   std::optional<std::filesystem::path> BandsCsvFile;
+  // How sure the answer is: the lists to draw from the trade list, or the
+  // trades the % wins was measured over.
+  std::optional<std::int32_t> ResampleLists;
+  std::optional<std::int64_t> ObservedTrades;
 
   [[nodiscard]] bool IsSweep() const { return !Sweeps.empty(); }
 
@@ -147,7 +151,8 @@ struct TOutputFileOption {
 // cannot be set up or asks for the files of one call, an input of the two
 // outcomes given or swept beside --trade-list, an option of how to read the
 // list (--column, --net, --size-column, --rows-where, --decimal-point,
-// --decimal-comma) or --block without it, or both decimal marks. --help and --version end the parsing where they stand.
+// --decimal-comma) or --block without it, or both decimal marks, --resample-list
+// without a list or beside --observed-trades, --observed-trades beside a list. --help and --version end the parsing where they stand.
 [[nodiscard]] TSimOptions ParseSimOptions(const std::vector<std::string>& arguments);
 
 // The engine's rules for these options, with the list read from

@@ -12,6 +12,7 @@
 #include "simulation/SimulationParams.h"
 #include "statistics/GoalStatistics.h"
 #include "statistics/RunStatistics.h"
+#include "statistics/SampleSpread.h"
 #include "statistics/TradeListSummary.h"
 
 namespace quorvan {
@@ -28,5 +29,8 @@ void AddTradeListFigures(TFigures& figures, const TTradeListSummary& list, char 
 void AddRunStatisticsFigures(TFigures& figures, const TRunStatistics& statistics, const TExactRuinRisk& exact,
                              char decimalSeparator);
 void AddTradeRiskFigures(TFigures& figures, const TTradeRisk& risk, char decimalSeparator);
+// How the figures spread over the samples of the strategy the user's sample
+// allows.
+void AddSampleFigures(TFigures& figures, const TSampleSummary& summary, char decimalSeparator);
 
 }  // namespace quorvan

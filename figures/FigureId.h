@@ -20,6 +20,7 @@ enum class TFigureSection : std::uint8_t {
   fsRuinTrade,
   fsRuin,
   fsTradeRisk,
+  fsUncertainty,
 };
 
 enum class TFigureId : std::uint8_t {
@@ -90,10 +91,36 @@ enum class TFigureId : std::uint8_t {
   fiSwitchStandardLots,
   fiSwitchPercent,
   fiRisksLargestLoss,
+  // How sure the answer is, given the user's sample (--resample-list,
+  // --observed-trades; statistics/SampleSpread.h).
+  fiSampleKind,
+  fiSampleCount,
+  fiSampleObservedTrades,
+  fiSampleObservedWins,
+  fiSampleSkippedMass,
+  fiSampleExactRisks,
+  fiSampleRiskP5,
+  fiSampleRiskMedian,
+  fiSampleRiskP95,
+  fiSampleRiskAbove1,
+  fiSampleRiskAbove5,
+  fiSampleRiskAbove10,
+  fiSampleBalanceP5,
+  fiSampleBalanceMedian,
+  fiSampleBalanceP95,
+  fiSampleKellyP5,
+  fiSampleKellyMedian,
+  fiSampleKellyP95,
+  fiSampleGoalP5,
+  fiSampleGoalMedian,
+  fiSampleGoalP95,
+  fiSampleNoEdge,
+  fiSampleMean,
+  fiSampleMeanError,
 };
 
 // A new figure goes before this one's end: the last of the list.
-inline constexpr std::size_t kFigureCount = static_cast<std::size_t>(TFigureId::fiRisksLargestLoss) + 1;
+inline constexpr std::size_t kFigureCount = static_cast<std::size_t>(TFigureId::fiSampleMeanError) + 1;
 
 [[nodiscard]] constexpr TFigureId FigureAt(std::size_t index) { return static_cast<TFigureId>(index); }
 

@@ -17,6 +17,8 @@ inline constexpr std::array kCsvFigures = {
     TFigureId::fiKellyMultiple,
     // With a goal only.
     TFigureId::fiGoalReached,        TFigureId::fiGoalReachedInterval, TFigureId::fiGoalRuinedFirst,
+    // With --resample-list or --observed-trades only.
+    TFigureId::fiSampleRiskP95,
 };
 
 inline constexpr std::array kTableFigures = {
@@ -25,9 +27,15 @@ inline constexpr std::array kTableFigures = {
     TFigureId::fiFirstTradePercent,  TFigureId::fiKellyMultiple,
     // With a goal only.
     TFigureId::fiGoalReached,        TFigureId::fiGoalReachedInterval, TFigureId::fiGoalRuinedFirst,
+    // With --resample-list or --observed-trades only.
+    TFigureId::fiSampleRiskP95,
 };
 
 // Whether a figure of these orders is one a call has only with a goal.
 [[nodiscard]] inline bool IsGoalFigure(TFigureId figure) { return NameOf(figure).Section == TFigureSection::fsGoal; }
+// Whether a call has it only with a study of its sample.
+[[nodiscard]] inline bool IsSampleFigure(TFigureId figure) {
+  return NameOf(figure).Section == TFigureSection::fsUncertainty;
+}
 
 }  // namespace quorvan

@@ -234,8 +234,10 @@ std::string UncertaintyReport(const TSimReport& report, char decimalSeparator) {
           f[fiSampleNoEdge].Text + "\n";
   text += (lists ? "The list's mean: " : "Edge per lot at the measured rate: ") + f[fiSampleMean].Text +
           ", standard error " + f[fiSampleMeanError].Text + "\n";
-  text += "The risk of ruin above (" + report.Texts.RiskOfRuinText +
-          ") and its 95% interval cover the noise of the runs only; this spread is that of the sample\n";
+  // The two are easily taken for one another: say which is which.
+  text += "The call's risk of ruin (" + report.Texts.RiskOfRuinText;
+  if (f.Has(fiRiskOfRuinInterval)) text += ", 95% interval " + f[fiRiskOfRuinInterval].Text;
+  text += ") and its interval cover the noise of the runs only; this spread is that of the sample\n";
   return text;
 }
 

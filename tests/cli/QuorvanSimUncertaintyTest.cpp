@@ -68,7 +68,7 @@ TEST(QuorvanSimUncertainty, TextSaysWhatTheSpreadIsAndIsNot) {
   for (const char* line : {"\nHow sure: 10 lists drawn from the trade list with replacement",
                            "\nRisk of ruin over the lists: median ", "\nMedian ending balance over the lists: ",
                            "\nKelly fraction over the lists: ", "\nLists with no edge (mean at or below 0): ",
-                           "\nThe list's mean: 24.11, standard error ", "cover the noise of the runs only"}) {
+                           "\nThe list's mean: 24.11, standard error ", "\nThe call's risk of ruin (", ", 95% interval ", ") and its interval cover the noise of the runs only"}) {
     EXPECT_NE(lists.Out.find(line), std::string::npos) << line << "\n" << lists.Out;
   }
   const TProcessOutcome measured = Sim({"--perc-wins", "45", "--seed", "2", "--runs", "300", "--observed-trades", "80"});

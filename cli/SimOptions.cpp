@@ -542,7 +542,9 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
              "the exact risk, and charts of the balance by trade (the\n"
              "equity fan), the ending balances, the largest drawdowns\n"
              "and the runs ruined by each trade, the percentile table\n"
-             "and, with --trade-list, the list's own entries",
+             "and, with --trade-list, the list's own entries; with\n"
+             "--resample-list or --observed-trades a histogram of\n"
+             "the risk of ruin over the samples beside the interval",
      .Set = SetNamedFile,
      .File = &TSimOptions::ReportFile,
      .Sample = "report.html"},

@@ -212,4 +212,11 @@ double SampleRiskOfRuinPercentile(const TSampleSummary& summary, int percent) {
   return WeightedNearestRank(risks, weights, percent);
 }
 
+std::optional<double> SampleRiskOfRuin(const TCallInputs& inputs, const TSampleSettings& settings, int percent,
+                                       const TSampleStopCheck& stop) {
+  const std::optional<TSampleSummary> summary = RunSampleUncertainty(inputs, settings, stop);
+  if (!summary) return std::nullopt;
+  return SampleRiskOfRuinPercentile(*summary, percent);
+}
+
 }  // namespace quorvan

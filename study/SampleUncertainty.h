@@ -57,9 +57,16 @@ using TSampleStopCheck = std::function<bool()>;
                                                                  const TSampleSettings& settings,
                                                                  const TSampleStopCheck& stop = {});
 
-// The risk of ruin at the weighted nearest rank `percent` over the samples
-// of `inputs` (95: the risk that 95% of the equally likely samples stay at
-// or below), from the summary's outcomes.
+// The risk of ruin at the weighted nearest rank `percent` over a study's
+// samples (95: the risk that 95% of the equally likely samples stay at or
+// below), from the summary's outcomes.
 [[nodiscard]] double SampleRiskOfRuinPercentile(const TSampleSummary& summary, int percent);
+
+// What a risk budget asks of each risk it tries, in one call: the risk of
+// ruin at `percent` over the samples of `inputs` (the call's inputs with
+// that risk written in), the same figure as the summary's RiskOfRuin.P95 for
+// 95; empty when a stop came first. Raises as RunSampleUncertainty.
+[[nodiscard]] std::optional<double> SampleRiskOfRuin(const TCallInputs& inputs, const TSampleSettings& settings,
+                                                     int percent = 95, const TSampleStopCheck& stop = {});
 
 }  // namespace quorvan

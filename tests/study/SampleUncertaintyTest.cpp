@@ -166,6 +166,9 @@ TEST(SampleUncertainty, SummaryIsTheNearestRankOfTheSortedLists) {
   EXPECT_EQ(summary->RiskOfRuin.P95, risks[37]);
   EXPECT_EQ(summary->MedianEndingBalance.Median, balances[19]);
   EXPECT_EQ(SampleRiskOfRuinPercentile(*summary, 95), risks[37]);
+  // A risk budget's one call for the same inputs.
+  EXPECT_EQ(SampleRiskOfRuin(ListInputs(200), settings), risks[37]);
+  EXPECT_EQ(SampleRiskOfRuin(ListInputs(200), settings, 50), risks[19]);
   const auto above = [&risks](double threshold) {
     return 100.0 * static_cast<double>(std::count_if(risks.begin(), risks.end(), [&](double r) { return r > threshold; })) /
            40.0;

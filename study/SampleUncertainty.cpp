@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "exact/ExactRuinRisk.h"
 #include "exact/TradeRisk.h"
 #include "inputs/InputTable.h"
+#include "simulation/CountNoun.h"
 #include "simulation/DerivedResults.h"
 #include "statistics/ObservedWinRate.h"
 #include "statistics/Percentile.h"
@@ -48,20 +50,13 @@ struct TSamplePlan {
   TSampleSummary Summary;
 };
 
-std::string Counted(std::size_t count, const char* noun) {
-  std::string text = std::to_string(count);
-  text += ' ';
-  text += noun;
-  if (count != 1) text += 's';
-  return text;
-}
-
 TSamplePlan ListPlan(const TCallInputs& inputs, std::int32_t lists) {
   if (!inputs.Rules.TradeList) throw ESampleError("drawing lists needs a trade list");
   const TTradeList& list = *inputs.Rules.TradeList;
   if (list.Ticks.size() < kMinResampledTrades) {
     std::string message = "a list of ";
-    message += Counted(list.Ticks.size(), "trade");
+    const auto trades = static_cast<std::int64_t>(list.Ticks.size());
+    message += Counted(trades, std::to_string(trades), "trade", "trades");
     message += " cannot say how sure the answer is: lists drawn from fewer than ";
     message += std::to_string(kMinResampledTrades);
     message += " trades repeat a handful of the same entries";

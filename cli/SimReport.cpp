@@ -227,8 +227,8 @@ std::string UncertaintyReport(const TSimReport& report, char decimalSeparator) {
   text += "Kelly fraction " + over + ": " + SpreadText(f, fiSampleKellyMedian, fiSampleKellyP5, fiSampleKellyP95) +
           "\n";
   if (summary.GoalReached) {
-    text += "Goal reached " + over + ": " + SpreadText(f, fiSampleGoalMedian, fiSampleGoalP5, fiSampleGoalP95) +
-            "\n";
+    text += (summary.GoalIsChallenge ? "Challenge passed " : "Goal reached ") + over + ": " +
+            SpreadText(f, fiSampleGoalMedian, fiSampleGoalP5, fiSampleGoalP95) + "\n";
   }
   text += (lists ? "Lists with no edge (mean at or below 0): " : "Win rates with no edge (edge at or below 0): ") +
           f[fiSampleNoEdge].Text + "\n";

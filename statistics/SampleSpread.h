@@ -37,7 +37,8 @@ struct TSampleOutcome {
   // The Kelly fraction in percent; empty when the sample has no loss, where
   // it has no bound (it sorts above every number).
   std::optional<double> KellyPercent;
-  // With a goal: the share of runs reaching it.
+  // With a goal, the share of runs reaching it; with challenge rules, the
+  // share passing the challenge.
   std::optional<double> GoalReachedPercent;
   // The expected profit of one trade of one lot: the list's mean, or the
   // edge per lot at the percent.
@@ -77,8 +78,9 @@ struct TSampleSummary {
   double RiskAbove10 = 0.0;
   TSpread<double> MedianEndingBalance;
   TSpread<std::optional<double>> KellyPercent;
-  // With a goal.
+  // With a goal, or challenge rules (then the share passing).
   std::optional<TSpread<double>> GoalReached;
+  bool GoalIsChallenge = false;
   // The share of samples (by weight) whose mean is at or below 0.
   double NoEdgePercent = 0.0;
   // The user's sample itself: the list's mean with its standard error

@@ -131,7 +131,14 @@ std::optional<TSampleOutcome> PlaySample(const TCallInputs& base, TSampleKind ki
   figures.MedianEndingBalance = NearestRankValues<double>(endings, std::span<const int>(&median, 1)).front();
   const TTradeRisk risk = ComputeTradeRisk(outcome.Params, inputs.Sizing, inputs.Rules.TradeList.get());
   figures.KellyPercent = risk.KellyPercent;
-  if (outcome.Goal) figures.GoalReachedPercent = outcome.Goal->ReachedPercent;
+  if (inputs.Rules.Challenge) {
+    const auto passed = std::count_if(outcome.Records.begin(), outcome.Records.end(), [](const TRunRecord& record) {
+      return record.ChallengeEnd == TChallengeEnd::cePassed;
+    });
+    figures.GoalReachedPercent = 100.0 * static_cast<double>(passed) / static_cast<double>(outcome.Records.size());
+  } else if (outcome.Goal) {
+    figures.GoalReachedPercent = outcome.Goal->ReachedPercent;
+  }
   if (kind == TSampleKind::skTradeLists) {
     figures.Mean = TradeListMean(*inputs.Rules.TradeList);
   } else {
@@ -193,6 +200,7 @@ std::optional<TSampleSummary> RunSampleUncertainty(const TCallInputs& inputs, co
   }
   TSampleSummary summary = std::move(plan.Summary);
   summary.Samples = static_cast<std::int64_t>(count);
+  summary.GoalIsChallenge = inputs.Rules.Challenge.has_value();
   SummarizeSamples(summary, std::move(outcomes));
   return summary;
 }

@@ -328,9 +328,9 @@ TEST(SampleUncertainty, ObservedTradesPlayEachPercentWithItsExactRisk) {
 TEST(SampleSpread, WeightedRankIsTheRankOfTheCopiedValues) {
   const std::vector<double> values = {4.5, -1.0, 7.25, 3.0, 3.0, 12.0, 0.5};
   const std::vector<double> weights = {3.0, 1.0, 2.0, 5.0, 1.0, 4.0, 2.0};
-  std::vector<double> copied;
-  for (std::size_t i = 0; i < values.size(); ++i) copied.insert(copied.end(), static_cast<std::size_t>(weights[i]), values[i]);
-  std::sort(copied.begin(), copied.end());
+  // Each value as many times as it weighs, in ascending order.
+  const std::vector<double> copied = {-1.0, 0.5, 0.5, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0, 4.5,
+                                      4.5,  4.5, 7.25, 7.25, 12.0, 12.0, 12.0, 12.0};
   for (const int percent : {0, 1, 5, 25, 50, 61, 75, 95, 100}) {
     EXPECT_EQ(WeightedNearestRank(values, weights, percent), copied[NearestRank(percent, copied.size()) - 1]) << percent;
   }

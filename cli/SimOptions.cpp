@@ -587,7 +587,8 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
      .Metavar = "N",
      .Help = "points run at once, 1 to 1024 (default: the hardware\n"
              "threads; more than those run as many as there are, and\n"
-             "a line on standard error says so)",
+             "a line on standard error says so); also the lists or\n"
+             "win rates of --resample-list and --observed-trades",
      .Set = SetJobs,
      .Sample = "2"},
     {.Name = "csv",

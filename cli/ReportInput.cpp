@@ -97,6 +97,7 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, 
   run.Bands = outcome.Fan->Bands;
   run.FanRuns = outcome.Fan->Runs;
   run.Paths = outcome.Fan->Paths;
+  run.Uncertainty = report.Uncertainty;
   return run;
 }
 

@@ -12,6 +12,7 @@
 #include "simulation/ErrorText.h"
 #include "simulation/SizingRule.h"
 #include "study/RiskGrid.h"
+#include "study/SampleUncertainty.h"
 
 namespace quorvan {
 namespace {
@@ -373,6 +374,19 @@ void SetRiskStep(TSimOptions& options, const TSimOption&, const std::string& val
   options.RiskStep = ParseRiskStep(value);
 }
 
+void SetResampleLists(TSimOptions& options, const TSimOption& row, const std::string& value) {
+  const std::int32_t lists = ParseCount(row.Name, value);
+  if (lists < kMinResampledLists || lists > kMaxResampledLists) {
+    throw EUsageError("--resample-list takes a whole number from " + std::to_string(kMinResampledLists) + " to " +
+                      std::to_string(kMaxResampledLists) + ", not " + Quoted(value));
+  }
+  options.ResampleLists = lists;
+}
+
+void SetObservedTrades(TSimOptions& options, const TSimOption& row, const std::string& value) {
+  options.ObservedTrades = ParseCount(row.Name, value);
+}
+
 void SetSeparator(TSimOptions& options, const TSimOption&, const std::string& value) {
   options.DecimalSeparator = ParseSeparator(value);
 }
@@ -586,6 +600,31 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
      .Set = SetBlock,
      .Needs = "trade-list",
      .Sample = "5"},
+    {.Name = "resample-list",
+     .Kind = vkText,
+     .Metavar = "B",
+     .Help = "how sure the answer is, given only the list: also play\n"
+             "B lists (10 to 10000), each drawn from the list with\n"
+             "replacement to its length, with the same options and\n"
+             "seed, and report the risk of ruin over them (median,\n"
+             "p5, p95, the shares above 1%, 5% and 10%), the same of\n"
+             "the median ending balance, the Kelly fraction and the\n"
+             "share reaching the goal, the share of lists with no\n"
+             "edge, and the list's mean with its standard error",
+     .Set = SetResampleLists,
+     .Needs = "trade-list",
+     .Sample = "20"},
+    {.Name = "observed-trades",
+     .Kind = vkText,
+     .Metavar = "N",
+     .Help = "the % wins was measured over N trades: play each whole\n"
+             "% wins weighed by its chance under the Jeffreys\n"
+             "posterior of the wins of N, with the same seed, and\n"
+             "report the figures of --resample-list over them,\n"
+             "weighted (with sizing none the exact risk where it is\n"
+             "computed); not with --trade-list",
+     .Set = SetObservedTrades,
+     .Sample = "200"},
     {.Name = "ruin", .Kind = vkChoice, .Metavar = "RULE", .HelpEntry = RuinHelp, .Set = SetRuin, .Sample = "deposit"},
     {.Name = "goal",
      .Kind = vkText,
@@ -670,7 +709,9 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
              "the exact risk, and charts of the balance by trade (the\n"
              "equity fan), the ending balances, the largest drawdowns\n"
              "and the runs ruined by each trade, the percentile table\n"
-             "and, with --trade-list, the list's own entries",
+             "and, with --trade-list, the list's own entries; with\n"
+             "--resample-list or --observed-trades a histogram of\n"
+             "the risk of ruin over the samples beside the interval",
      .Set = SetNamedFile,
      .File = &TSimOptions::ReportFile,
      .Sample = "report.html"},
@@ -716,7 +757,8 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
      .Metavar = "N",
      .Help = "points run at once, 1 to 1024 (default: the hardware\n"
              "threads; more than those run as many as there are, and\n"
-             "a line on standard error says so)",
+             "a line on standard error says so); also the lists or\n"
+             "win rates of --resample-list and --observed-trades",
      .Set = SetJobs,
      .Sample = "2"},
     {.Name = "csv",
@@ -915,6 +957,17 @@ void RequireBudgetThatCanRun(const TSimOptions& options) {
   if (options.RiskPercent) throw EUsageError("--risk is what --max-ruin searches for; give one or the other");
 }
 
+// One study of the sample at a time, of the kind of trades the call has.
+void RequireOneSampleStudy(const TSimOptions& options) {
+  if (options.ResampleLists && options.ObservedTrades) {
+    throw EUsageError("--resample-list and --observed-trades cannot both be given: a list's trades are its sample");
+  }
+  if (options.ObservedTrades && options.TradeListFile) {
+    throw EUsageError("--observed-trades is for the two outcomes; with --trade-list, --resample-list draws from the "
+                      "list");
+  }
+}
+
 void RequireNeededOptions(const std::vector<bool>& given) {
   for (const TSimOption& row : kOptions) {
     if (given[OptionIndex(row.Name)] && !row.Needs.empty() && !given[OptionIndex(row.Needs)]) {
@@ -961,6 +1014,7 @@ TSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
   RequireNeededOptions(given);
   RequireTradeListOptionsFit(options);
   RequirePercentOptionsFit(options, given);
+  RequireOneSampleStudy(options);
   return options;
 }
 

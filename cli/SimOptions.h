@@ -95,6 +95,10 @@ struct TSimOptions {
   // Where to write the HTML report, and the equity fan's bands.
   std::optional<std::filesystem::path> ReportFile;
   std::optional<std::filesystem::path> BandsCsvFile;
+  // How sure the answer is: the lists to draw from the trade list, or the
+  // trades the % wins was measured over.
+  std::optional<std::int32_t> ResampleLists;
+  std::optional<std::int64_t> ObservedTrades;
 
   [[nodiscard]] bool IsSweep() const { return !Sweeps.empty(); }
   [[nodiscard]] bool IsBudget() const { return MaxRuinPercent.has_value(); }
@@ -168,7 +172,8 @@ struct TOutputFileOption {
 // list (--column, --net, --size-column, --rows-where, --decimal-point,
 // --decimal-comma) or --block without it, or both decimal marks; an option
 // of percent sizing without --sizing percent, percent sizing without a risk
-// (--risk or --sweep risk=) or beside the inputs it does not use. --help and --version end the parsing where they stand.
+// (--risk or --sweep risk=) or beside the inputs it does not use; --resample-list
+// without a list or beside --observed-trades, --observed-trades beside a list. --help and --version end the parsing where they stand.
 [[nodiscard]] TSimOptions ParseSimOptions(const std::vector<std::string>& arguments);
 
 // The engine's rules for these options, with the list read from

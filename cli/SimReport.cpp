@@ -217,7 +217,98 @@ void WriteInputs(TJsonWriter& json, const TSimReport& report) {
   json.EndObject();
 }
 
+// The figures of the study, then every sample's own: what the quantiles and
+// the report's histogram are taken over.
+void WriteUncertainty(TJsonWriter& json, const TFigures& figures, const TSampleSummary& summary) {
+  json.Key("uncertainty").Object();
+  WriteFigureMembers(json, figures, TFigureSection::fsUncertainty);
+  const bool lists = summary.Kind == TSampleKind::skTradeLists;
+  json.Key("outcomes").Array();
+  for (const TSampleOutcome& outcome : summary.Outcomes) {
+    json.Object();
+    json.Key(lists ? "list" : "perc_wins").Value(outcome.Index);
+    json.Key("weight").Value(outcome.Weight);
+    json.Key("risk_of_ruin").Value(outcome.RiskOfRuinPercent);
+    json.Key("exact_risk").Value(outcome.ExactRisk);
+    json.Key("median_balance").Value(outcome.MedianEndingBalance);
+    json.Key("kelly_percent");
+    if (outcome.KellyPercent) {
+      json.Value(*outcome.KellyPercent);
+    } else {
+      json.Null();
+    }
+    json.Key("goal_reached");
+    if (outcome.GoalReachedPercent) {
+      json.Value(*outcome.GoalReachedPercent);
+    } else {
+      json.Null();
+    }
+    json.Key("mean").Value(outcome.Mean);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
+// "median 2.10%, p5 0.00%, p95 28.70%".
+std::string SpreadText(const TFigures& f, TFigureId median, TFigureId p5, TFigureId p95) {
+  std::string text = "median ";
+  text += f[median].Text;
+  text += ", p5 ";
+  text += f[p5].Text;
+  text += ", p95 ";
+  text += f[p95].Text;
+  return text;
+}
+
 }  // namespace
+
+std::string UncertaintyReport(const TSimReport& report, char decimalSeparator) {
+  const TFigures f = ReportFigures(report, decimalSeparator);
+  const TSampleSummary& summary = *report.Uncertainty;
+  const bool lists = summary.Kind == TSampleKind::skTradeLists;
+  const std::string over = lists ? "over the lists" : "over the win rates";
+  std::string text;
+  if (lists) {
+    text += "How sure: " + Counted(summary.Samples, f[fiSampleCount].Text, "list", "lists") +
+            " drawn from the trade list with replacement, each as long as the list and played with the same seed\n";
+  } else {
+    text += "How sure: % wins measured as " + f[fiSampleObservedWins].Text + " wins of " +
+            f[fiSampleObservedTrades].Text + " trades, " +
+            Counted(summary.Samples, f[fiSampleCount].Text, "whole percent", "whole percents") +
+            " played with the same seed, each weighed by its mass under Beta(" +
+            FormatGeneral(static_cast<double>(summary.ObservedWins) + 0.5, '.') + ", " +
+            FormatGeneral(static_cast<double>(summary.ObservedTrades - summary.ObservedWins) + 0.5, '.') +
+            ") (left out: " + f[fiSampleSkippedMass].Text + " of the mass)\n";
+  }
+  text += "Risk of ruin " + over + ": " + SpreadText(f, fiSampleRiskMedian, fiSampleRiskP5, fiSampleRiskP95);
+  if (!lists) {
+    text += summary.ExactRisks == summary.Samples ? " (each the exact risk)"
+            : summary.ExactRisks == 0            ? " (each simulated)"
+                                                 : " (exact for " + f[fiSampleExactRisks].Text + " of " +
+                                                       f[fiSampleCount].Text + ", the others simulated)";
+  }
+  text += "\n";
+  text += "Risk of ruin above 1%: " + f[fiSampleRiskAbove1].Text + ", above 5%: " + f[fiSampleRiskAbove5].Text +
+          ", above 10%: " + f[fiSampleRiskAbove10].Text + (lists ? " of the lists\n" : " of the weight\n");
+  text += "Median ending balance " + over + ": " +
+          SpreadText(f, fiSampleBalanceMedian, fiSampleBalanceP5, fiSampleBalanceP95) + "\n";
+  text += "Kelly fraction " + over + ": " + SpreadText(f, fiSampleKellyMedian, fiSampleKellyP5, fiSampleKellyP95) +
+          "\n";
+  if (summary.GoalReached) {
+    text += (summary.GoalIsChallenge ? "Challenge passed " : "Goal reached ") + over + ": " +
+            SpreadText(f, fiSampleGoalMedian, fiSampleGoalP5, fiSampleGoalP95) + "\n";
+  }
+  text += (lists ? "Lists with no edge (mean at or below 0): " : "Win rates with no edge (edge at or below 0): ") +
+          f[fiSampleNoEdge].Text + "\n";
+  text += (lists ? "The list's mean: " : "Edge per lot at the measured rate: ") + f[fiSampleMean].Text +
+          ", standard error " + f[fiSampleMeanError].Text + "\n";
+  // The two are easily taken for one another: say which is which.
+  text += "The call's risk of ruin (" + report.Texts.RiskOfRuinText;
+  if (f.Has(fiRiskOfRuinInterval)) text += ", 95% interval " + f[fiRiskOfRuinInterval].Text;
+  text += ") and its interval cover the noise of the runs only; this spread is that of the sample\n";
+  return text;
+}
 
 TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome, const TTradeListSource& source) {
   TSimReport report;
@@ -248,6 +339,7 @@ TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome,
   report.Result = outcome.Result;
   report.Texts = outcome.Texts;
   report.Details = outcome.Details;
+  report.Uncertainty = outcome.Uncertainty;
   return report;
 }
 
@@ -312,6 +404,7 @@ TFigures ReportFigures(const TSimReport& report, char decimalSeparator) {
     AddTradeRiskFigures(figures, details->TradeRisk, decimalSeparator);
     if (details->PercentKelly) AddPercentKellyFigures(figures, *details->PercentKelly);
   }
+  if (report.Uncertainty) AddSampleFigures(figures, *report.Uncertainty, decimalSeparator);
   return figures;
 }
 
@@ -449,6 +542,7 @@ void WriteJsonReport(TJsonWriter& json, const TSimReport& report) {
   WriteInputs(json, report);
   WriteFigureSection(json, figures, TFigureSection::fsRun);
   WriteFigureSection(json, figures, TFigureSection::fsGoal);
+  if (report.Uncertainty) WriteUncertainty(json, figures, *report.Uncertainty);
   if (report.Details) {
     json.Key("statistics").Object();
     for (const TFigureSection section : {TFigureSection::fsTradeList, TFigureSection::fsRiskOfRuin,

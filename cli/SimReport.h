@@ -68,6 +68,8 @@ struct TSimReport {
   std::optional<TSimDetails> Details;
   // Set with --goal.
   std::optional<TSimGoal> Goal;
+  // Set with --resample-list or --observed-trades.
+  std::optional<TSampleSummary> Uncertainty;
 };
 
 // The report of a call that ran; `source` says how its trade list was read
@@ -94,6 +96,9 @@ struct TSimReport {
 // result texts write theirs; balances and the edge with
 // `decimalSeparator`, as the profit per trade.
 [[nodiscard]] std::string DetailsReport(const TSimReport& report, char decimalSeparator);
+// The lines that --resample-list and --observed-trades add, for a report
+// with a study of its sample.
+[[nodiscard]] std::string UncertaintyReport(const TSimReport& report, char decimalSeparator);
 // The two lines that --goal adds, for a report with a goal.
 [[nodiscard]] std::string GoalReport(const TSimGoal& goal, char decimalSeparator);
 // One line holding one JSON object, with a "statistics" object when the

@@ -44,16 +44,23 @@ TFigures OutcomeFigures(const TCallInputs& inputs, const TCallOutcome& outcome, 
   return ReportFigures(MakeSimReport(inputs, outcome, {}), decimalSeparator);
 }
 
-bool HasGoal(const TCallInputs& inputs) { return inputs.Rules.GoalPercent.has_value(); }
 bool HasPercent(const TCallInputs& inputs) { return inputs.Rules.PercentRisk.has_value(); }
 
-// The figures of an order that a call shows: those of a goal only with one,
-// those of percent sizing only under it.
+// What decides the columns beyond those every call has.
+struct TShownSections {
+  bool Goal = false;
+  bool Percent = false;
+  bool Sample = false;
+};
+
+// The figures of an order that a call shows: those of a goal, of percent
+// sizing or of a study of its sample only with one.
 template <std::size_t N>
-std::vector<TFigureId> Shown(const std::array<TFigureId, N>& order, const TCallInputs& inputs) {
+std::vector<TFigureId> Shown(const std::array<TFigureId, N>& order, TShownSections sections) {
   std::vector<TFigureId> figures;
   for (const TFigureId figure : order) {
-    if ((HasGoal(inputs) || !IsGoalFigure(figure)) && (HasPercent(inputs) || !IsPercentFigure(figure))) {
+    if ((sections.Goal || !IsGoalFigure(figure)) && (sections.Percent || !IsPercentFigure(figure)) &&
+        (sections.Sample || !IsSampleFigure(figure))) {
       figures.push_back(figure);
     }
   }
@@ -65,10 +72,25 @@ std::string AxisCell(const TSweepAxis& axis, const std::string& value) {
   return axis.IsRisk() ? value + "%" : PrintableText(value);
 }
 
-std::vector<std::string> FigureCells(const TCallInputs& inputs, const TCallOutcome& outcome, char decimalSeparator) {
+// The columns of a call: a sweep's points all have a study of the sample,
+// or none has.
+TShownSections SectionsOf(const TCallInputs& inputs, bool sample) {
+  return {inputs.Rules.GoalPercent.has_value(), HasPercent(inputs), sample};
+}
+
+bool HasSample(const std::vector<TPointOutcome>& points) {
+  return std::any_of(points.begin(), points.end(), [](const TPointOutcome& point) {
+    return point.Status == TPointStatus::psDone && point.Outcome->Uncertainty.has_value();
+  });
+}
+
+std::vector<std::string> FigureCells(const TCallInputs& inputs, const TCallOutcome& outcome, bool sample,
+                                     char decimalSeparator) {
   const TFigures figures = OutcomeFigures(inputs, outcome, decimalSeparator);
   std::vector<std::string> cells;
-  for (const TFigureId figure : Shown(kTableFigures, inputs)) cells.push_back(figures[figure].ShortText());
+  for (const TFigureId figure : Shown(kTableFigures, SectionsOf(inputs, sample))) {
+    cells.push_back(figures[figure].ShortText());
+  }
   return cells;
 }
 
@@ -84,9 +106,9 @@ std::string CsvField(std::string_view text) {
 
 // The columns after the swept values: the status and the error, then those
 // of kCsvFigures.
-std::vector<std::string> CsvFigureNames(const TCallInputs& inputs) {
+std::vector<std::string> CsvFigureNames(TShownSections sections) {
   std::vector<std::string> names = {"status", "error"};
-  for (const TFigureId figure : Shown(kCsvFigures, inputs)) {
+  for (const TFigureId figure : Shown(kCsvFigures, sections)) {
     const TFigureName name = NameOf(figure);
     if (figure == TFigureId::fiRiskOfRuinInterval || figure == TFigureId::fiGoalReachedInterval) {
       names.push_back(std::string(name.CsvColumn) + "_low");
@@ -98,11 +120,11 @@ std::vector<std::string> CsvFigureNames(const TCallInputs& inputs) {
   return names;
 }
 
-std::string CsvFigureHeader(const TCallInputs& inputs) {
+std::string CsvFigureHeader(TShownSections sections) {
   std::string header;
   // Appended piece by piece: GCC 12's -O3 sees an overlapping copy in
   // "," + text where there is none.
-  for (const std::string& name : CsvFigureNames(inputs)) {
+  for (const std::string& name : CsvFigureNames(sections)) {
     if (!header.empty()) header += ',';
     header += name;
   }
@@ -118,22 +140,23 @@ std::string CsvNumber(const TFigureValue& value) {
 
 // A swept runs column beside the runs the point used would be two columns
 // of one name, and the swept text is not always the count used (a clamp).
-std::string CsvAxisColumn(const std::string& name, const TCallInputs& inputs) {
-  const std::vector<std::string> names = CsvFigureNames(inputs);
+std::string CsvAxisColumn(const std::string& name, TShownSections sections) {
+  const std::vector<std::string> names = CsvFigureNames(sections);
   const bool taken = std::find(names.begin(), names.end(), name) != names.end();
   return taken ? "sweep_" + name : name;
 }
 
 // The status, the error and the figures of one line; the figures empty
 // without an outcome.
-std::string CsvFigures(const TCallInputs& inputs, std::string_view status, const std::string& error,
+std::string CsvFigures(const TCallInputs& inputs, bool sample, std::string_view status, const std::string& error,
                        const TCallOutcome* call) {
+  const TShownSections sections = SectionsOf(inputs, sample);
   std::string line = CsvField(status) + "," + CsvField(error);
-  if (call == nullptr) return line + std::string(CsvFigureNames(inputs).size() - 2, ',');
+  if (call == nullptr) return line + std::string(CsvFigureNames(sections).size() - 2, ',');
   const TFigures figures = OutcomeFigures(inputs, *call, '.');
   // Appended piece by piece: GCC 12's -O3 sees an overlapping copy in
   // "," + text where there is none.
-  for (const TFigureId figure : Shown(kCsvFigures, inputs)) {
+  for (const TFigureId figure : Shown(kCsvFigures, sections)) {
     const TFigureValue& value = figures[figure].Value;
     line += ',';
     if (const auto* interval = std::get_if<TPercentInterval>(&value)) {
@@ -168,7 +191,8 @@ std::string SweepPercentRule(const TSweepPlan& plan, const std::vector<TPointOut
 std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>& points, char decimalSeparator) {
   std::vector<TColumn> columns;
   for (const TSweepAxis& axis : plan.Axes) columns.push_back({"", axis.Name, axis.IsSizing()});
-  for (const TFigureId figure : Shown(kTableFigures, plan.Base)) {
+  const bool sample = HasSample(points);
+  for (const TFigureId figure : Shown(kTableFigures, SectionsOf(plan.Base, sample))) {
     const TFigureName name = NameOf(figure);
     columns.push_back({std::string(name.TableUpper), std::string(name.TableLower), false});
   }
@@ -187,7 +211,7 @@ std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>&
     const TPointOutcome& outcome = points[point];
     switch (outcome.Status) {
       case TPointStatus::psDone: {
-        const std::vector<std::string> figures = FigureCells(plan.PointInputs(point), *outcome.Outcome, decimalSeparator);
+        const std::vector<std::string> figures = FigureCells(plan.PointInputs(point), *outcome.Outcome, sample, decimalSeparator);
         cells.insert(cells.end(), figures.begin(), figures.end());
         notes.emplace_back();
         break;
@@ -280,15 +304,17 @@ void WriteSweepCsv(const std::filesystem::path& file, const TSweepPlan& plan,
                    const std::vector<TPointOutcome>& points) {
   TOutputFile csv(file);
   std::string header;
-  for (const TSweepAxis& axis : plan.Axes) header += CsvField(CsvAxisColumn(axis.Name, plan.Base)) + ",";
-  csv.Write(header + CsvFigureHeader(plan.Base) + "\n");
+  const bool sample = HasSample(points);
+  const TShownSections sections = SectionsOf(plan.Base, sample);
+  for (const TSweepAxis& axis : plan.Axes) header += CsvField(CsvAxisColumn(axis.Name, sections)) + ",";
+  csv.Write(header + CsvFigureHeader(sections) + "\n");
   for (std::size_t point = 0; point < points.size(); ++point) {
     std::string line;
     for (const std::string& value : plan.Values(point)) line += CsvField(value) + ",";
     const TPointOutcome& outcome = points[point];
     const bool done = outcome.Status == TPointStatus::psDone;
     csv.Write(line +
-              CsvFigures(plan.PointInputs(point), StatusName(outcome.Status), outcome.Error,
+              CsvFigures(plan.PointInputs(point), sample, StatusName(outcome.Status), outcome.Error,
                          done ? &*outcome.Outcome : nullptr) +
               "\n");
   }
@@ -297,9 +323,10 @@ void WriteSweepCsv(const std::filesystem::path& file, const TSweepPlan& plan,
 
 void WriteCallCsv(const std::filesystem::path& file, const TCallInputs& inputs, const TCallOutcome& outcome) {
   TOutputFile csv(file);
-  csv.Write(CsvFigureHeader(inputs) + "\n");
+  const bool sample = outcome.Uncertainty.has_value();
+  csv.Write(CsvFigureHeader(SectionsOf(inputs, sample)) + "\n");
   const bool stopped = outcome.Result.RunsCompleted < outcome.Params.NumRuns;
-  csv.Write(CsvFigures(inputs, stopped ? "stopped" : "done", {}, &outcome) + "\n");
+  csv.Write(CsvFigures(inputs, sample, stopped ? "stopped" : "done", {}, &outcome) + "\n");
   csv.Close();
 }
 

@@ -47,6 +47,7 @@
 #include "statistics/RunStatistics.h"
 #include "study/SimulationCall.h"
 #include "study/RiskBudget.h"
+#include "study/SampleUncertainty.h"
 #include "study/Sweep.h"
 #include "tradelist/TradeListReader.h"
 
@@ -147,6 +148,19 @@ TCallWork CallWork(const TSimOptions& options) {
   return work;
 }
 
+// The study of the sample the options ask for, if any; `jobs` as --jobs
+// says (0: the caller's arena).
+std::optional<TSampleSettings> SampleSettingsOf(const TSimOptions& options, int jobs) {
+  if (!options.ResampleLists && !options.ObservedTrades) return std::nullopt;
+  TSampleSettings settings;
+  settings.Lists = options.ResampleLists;
+  settings.ObservedTrades = options.ObservedTrades;
+  settings.Jobs = jobs;
+  return settings;
+}
+
+int JobsOf(const TSimOptions& options) { return options.Jobs ? *options.Jobs : DefaultSweepJobs(); }
+
 bool WantsProgress(const TSimOptions& options) { return options.Progress.value_or(::isatty(STDERR_FILENO) == 1); }
 
 // Said once, on standard error: the JSON's runs_requested alone is easy to
@@ -203,6 +217,11 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
     TCallOutcome outcome = call.RunSimulation(host);
     if (progress) progress->Finish(outcome.Result.RunsCompleted);
     call.Complete(outcome, [] { return InterruptFlag() != 0; });
+    if (const std::optional<TSampleSettings> sample = SampleSettingsOf(options, SweepJobsAtOnce(JobsOf(options)));
+        sample && outcome.Complete()) {
+      outcome.Uncertainty = RunSampleUncertainty(inputs, *sample, [] { return InterruptFlag() != 0; });
+      if (!outcome.Uncertainty) std::fputs("quorvan-sim: stopped before every sample was played; no spread over them\n", stderr);
+    }
 
     // The files come before the results, so that the results are printed
     // only when everything asked for has been written.
@@ -227,6 +246,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
       if (report.Percent) printed += PercentSizingLine(report, separator);
       if (report.Goal) printed += "\n" + GoalReport(*report.Goal, separator);
       if (report.Details) printed += "\n" + DetailsReport(report, separator);
+      if (report.Uncertainty) printed += "\n" + UncertaintyReport(report, separator);
     }
     WriteOut(printed);
     const int status = FinishOutput();
@@ -237,6 +257,10 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
     std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
     return kExitFailure;
   } catch (const ETradeListError& error) {
+    std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
+    return kExitFailure;
+  } catch (const ESampleError& error) {
+    if (progress) progress->Abandon();
     std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
     return kExitFailure;
   } catch (const EConvertError& error) {
@@ -267,13 +291,15 @@ int Sweep(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeL
   const std::optional<std::size_t> listTrades = ListTrades(tradeList);
   const TSweepPlan plan{CallInputs(options, fields, std::move(tradeList.List)), options.Sweeps};
   TSweepSettings settings;
-  settings.Jobs = options.Jobs ? *options.Jobs : DefaultSweepJobs();
+  settings.Jobs = JobsOf(options);
   NoteJobsAtOnce(settings.Jobs, "points");
   settings.Work = CallWork(options);
   // Every point carries the statistics; the exact risk only shows in the
   // JSON, so only the JSON pays for it.
   settings.Work.Details = true;
   settings.Work.ExactRisk = options.Json;
+  // Each point's samples share the points' jobs.
+  settings.Sample = SampleSettingsOf(options, 0);
   std::vector<TPointOutcome> points;
   try {
     const TStopOnInterrupt stopOnInterrupt;

@@ -213,4 +213,55 @@ void AddPercentKellyFigures(TFigures& figures, const TPercentKelly& kelly) {
               kelly.FirstTradeSteps ? std::to_string(*kelly.FirstTradeSteps) : "-");
 }
 
+void AddSampleFigures(TFigures& figures, const TSampleSummary& summary, char decimalSeparator) {
+  const bool lists = summary.Kind == TSampleKind::skTradeLists;
+  const std::string kind = lists ? "trade lists" : "observed trades";
+  figures.Set(fiSampleKind, kind, kind);
+  figures.Set(fiSampleCount, summary.Samples, std::to_string(summary.Samples));
+  const auto countOrEmpty = [&figures, lists](TFigureId figure, std::int64_t count) {
+    figures.Set(figure, lists ? TFigureValue() : TFigureValue(count), lists ? "-" : std::to_string(count));
+  };
+  countOrEmpty(fiSampleObservedTrades, summary.ObservedTrades);
+  countOrEmpty(fiSampleObservedWins, summary.ObservedWins);
+  figures.Set(fiSampleSkippedMass, lists ? TFigureValue() : TFigureValue(summary.SkippedMass),
+              lists ? "-" : FormatPercent2(100.0 * summary.SkippedMass));
+  figures.Set(fiSampleExactRisks, summary.ExactRisks, std::to_string(summary.ExactRisks));
+  const auto percent = [&figures](TFigureId figure, double value) {
+    figures.Set(figure, value, FormatPercent2(value), FormatPercent1(value));
+  };
+  percent(fiSampleRiskP5, summary.RiskOfRuin.P5);
+  percent(fiSampleRiskMedian, summary.RiskOfRuin.Median);
+  percent(fiSampleRiskP95, summary.RiskOfRuin.P95);
+  percent(fiSampleRiskAbove1, summary.RiskAbove1);
+  percent(fiSampleRiskAbove5, summary.RiskAbove5);
+  percent(fiSampleRiskAbove10, summary.RiskAbove10);
+  const auto balance = [&figures, decimalSeparator](TFigureId figure, double value) {
+    figures.Set(figure, value, FormatGeneral(value, decimalSeparator));
+  };
+  balance(fiSampleBalanceP5, summary.MedianEndingBalance.P5);
+  balance(fiSampleBalanceMedian, summary.MedianEndingBalance.Median);
+  balance(fiSampleBalanceP95, summary.MedianEndingBalance.P95);
+  // A list without a loss has no bound on its Kelly fraction.
+  const auto kelly = [&figures](TFigureId figure, const std::optional<double>& value) {
+    figures.Set(figure, Optional(value), value ? FormatPercent2(*value) : "no bound");
+  };
+  kelly(fiSampleKellyP5, summary.KellyPercent.P5);
+  kelly(fiSampleKellyMedian, summary.KellyPercent.Median);
+  kelly(fiSampleKellyP95, summary.KellyPercent.P95);
+  const std::optional<TSpread<double>>& goal = summary.GoalReached;
+  const auto goalShare = [&figures, &goal](TFigureId figure, double TSpread<double>::*field) {
+    if (goal) {
+      figures.Set(figure, (*goal).*field, FormatPercent2((*goal).*field));
+    } else {
+      figures.Set(figure, std::monostate(), "-");
+    }
+  };
+  goalShare(fiSampleGoalP5, &TSpread<double>::P5);
+  goalShare(fiSampleGoalMedian, &TSpread<double>::Median);
+  goalShare(fiSampleGoalP95, &TSpread<double>::P95);
+  figures.Set(fiSampleNoEdge, summary.NoEdgePercent, FormatPercent2(summary.NoEdgePercent));
+  figures.Set(fiSampleMean, summary.Mean, FormatFixed(summary.Mean, 2, decimalSeparator));
+  figures.Set(fiSampleMeanError, summary.MeanStandardError, FormatFixed(summary.MeanStandardError, 2, decimalSeparator));
+}
+
 }  // namespace quorvan

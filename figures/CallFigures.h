@@ -15,6 +15,7 @@
 #include "simulation/SimulationParams.h"
 #include "statistics/GoalStatistics.h"
 #include "statistics/RunStatistics.h"
+#include "statistics/SampleSpread.h"
 #include "statistics/TradeListSummary.h"
 
 namespace quorvan {
@@ -41,5 +42,8 @@ void AddPercentKellyFigures(TFigures& figures, const TPercentKelly& kelly);
 [[nodiscard]] std::string RiskText(double percent);
 // "0.01" for 100 steps per lot.
 [[nodiscard]] std::string LotStepText(std::int64_t stepsPerLot);
+// How the figures spread over the samples of the strategy the user's sample
+// allows.
+void AddSampleFigures(TFigures& figures, const TSampleSummary& summary, char decimalSeparator);
 
 }  // namespace quorvan

@@ -15,6 +15,7 @@ std::string_view SectionKey(TFigureSection section) {
     case TFigureSection::fsTradeRisk: return "trade_risk";
     case TFigureSection::fsPercentRisk: return "percent_risk";
     case TFigureSection::fsPercentKelly: return "percent_kelly";
+    case TFigureSection::fsUncertainty: return "uncertainty";
   }
   return {};
 }
@@ -106,6 +107,31 @@ TFigureName NameOf(TFigureId figure) {
     case TFigureId::fiPercentKelly: return {fsPercentKelly, "kelly_percent_of_unit", {}, {}, {}, false};
     case TFigureId::fiRiskKellyMultiple: return {fsPercentKelly, "risk_kelly_multiple", {}, {}, {}, false};
     case TFigureId::fiFirstTradeSteps: return {fsPercentKelly, "first_trade_steps", {}, {}, {}, false};
+    case TFigureId::fiSampleKind: return {fsUncertainty, "kind", {}, {}, {}, false};
+    case TFigureId::fiSampleCount: return {fsUncertainty, "samples", {}, {}, {}, false};
+    case TFigureId::fiSampleObservedTrades: return {fsUncertainty, "observed_trades", {}, {}, {}, false};
+    case TFigureId::fiSampleObservedWins: return {fsUncertainty, "observed_wins", {}, {}, {}, false};
+    case TFigureId::fiSampleSkippedMass: return {fsUncertainty, "skipped_mass", {}, {}, {}, false};
+    case TFigureId::fiSampleExactRisks: return {fsUncertainty, "exact_risks", {}, {}, {}, false};
+    case TFigureId::fiSampleRiskP5: return {fsUncertainty, "risk_of_ruin_p5", {}, {}, {}, false};
+    case TFigureId::fiSampleRiskMedian: return {fsUncertainty, "risk_of_ruin_median", {}, {}, {}, false};
+    case TFigureId::fiSampleRiskP95:
+      return {fsUncertainty, "risk_of_ruin_p95", "sample_risk_of_ruin_p95", "Sample", "p95 risk", false};
+    case TFigureId::fiSampleRiskAbove1: return {fsUncertainty, "risk_above_1", {}, {}, {}, false};
+    case TFigureId::fiSampleRiskAbove5: return {fsUncertainty, "risk_above_5", {}, {}, {}, false};
+    case TFigureId::fiSampleRiskAbove10: return {fsUncertainty, "risk_above_10", {}, {}, {}, false};
+    case TFigureId::fiSampleBalanceP5: return {fsUncertainty, "median_balance_p5", {}, {}, {}, false};
+    case TFigureId::fiSampleBalanceMedian: return {fsUncertainty, "median_balance_median", {}, {}, {}, false};
+    case TFigureId::fiSampleBalanceP95: return {fsUncertainty, "median_balance_p95", {}, {}, {}, false};
+    case TFigureId::fiSampleKellyP5: return {fsUncertainty, "kelly_percent_p5", {}, {}, {}, false};
+    case TFigureId::fiSampleKellyMedian: return {fsUncertainty, "kelly_percent_median", {}, {}, {}, false};
+    case TFigureId::fiSampleKellyP95: return {fsUncertainty, "kelly_percent_p95", {}, {}, {}, false};
+    case TFigureId::fiSampleGoalP5: return {fsUncertainty, "goal_reached_p5", {}, {}, {}, false};
+    case TFigureId::fiSampleGoalMedian: return {fsUncertainty, "goal_reached_median", {}, {}, {}, false};
+    case TFigureId::fiSampleGoalP95: return {fsUncertainty, "goal_reached_p95", {}, {}, {}, false};
+    case TFigureId::fiSampleNoEdge: return {fsUncertainty, "no_edge", {}, {}, {}, false};
+    case TFigureId::fiSampleMean: return {fsUncertainty, "mean", {}, {}, {}, false};
+    case TFigureId::fiSampleMeanError: return {fsUncertainty, "mean_standard_error", {}, {}, {}, false};
   }
   return {};
 }

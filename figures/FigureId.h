@@ -23,6 +23,7 @@ enum class TFigureSection : std::uint8_t {
   // Percent sizing: its rule, and R beside the Kelly fraction of its unit.
   fsPercentRisk,
   fsPercentKelly,
+  fsUncertainty,
 };
 
 enum class TFigureId : std::uint8_t {
@@ -104,10 +105,36 @@ enum class TFigureId : std::uint8_t {
   fiPercentKelly,
   fiRiskKellyMultiple,
   fiFirstTradeSteps,
+  // How sure the answer is, given the user's sample (--resample-list,
+  // --observed-trades; statistics/SampleSpread.h).
+  fiSampleKind,
+  fiSampleCount,
+  fiSampleObservedTrades,
+  fiSampleObservedWins,
+  fiSampleSkippedMass,
+  fiSampleExactRisks,
+  fiSampleRiskP5,
+  fiSampleRiskMedian,
+  fiSampleRiskP95,
+  fiSampleRiskAbove1,
+  fiSampleRiskAbove5,
+  fiSampleRiskAbove10,
+  fiSampleBalanceP5,
+  fiSampleBalanceMedian,
+  fiSampleBalanceP95,
+  fiSampleKellyP5,
+  fiSampleKellyMedian,
+  fiSampleKellyP95,
+  fiSampleGoalP5,
+  fiSampleGoalMedian,
+  fiSampleGoalP95,
+  fiSampleNoEdge,
+  fiSampleMean,
+  fiSampleMeanError,
 };
 
 // A new figure goes before this one's end: the last of the list.
-inline constexpr std::size_t kFigureCount = static_cast<std::size_t>(TFigureId::fiFirstTradeSteps) + 1;
+inline constexpr std::size_t kFigureCount = static_cast<std::size_t>(TFigureId::fiSampleMeanError) + 1;
 
 [[nodiscard]] constexpr TFigureId FigureAt(std::size_t index) { return static_cast<TFigureId>(index); }
 

@@ -20,6 +20,8 @@ inline constexpr std::array kCsvFigures = {
     // With percent sizing only.
     TFigureId::fiRiskPercent,        TFigureId::fiRiskBase,            TFigureId::fiRiskUnit,
     TFigureId::fiLotStep,
+    // With --resample-list or --observed-trades only.
+    TFigureId::fiSampleRiskP95,
 };
 
 inline constexpr std::array kTableFigures = {
@@ -28,6 +30,8 @@ inline constexpr std::array kTableFigures = {
     TFigureId::fiFirstTradePercent,  TFigureId::fiKellyMultiple,
     // With a goal only.
     TFigureId::fiGoalReached,        TFigureId::fiGoalReachedInterval, TFigureId::fiGoalRuinedFirst,
+    // With --resample-list or --observed-trades only.
+    TFigureId::fiSampleRiskP95,
 };
 
 // Whether a figure of these orders is one a call has only with a goal.
@@ -35,6 +39,10 @@ inline constexpr std::array kTableFigures = {
 // Whether it is one a call has only with percent sizing.
 [[nodiscard]] inline bool IsPercentFigure(TFigureId figure) {
   return NameOf(figure).Section == TFigureSection::fsPercentRisk;
+}
+// Whether a call has it only with a study of its sample.
+[[nodiscard]] inline bool IsSampleFigure(TFigureId figure) {
+  return NameOf(figure).Section == TFigureSection::fsUncertainty;
 }
 
 }  // namespace quorvan

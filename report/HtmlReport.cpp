@@ -259,6 +259,39 @@ std::string Footer(const TReportSetting& setting) {
 
 // ---------------------------------------------------------------- one run
 
+// The risk of ruin over the samples in bins, each bin the lists in it or the
+// share of the weight (in percent) of the win rates in it, with the call's
+// interval and the quantiles that the chart marks.
+void WriteSampleRisks(TJsonWriter& json, const TSampleSummary& sample, const TPercentInterval& interval) {
+  std::vector<double> risks;
+  for (const TSampleOutcome& outcome : sample.Outcomes) risks.push_back(outcome.RiskOfRuinPercent);
+  const THistogram histogram = MakeHistogram(risks, kHistogramBins);
+  const bool lists = sample.Kind == TSampleKind::skTradeLists;
+  std::vector<double> heights(histogram.Counts.size(), 0.0);
+  for (const TSampleOutcome& outcome : sample.Outcomes) {
+    const double bin = std::floor((outcome.RiskOfRuinPercent - histogram.Start) / histogram.Width);
+    const auto at = static_cast<std::size_t>(std::clamp(bin, 0.0, static_cast<double>(heights.size() - 1)));
+    heights[at] += lists ? 1.0 : 100.0 * outcome.Weight;
+  }
+  json.Object();
+  json.Key("start").Value(histogram.Start);
+  json.Key("width").Value(histogram.Width);
+  json.Key("counts").Array();
+  for (const double height : heights) json.Value(height);
+  json.EndArray();
+  WriteCounts(json.Key("ruined"), std::vector<std::int64_t>(heights.size(), 0));
+  json.Key("runs").Value(lists ? static_cast<double>(sample.Samples) : 100.0);
+  json.Key("unit").Value(lists ? "Lists" : "Weight (%)");
+  json.Key("median").Value(sample.RiskOfRuin.Median);
+  json.Key("p95").Value(sample.RiskOfRuin.P95);
+  json.Key("intervalLow").Value(interval.Low);
+  json.Key("intervalHigh").Value(interval.High);
+  json.Key("risks").Array();
+  for (const double risk : risks) json.Value(risk);
+  json.EndArray();
+  json.EndObject();
+}
+
 // Which of a run's balance charts have a logarithmic axis.
 struct TBalanceAxes {
   bool Fan = false;
@@ -355,6 +388,46 @@ std::string PercentileTable(const TPageNumbers& n, const TRunReport& r) {
 
 bool HasListEntries(const TRunReport& r) { return r.Setting.TradeList && !r.Setting.TradeList->Entries.empty(); }
 
+// What the samples are: "lists", or the "win rates" a measured rate may be.
+std::string SampleNoun(const TSampleSummary& sample) {
+  return sample.Kind == TSampleKind::skTradeLists ? "lists" : "win rates";
+}
+
+// The risk of ruin over the samples, beside the call's own interval.
+std::string SampleFact(const TSampleSummary& sample) {
+  const auto span = [](std::string_view id, double percent) {
+    return "<span id=\"" + std::string(id) + "\">" + FormatPercent2(percent) + "</span>";
+  };
+  const std::string over = sample.Kind == TSampleKind::skTradeLists
+                               ? std::to_string(sample.Samples) + " lists drawn from the list"
+                               : std::to_string(sample.Samples) + " whole % wins weighed by the posterior of " +
+                                     std::to_string(sample.ObservedWins) + " wins of " +
+                                     std::to_string(sample.ObservedTrades) + " trades";
+  return Fact("Risk of ruin over the " + SampleNoun(sample),
+              "median " + span("sample-risk-median", sample.RiskOfRuin.Median) + ", p5 " +
+                  span("sample-risk-p5", sample.RiskOfRuin.P5) + ", p95 " +
+                  span("sample-risk-p95", sample.RiskOfRuin.P95) + "; above 5%: " +
+                  span("sample-risk-above-5", sample.RiskAbove5) + ", above 10%: " +
+                  span("sample-risk-above-10", sample.RiskAbove10) + " (" + over + ")",
+              "sample-risk");
+}
+
+std::string SampleChart(const TSampleSummary& sample) {
+  const std::string noun = SampleNoun(sample);
+  std::string note = sample.Kind == TSampleKind::skTradeLists
+                         ? "The risk of ruin of each list drawn from the trade list with replacement, played with the "
+                           "same options and seed: how much the answer depends on which trades the list happens to "
+                           "hold."
+                         : "The risk of ruin at each whole % wins the measured rate may be, each bar's height its "
+                           "share of the posterior weight.";
+  note += " The narrow shaded band is the call's own 95% interval, the noise of the runs only; the spread of the bars "
+          "is that of the sample, which is assumed to come from the same strategy as the trades to come.";
+  return "<div class=\"chart\"><h2>How sure: risk of ruin over the " + noun + "</h2><p class=\"note\">" + note +
+         "</p><div class=\"chart-box\"><canvas id=\"chart-sample\" role=\"img\" aria-label=\"Histogram of the risk "
+         "of ruin over the " +
+         noun + "\"></canvas></div></div>\n";
+}
+
 std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const TBalanceAxes& axes) {
   const TPageNumbers n(r.Setting.DecimalMark);
   const TRunStatistics& statistics = r.Statistics;
@@ -422,6 +495,7 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const T
   } else {
     html += Fact("Exact risk of ruin", "not computed: " + Escaped(r.Exact.Reason), "exact-risk");
   }
+  if (r.Uncertainty) html += SampleFact(*r.Uncertainty);
   // The trade risk's texts are the program's own, in UTF-8: not escaped.
   if (r.TradeRisk) {
     html += Fact("Risk per trade",
@@ -464,6 +538,7 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const T
       "ruin and its interval.</p><div "
       "class=\"chart-box\"><canvas id=\"chart-ruin\" role=\"img\" aria-label=\"Ruin curve\"></canvas></div></div>\n";
   if (r.Goal) html += GoalTradeChart(n, *r.Goal);
+  if (r.Uncertainty) html += SampleChart(*r.Uncertainty);
   if (HasListEntries(r)) {
     html +=
         "<div class=\"chart\"><h2>The trade list</h2><p class=\"note\">The list's own entries, one per trade of the "
@@ -635,6 +710,7 @@ std::string RunJson(const TRunReport& r) {
     json.Key("mean").Value(r.Setting.TradeList->Summary ? r.Setting.TradeList->Summary->Mean : 0.0);
     json.EndObject();
   }
+  if (r.Uncertainty) WriteSampleRisks(json.Key("sample"), *r.Uncertainty, r.Statistics.RiskOfRuinInterval);
   json.EndObject();
   return json.Text();
 }
@@ -981,6 +1057,7 @@ std::string RunReportHtml(const TRunReport& report) {
   parts.DataJson = RunJson(report);
   parts.ExpectedCharts = "chart-fan chart-ending chart-drawdown chart-ruin";
   if (report.Goal && report.Goal->Statistics.MedianTrade) parts.ExpectedCharts += " chart-goal";
+  if (report.Uncertainty) parts.ExpectedCharts += " chart-sample";
   if (HasListEntries(report)) parts.ExpectedCharts += " chart-list";
   return ReportPage(parts);
 }

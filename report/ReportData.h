@@ -21,6 +21,7 @@
 #include "statistics/EquityFan.h"
 #include "statistics/GoalStatistics.h"
 #include "statistics/RunStatistics.h"
+#include "statistics/SampleSpread.h"
 #include "statistics/TradeListSummary.h"
 #include "statistics/WilsonInterval.h"
 
@@ -111,6 +112,9 @@ struct TRunReport {
   std::vector<TEquityBand> Bands;
   std::int32_t FanRuns = 0;
   std::vector<TEquityPath> Paths;
+  // With --resample-list or --observed-trades: how the figures spread over
+  // the samples of the strategy.
+  std::optional<TSampleSummary> Uncertainty;
 };
 
 struct TSweepPoint {

@@ -230,6 +230,14 @@ std::string_view ReportScript() {
       sets.push(line(m.label + ' ' + xFormat(m.value), [{ x: m.value, y: 0 }, { x: m.value, y: top }], m.color,
                      { borderDash: m.dash || [], borderWidth: 2, order: 0, stack: m.label }));
     });
+    // A range on the x axis drawn as a shaded column, however narrow.
+    if (kind.band) {
+      var b = kind.band;
+      sets.push(line(b.label + ' ' + xFormat(b.low) + ' to ' + xFormat(b.high),
+                     [{ x: b.low, y: 0 }, { x: b.low, y: top }, { x: b.high, y: top }, { x: b.high, y: 0 }],
+                     'rgba(194, 65, 12, 0.3)', { fill: 'origin', borderWidth: 2, borderColor: colors.mean, order: 0,
+                                                 stack: 'band', pointStyle: 'rect' }));
+    }
     var low = Math.min(at(h.start), Math.min.apply(null, marks.map(function (m) { return m.value; })));
     var high = Math.max(at(h.start + h.counts.length * h.width), Math.max.apply(null, marks.map(function (m) { return m.value; })));
     if (h.log) {
@@ -480,6 +488,13 @@ std::string_view ReportScript() {
         function (v) { return whole.format(v); }, [
           { label: 'Median trade', value: data.goal.medianTrade, color: colors.medianMark, dash: [2, 3] }
         ], { kept: 'Reached, not ruined after', ruined: 'Reached, then ruined', wholeX: true });
+    }
+    if (data.sample) {
+      var sample = data.sample;
+      drawHistogram('chart-sample', sample, 'Risk of ruin (%)', percent, percentTick, [
+        { label: 'Median', value: sample.median, color: colors.medianMark, dash: [2, 3] },
+        { label: 'p95', value: sample.p95, color: colors.limit, dash: [6, 4] }
+      ], { band: { label: "The call's 95% interval", low: sample.intervalLow, high: sample.intervalHigh } });
     }
     if (data.list) {
       drawHistogram('chart-list', data.list, 'Profit or loss of one trade per lot (account currency)', amount, amountTick, [

@@ -181,8 +181,11 @@ TRunState PlayRun(const TSimulationParams& p, const TTickRules& ticks, TSizingMo
     if constexpr (kRecord && std::is_same_v<std::remove_cvref_t<decltype(trades)>, const std::int64_t*>) {
       // A lot count is at least one, so a trade loses exactly when its
       // entry is below zero, whichever rules played it.
+      // Without a branch: the entries' signs come at random, and a branch
+      // on them was mispredicted at every other trade, the most of a list's
+      // recorded run.
       for (std::int32_t t = 0; t < played; ++t) {
-        run.LosingStreak = trades[t] < 0 ? run.LosingStreak + 1 : 0;
+        run.LosingStreak = (run.LosingStreak + 1) * static_cast<std::int32_t>(trades[t] < 0);
         run.LongestLosingStreak = std::max(run.LongestLosingStreak, run.LosingStreak);
       }
     }

@@ -24,6 +24,7 @@
 #include "statistics/EquityFan.h"
 #include "statistics/GoalStatistics.h"
 #include "statistics/RunStatistics.h"
+#include "statistics/SampleSpread.h"
 #include "statistics/TradeListSummary.h"
 
 namespace quorvan {
@@ -107,6 +108,9 @@ struct TCallOutcome {
   std::vector<TRunRecord> Records;
   // Set with EquityFan.
   std::optional<TCallFan> Fan;
+  // How the figures spread over the samples of the strategy, when a study of
+  // the sample was asked for (study/SampleUncertainty.h).
+  std::optional<TSampleSummary> Uncertainty;
 
   // Whether the simulation ran every run asked for and, with details, the
   // exact risk was not cut short.

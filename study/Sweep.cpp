@@ -59,7 +59,8 @@ TCallInputs TSweepPlan::PointInputs(std::size_t point) const {
   return inputs;
 }
 
-TPointOutcome RunPoint(const TCallInputs& inputs, const TCallWork& work, const TSweepMonitor& monitor) {
+TPointOutcome RunPoint(const TCallInputs& inputs, const TCallWork& work, const TSweepMonitor& monitor,
+                       const std::optional<TSampleSettings>& sample) {
   TPointOutcome point;
   if (monitor.StopRequested()) return point;
   TCallWork pointWork = work;
@@ -74,6 +75,12 @@ TPointOutcome RunPoint(const TCallInputs& inputs, const TCallWork& work, const T
     if (outcome.Result.RunsCompleted != outcome.Params.NumRuns) return point;
     call.Complete(outcome, [&monitor] { return monitor.StopRequested(); });
     if (!outcome.Complete()) return point;
+    if (sample) {
+      TSampleSettings inArena = *sample;
+      inArena.Jobs = 0;
+      outcome.Uncertainty = RunSampleUncertainty(inputs, inArena, [&monitor] { return monitor.StopRequested(); });
+      if (!outcome.Uncertainty) return point;
+    }
     point.Status = TPointStatus::psDone;
     point.Outcome = std::move(outcome);
   } catch (const Exception& error) {
@@ -100,7 +107,7 @@ std::vector<TPointOutcome> RunSweep(const TSweepPlan& plan, const TSweepSettings
         tbb::blocked_range<std::size_t>(0, count, 1),
         [&](const tbb::blocked_range<std::size_t>& range) {
           for (std::size_t point = range.begin(); point != range.end(); ++point) {
-            points[point] = RunPoint(plan.PointInputs(point), settings.Work, monitor);
+            points[point] = RunPoint(plan.PointInputs(point), settings.Work, monitor, settings.Sample);
             monitor.PointFinished();
           }
         },

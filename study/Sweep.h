@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "study/SampleUncertainty.h"
 #include "study/SimulationCall.h"
 #include "study/SweepAxis.h"
 
@@ -71,6 +72,9 @@ struct TSweepSettings {
   int Jobs = 1;
   // The work of every point; the points never keep their records.
   TCallWork Work;
+  // When set, every point also plays the samples of its strategy, in the
+  // sweep's jobs (Jobs is not read).
+  std::optional<TSampleSettings> Sample;
 };
 
 // Runs every point of `plan`; one outcome per point, in point order. Errors
@@ -89,6 +93,7 @@ struct TSweepSettings {
 [[nodiscard]] int SweepJobsAtOnce(int jobs);
 
 // One point as RunSweep runs it, on the calling thread.
-[[nodiscard]] TPointOutcome RunPoint(const TCallInputs& inputs, const TCallWork& work, const TSweepMonitor& monitor);
+[[nodiscard]] TPointOutcome RunPoint(const TCallInputs& inputs, const TCallWork& work, const TSweepMonitor& monitor,
+                                   const std::optional<TSampleSettings>& sample = std::nullopt);
 
 }  // namespace quorvan

@@ -4,11 +4,15 @@
 // 8 jobs and with every hardware thread; and one such call alone, for the
 // cost of a point beside a single call. A plain call (no statistics) is also
 // measured beside the bare engine: the call adds nothing to the engine's
-// speed.
+// speed. And how sure the answer is: 200 lists drawn from
+// examples/trades.csv, each played at the default 10000 runs (the goal:
+// within 1.5 s on 4 cores), with 1 to all jobs.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,9 +20,11 @@
 #include "inputs/InputTable.h"
 #include "simulation/RuinSimulator.h"
 #include "simulation/SeedClock.h"
+#include "study/SampleUncertainty.h"
 #include "study/SimulationCall.h"
 #include "study/Sweep.h"
 #include "study/SweepAxis.h"
+#include "tradelist/TradeListReader.h"
 
 namespace quorvan {
 namespace {
@@ -108,6 +114,31 @@ void BM_BareEngine(benchmark::State& state) {
   }
 }
 
+void BM_ResampledLists(benchmark::State& state) {
+  TCallInputs inputs = Inputs(state.range(0));
+  inputs.Sizing = TSizingMode::smNone;
+  inputs.Rules.TradeList = std::make_shared<const TTradeList>(LoadTradeList(QUORVAN_EXAMPLE_TRADES, {}).List);
+  TSampleSettings settings;
+  settings.Lists = 200;
+  settings.Jobs = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    const std::optional<TSampleSummary> summary = RunSampleUncertainty(inputs, settings);
+    if (!summary) throw std::logic_error("every list runs");
+    benchmark::DoNotOptimize(summary->RiskOfRuin.P95);
+  }
+  state.counters["per_list"] = benchmark::Counter(
+      200.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void ResampleArguments(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgNames({"runs", "jobs"});
+  benchmark->Args({1000, 2});
+  std::vector<std::int64_t> jobs = {1, 4};
+  const std::int64_t all = DefaultSweepJobs();
+  if (all != 4 && all > 1) jobs.push_back(all);
+  for (const std::int64_t n : jobs) benchmark->Args({10000, n});
+}
+
 void SweepArguments(benchmark::internal::Benchmark* benchmark) {
   benchmark->ArgNames({"runs", "jobs"});
   // A small sweep for the test command's smoke run.
@@ -119,6 +150,7 @@ void SweepArguments(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(BM_Sweep)->Apply(SweepArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResampledLists)->Apply(ResampleArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PointAsSingleCall)->ArgName("runs")->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCall)->ArgName("runs")->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareEngine)->ArgName("runs")->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -38,6 +38,20 @@ TSimReport FullReport() {
   statistics.RuinedAtOrAboveDeposit = 214;
   details.Exact.RiskPercent = 33.875;
   details.TradeRisk = ComputeTradeRisk(report.InputValues, report.Sizing);
+  TSampleSummary& sample = report.Uncertainty.emplace();
+  sample.Kind = TSampleKind::skTradeLists;
+  sample.Samples = 250;
+  sample.RiskOfRuin = {0.125, 2.375, 28.625};
+  sample.RiskAbove1 = 61.5;
+  sample.RiskAbove5 = 21.75;
+  sample.RiskAbove10 = 14.25;
+  sample.MedianEndingBalance = {4101.5, 11227.25, 16773.75};
+  sample.KellyPercent = {11.875, 47.625, std::nullopt};
+  sample.GoalReached = TSpread<double>{35.5, 72.25, 96.125};
+  sample.NoEdgePercent = 1.5;
+  sample.Mean = 24.11;
+  sample.MeanStandardError = 10.56;
+  sample.Outcomes = {{0, 1.0, 0.125, false, 4101.5, 11.875, 35.5, 24.11}};
   return report;
 }
 
@@ -52,6 +66,16 @@ TSimReport OtherReport() {
   report.Details->Exact.RiskPercent.reset();
   report.Details->Exact.Reason = "over the budget";
   report.Details->TradeRisk = ComputeTradeRisk(report.InputValues, report.Sizing);
+  // A measured win rate, some of its percents' risks exact.
+  TSampleSummary& sample = *report.Uncertainty;
+  sample.Kind = TSampleKind::skObservedTrades;
+  sample.Samples = 37;
+  sample.ObservedTrades = 213;
+  sample.ObservedWins = 117;
+  sample.SkippedMass = 6.5e-7;
+  sample.ExactRisks = 29;
+  sample.KellyPercent.P95 = 77.625;
+  sample.GoalReached.reset();
   return report;
 }
 
@@ -98,7 +122,7 @@ std::vector<TSimReport> AllReports() {
 std::string PrintedText(const TSimReport& report) {
   std::string text = TextReport(report.Texts);
   if (report.Percent) text += PercentSizingLine(report, '.');
-  return text + GoalReport(*report.Goal, '.') + DetailsReport(report, '.');
+  return text + GoalReport(*report.Goal, '.') + DetailsReport(report, '.') + UncertaintyReport(report, '.');
 }
 
 TEST(Figures, EveryFigureHasAKeyOfItsOwnInItsSection) {
@@ -136,7 +160,7 @@ TEST(Figures, EveryFigureIsInTheJson) {
       had.insert(FigureAt(i));
       const TFigureName name = NameOf(FigureAt(i));
       const bool top = name.Section == TFigureSection::fsRun || name.Section == TFigureSection::fsGoal ||
-                       name.Section == TFigureSection::fsPercentRisk;
+                       name.Section == TFigureSection::fsPercentRisk || name.Section == TFigureSection::fsUncertainty;
       const nlohmann::json& parent = top ? json : json.at("statistics");
       const std::string section(SectionKey(name.Section));
       const nlohmann::json& object = section.empty() ? parent : parent.at(section);
@@ -154,6 +178,7 @@ TEST(Figures, EveryFigureIsInTheDetailsText) {
       fiRunsRequested, fiRunsCompleted, fiStopped, fiBalanceSum,  // the JSON's record of the runs
       fiHasEdge, fiLotLimitsBind, fiRisksLargestLoss,             // choose a sentence
       fiRiskUnitFrom, fiRiskBase,                                 // choose words
+      fiSampleKind,                                               // chooses the study's sentences
   };
   const std::vector<TSimReport> reports = AllReports();
   for (std::size_t i = 0; i < kFigureCount; ++i) {

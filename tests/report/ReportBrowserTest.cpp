@@ -209,6 +209,32 @@ void ExpectPageShowsTheJson(const std::string& dom, const nlohmann::json& json) 
     EXPECT_LE(start, statistics["trade_list"]["largest_loss"].get<double>());
     EXPECT_GT(end, statistics["trade_list"]["largest_win"].get<double>());
   }
+  // How sure: the spread over the samples, and the histogram of their risks
+  // beside the call's interval.
+  EXPECT_EQ(Words(expected).contains("chart-sample"), json.contains("uncertainty")) << expected;
+  if (json.contains("uncertainty")) {
+    const nlohmann::json& sample = json["uncertainty"];
+    ExpectShownAs(dom, "sample-risk-median", sample["risk_of_ruin_median"]);
+    ExpectShownAs(dom, "sample-risk-p5", sample["risk_of_ruin_p5"]);
+    ExpectShownAs(dom, "sample-risk-p95", sample["risk_of_ruin_p95"]);
+    ExpectShownAs(dom, "sample-risk-above-5", sample["risk_above_5"]);
+    ExpectShownAs(dom, "sample-risk-above-10", sample["risk_above_10"]);
+    const std::optional<std::string> data = TextAfter(dom, "id=\"quorvan-data\">");
+    ASSERT_TRUE(data);
+    const nlohmann::json chart = nlohmann::json::parse(*data).at("sample");
+    const bool lists = sample["kind"] == "trade lists";
+    double height = 0;
+    for (const auto& bar : chart["counts"]) height += bar.get<double>();
+    // Every list once, or the whole weight in percent.
+    EXPECT_NEAR(height, lists ? sample["samples"].get<double>() : 100.0, 1e-9);
+    ASSERT_EQ(chart["risks"].size(), sample["outcomes"].size());
+    for (std::size_t i = 0; i < chart["risks"].size(); ++i) {
+      EXPECT_EQ(chart["risks"][i], sample["outcomes"][i]["risk_of_ruin"]) << i;
+    }
+    EXPECT_EQ(chart["p95"], sample["risk_of_ruin_p95"]);
+    EXPECT_EQ(chart["intervalLow"], statistics["risk_of_ruin_interval"][0]);
+    EXPECT_EQ(chart["intervalHigh"], statistics["risk_of_ruin_interval"][1]);
+  }
   if (statistics["exact_risk_of_ruin"].is_null()) {
     EXPECT_EQ(Shown(dom, "exact-risk"), "not computed: " + statistics["exact_risk_of_ruin_reason"].get<std::string>());
   } else {
@@ -236,6 +262,10 @@ const TSimCase kSimCases[] = {
      {"--trade-list", QUORVAN_EXAMPLES "/trades.csv", "--ruin", "deposit", "--goal", "50", "--sizing", "simple",
       "--runs", "1000", "--seed", "1"},
      true},
+    {"TradeListWithDrawnLists",
+     {"--trade-list", QUORVAN_EXAMPLES "/trades.csv", "--resample-list", "30", "--runs", "1000", "--seed", "3"},
+     true},
+    {"MeasuredWinRate", {"--perc-wins", "35", "--observed-trades", "150", "--runs", "1000", "--seed", "3"}, true},
     {"ManyTradesAndSpaceAndHexTexts",
      {"--trades", "30000", "--perc-wins", "30", "--runs", "100", "--deposit", "  $BB8", "--seed", "2"},
      true},

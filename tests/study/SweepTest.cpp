@@ -131,7 +131,7 @@ TEST(RunSweep, EachPointIsTheCallOfItsInputsWhateverTheJobs) {
 TEST(RunSweep, AStopBeforeThePointsLeavesThemAllNotRun) {
   const TSweepPlan plan = SmallGrid();
   TCountingMonitor monitor(true);
-  const std::vector<TPointOutcome> points = RunSweep(plan, TSweepSettings{4, {}}, monitor);
+  const std::vector<TPointOutcome> points = RunSweep(plan, TSweepSettings{4, {}, {}}, monitor);
   for (const TPointOutcome& point : points) EXPECT_EQ(point.Status, TPointStatus::psNotRun);
   EXPECT_EQ(monitor.Finished(), 12);
 }

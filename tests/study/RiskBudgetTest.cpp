@@ -253,7 +253,7 @@ TEST(RunRiskBudget, TakesItsCriterion) {
   TRiskBudgetPlan plan = SmallPercentPlan();
   plan.Criterion = [](const TCallInputs&, const TCallOutcome&) { return TPercentInterval{50.0, 50.0}; };
   TQuietMonitor monitor;
-  const TRiskBudgetOutcome outcome = RunRiskBudget(plan, TSweepSettings{2, {}}, monitor);
+  const TRiskBudgetOutcome outcome = RunRiskBudget(plan, TSweepSettings{2, {}, {}}, monitor);
   EXPECT_EQ(outcome.Frontier.size(), 1U);
   EXPECT_FALSE(outcome.Budget.has_value());
   EXPECT_FALSE(outcome.BestMedian.has_value());

@@ -7,7 +7,7 @@
 // amount of a trade differs. The integer trades, pairs and lanes of the lot
 // modes play whole amounts only: of these runs they serve just the deposit's
 // whole amounts of the two outcomes (PercentAsOneLot, chosen by the engine
-// before it comes here). Runs of the two outcomes are played four side by
+// before it comes here). Runs of the two outcomes are played eight side by
 // side instead, so that one run's arithmetic waits on its own trades alone.
 
 #include "simulation/RunRecord.h"

@@ -54,15 +54,20 @@ std::string UnitPhrase(const TFigures& f, TRiskUnitFrom from) {
   return {};
 }
 
-std::string PercentRule(const TFigures& f, const TSimReport& report) {
+std::string PercentRule(const TFigures& f, const TSimReport& report, const TPercentRuleSwept& swept) {
   const bool fromBalance = report.Percent->Rule.Base == TRiskBase::rbBalance;
-  std::string text = f[fiRiskPercent].Text;
+  std::string text = swept.Risk ? std::string("R") : f[fiRiskPercent].Text;
   text += fromBalance ? " of the balance before each trade" : " of the deposit on every trade";
-  text += ", a loss of 1R being " + UnitPhrase(f, report.Percent->UnitFrom) + ", ";
+  text += ", a loss of 1R being ";
+  text += swept.AvgLoss && report.Percent->UnitFrom == TRiskUnitFrom::ufAvgLoss
+              ? "each point's Avg loss"
+              : UnitPhrase(f, report.Percent->UnitFrom);
+  text += ", ";
   if (f[fiLotStep].Empty()) {
     text += f[fiLotStep].Text;
   } else {
-    text += "positions in steps of " + f[fiLotStep].Text + ", " + f[fiMaxSteps].Text;
+    text += "positions in steps of " + f[fiLotStep].Text + ", ";
+    text += swept.MaxLots && !f[fiMaxSteps].Empty() ? "at most each point's Max # of lots" : f[fiMaxSteps].Text;
   }
   return text;
 }
@@ -364,8 +369,8 @@ std::string ReportSizingName(const TSimReport& report) {
   return report.Percent ? std::string("percent") : std::string(SizingName(report.Sizing));
 }
 
-std::string PercentRuleText(const TSimReport& report, char decimalSeparator) {
-  return PercentRule(ReportFigures(report, decimalSeparator), report);
+std::string PercentRuleText(const TSimReport& report, char decimalSeparator, const TPercentRuleSwept& swept) {
+  return PercentRule(ReportFigures(report, decimalSeparator), report, swept);
 }
 
 std::string PercentSizingLine(const TSimReport& report, char decimalSeparator) {

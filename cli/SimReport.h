@@ -88,9 +88,17 @@ struct TSimReport {
 // Under percent sizing, the line the text output adds below the four:
 // "Sizing: percent, 1% of the balance per trade, ...".
 [[nodiscard]] std::string PercentSizingLine(const TSimReport& report, char decimalSeparator);
-// The rule in words: "1% of the balance per trade, a loss of 1R being Avg
-// loss (25), fractional positions".
-[[nodiscard]] std::string PercentRuleText(const TSimReport& report, char decimalSeparator);
+// What a sweep varies of the rule, which its words then leave to each point.
+struct TPercentRuleSwept {
+  bool Risk = false;
+  bool AvgLoss = false;
+  bool MaxLots = false;
+};
+
+// The rule in words: "1% of the balance before each trade, a loss of 1R
+// being Avg loss (25), fractional positions"; "R of ..." for a swept risk.
+[[nodiscard]] std::string PercentRuleText(const TSimReport& report, char decimalSeparator,
+                                          const TPercentRuleSwept& swept = {});
 // The readable block that --details adds below the four lines, for a report
 // with details. Percentages with two decimals and "." as the mark, as the
 // result texts write theirs; balances and the edge with

@@ -178,12 +178,14 @@ std::string SweepPercentRule(const TSweepPlan& plan, const std::vector<TPointOut
   if (!HasPercent(plan.Base)) return {};
   for (std::size_t point = 0; point < points.size(); ++point) {
     if (points[point].Status != TPointStatus::psDone) continue;
-    std::string rule =
-        PercentRuleText(MakeSimReport(plan.PointInputs(point), *points[point].Outcome, {}), decimalSeparator);
-    if (std::any_of(plan.Axes.begin(), plan.Axes.end(), [](const TSweepAxis& axis) { return axis.IsRisk(); })) {
-      rule.replace(0, rule.find(' '), "R");
+    TPercentRuleSwept swept;
+    for (const TSweepAxis& axis : plan.Axes) {
+      swept.Risk = swept.Risk || axis.IsRisk();
+      swept.AvgLoss = swept.AvgLoss || axis.Field == TControl::AvgLossEdit;
+      swept.MaxLots = swept.MaxLots || axis.Field == TControl::MaxLotsEdit;
     }
-    return rule;
+    return PercentRuleText(MakeSimReport(plan.PointInputs(point), *points[point].Outcome, {}), decimalSeparator,
+                           swept);
   }
   return {};
 }

@@ -19,8 +19,8 @@ namespace quorvan {
 namespace detail {
 // `amount` as a whole number of 32 bits, if it is one.
 [[nodiscard]] inline std::optional<std::int32_t> WholeAmount(Extended amount) {
-  constexpr auto kLimit = static_cast<double>(std::numeric_limits<std::int32_t>::max());
-  if (!(amount >= -kLimit && amount <= kLimit)) return std::nullopt;
+  const auto limit = static_cast<Extended>(std::numeric_limits<std::int32_t>::max());
+  if (!(amount >= -limit && amount <= limit)) return std::nullopt;
   const auto whole = static_cast<std::int32_t>(amount);
   if (static_cast<Extended>(whole) != amount) return std::nullopt;
   return whole;

@@ -203,7 +203,7 @@ TRunState PlayPercentRun(const TPercentPlay& play, const TPercentSource<TSource,
 // trades do not wait on each other. A run counts only while every run
 // before it in the group played all its trades; the others are played again.
 // A run's outcomes are taken, and its overflow raised, only when it counts.
-constexpr int kSideBySide = 4;
+constexpr int kSideBySide = 8;
 
 struct TRunsSideBySide {
   std::array<TRunState, kSideBySide> Runs;

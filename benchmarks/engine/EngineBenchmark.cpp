@@ -312,15 +312,17 @@ void BM_EngineTradeList(benchmark::State& state) {
   ReportPerTrade(state, trades);
 }
 
-// Percent sizing of the defaults: 1 % of the balance (or of the deposit) a
-// trade, in fractional positions or in steps of 0.01 lot; trades counted
-// from the records, to be set beside Simple (BM_Engine/mode:1), which
-// risks 25 of 3000, 0.83 %, at the first trade.
+// Percent sizing of the defaults: 1 % (or 1.7 %) of the balance or of the
+// deposit a trade, in fractional positions or in steps of 0.01 lot; trades
+// counted from the records, to be set beside Simple (BM_Engine/mode:1),
+// which risks 25 of 3000, 0.83 %, at the first trade. 1 % of the deposit
+// is a whole 30 a loss and 66 a win, played as one lot of those; 1.7 % is
+// not whole, and played by the extended arithmetic.
 void BM_EnginePercent(benchmark::State& state) {
-  const TSimulationParams params = StrategyParams(TStrategy::kDefaults, state.range(2));
+  const TSimulationParams params = StrategyParams(TStrategy::kDefaults, state.range(3));
   TRunRules rules;
   TPercentRisk risk;
-  risk.Percent = 1.0;
+  risk.Percent = static_cast<double>(state.range(2)) / 10;
   risk.Base = state.range(0) == 0 ? TRiskBase::rbBalance : TRiskBase::rbDeposit;
   if (state.range(1) > 0) risk.StepsPerLot = state.range(1);
   rules.PercentRisk = risk;
@@ -334,10 +336,12 @@ void BM_EnginePercent(benchmark::State& state) {
 }
 
 void PercentCases(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"deposit", "steps", "runs"});
+  b->ArgNames({"deposit", "steps", "tenths", "runs"});
   for (const std::int64_t base : {0, 1}) {
     for (const std::int64_t steps : {0, 100}) {
-      for (const std::int64_t runs : {1000000, 1000}) b->Args({base, steps, runs});
+      for (const std::int64_t tenths : {10, 17}) {
+        for (const std::int64_t runs : {1000000, 1000}) b->Args({base, steps, tenths, runs});
+      }
     }
   }
   b->Unit(benchmark::kMillisecond);

@@ -164,6 +164,10 @@ TEST(QuorvanSimPercent, ErrorsOfTheUnitAndOfTheInputs) {
   const TProcessOutcome sweep =
       Sim({"--sizing", "percent", "--risk", "1", "--sweep", "avg-loss=0,25", "--runs", "100", "--seed", "2"});
   EXPECT_EQ(sweep.ExitCode, 1);
+  EXPECT_NE(sweep.Out.find("\nSizing: percent, 1% of the balance before each trade, a loss of 1R being each point's "
+                           "Avg loss, fractional positions\n"),
+            std::string::npos)
+      << sweep.Out;
   EXPECT_NE(sweep.Out.find("0  error: percent sizing of the two outcomes needs an average loss above zero.\n"),
             std::string::npos)
       << sweep.Out;

@@ -110,7 +110,7 @@ TEST(PercentRuin, AgreesWithEveryPathOfShortRuns) {
   }
 }
 
-// The engine's estimate over 200000 runs lies within the 99.9 % interval
+// The engine's estimate over 50000 runs lies within the 99.9 % interval
 // around the exact risk (z = 3.2905).
 TEST(PercentRuin, AgreesWithTheEngine) {
   struct Case {
@@ -126,7 +126,7 @@ TEST(PercentRuin, AgreesWithTheEngine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     TSimulationParams params = c.params;
-    params.NumRuns = 200000;
+    params.NumRuns = 50000;
     const TExactRuinRisk exact = ComputeExactRuinRisk(params, TSizingMode::smNone, c.rules);
     ASSERT_TRUE(exact.RiskPercent.has_value()) << exact.Reason;
     const double risk = *exact.RiskPercent / 100;

@@ -404,6 +404,13 @@ const TAxesCase kAxesCases[] = {
      {{"chart-sweep-risk", "x"}, {"chart-sweep-balance", "x"}},
      {},
      {}},
+    // Risks below one on a number line, with ticks of their decimals, not
+    // of whole numbers.
+    {"RiskSweepInPercent",
+     {"--sizing", "percent", "--runs", "100", "--trades", "50", "--seed", "4", "--sweep", "risk=0.25:1:0.25"},
+     {},
+     {{"chart-sweep-risk", "x"}, {"chart-sweep-balance", "x"}},
+     {"0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"}},
 };
 
 class AxesInBrowser : public ::testing::TestWithParam<TAxesCase> {};

@@ -29,7 +29,7 @@ TEST(PercentAmount, TheFloorOfAPositionIsTheLibrarysFloor) {
       ldexp(one, 900),                   // far beyond any lot count
       std::numeric_limits<Extended>::max(),
   };
-  for (const Extended x : cases) {
+  for (const Extended& x : cases) {
     SCOPED_TRACE(static_cast<double>(x));
     EXPECT_EQ(FloorOfNonNegative(x), floor(x));
   }

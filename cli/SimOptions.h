@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/ChallengeOptions.h"
 #include "inputs/MainWindowView.h"
 #include "simulation/RunRules.h"
 #include "simulation/Exception.h"
@@ -72,10 +73,18 @@ struct TSimOptions {
   std::optional<std::string> SizeColumn;
   std::optional<TRowsWhere> RowsWhere;
   std::optional<TDecimalMark> TradeListDecimalMark;
+  std::optional<TDateOrder> TradeListDateOrder;
   std::int32_t Block = 1;
-  TRuinRule Ruin = TRuinRule::rrPeak;
-  // The goal in percent above the deposit.
-  std::optional<std::int32_t> GoalPercent;
+  // --draw days: each draw takes a whole trading day of the list.
+  bool DrawDays = false;
+  // The column of the list's dates, in place of the reader's choice.
+  std::optional<std::string> DateColumn;
+  // Unset: the peak rule, or the rules file's.
+  std::optional<TRuinRule> Ruin;
+  // The goal in percent above the deposit (or one per phase) and the rules of
+  // a challenge, and the file they are read from beneath the command line's.
+  TChallengeOptions Challenge;
+  std::optional<std::filesystem::path> ChallengeFile;
   // Where to write the HTML report, and the equity fan's bands.
   std::optional<std::filesystem::path> ReportFile;
   std::optional<std::filesystem::path> BandsCsvFile;
@@ -150,9 +159,19 @@ struct TOutputFileOption {
 // --decimal-comma) or --block without it, or both decimal marks. --help and --version end the parsing where they stand.
 [[nodiscard]] TSimOptions ParseSimOptions(const std::vector<std::string>& arguments);
 
+// Reads --challenge's rules file, if one is named, into the options the
+// command line left unset (its max_drawdown beneath the command line's
+// field texts), then checks that the challenge's rules fit together (see
+// ChallengeRulesOf). Raises EUsageError for a file that cannot be read, an
+// unknown key, a value of the wrong type or out of range, naming the file,
+// the line and the key, and for rules that mean nothing together.
+void ResolveChallengeOptions(TSimOptions& options);
+
 // The engine's rules for these options, with the list read from
-// TradeListFile (null without one).
-[[nodiscard]] TRunRules RunRulesOf(const TSimOptions& options, std::shared_ptr<const TTradeList> tradeList);
+// TradeListFile (null without one) and, for --draw days, the first entry of
+// each of its trading days.
+[[nodiscard]] TRunRules RunRulesOf(const TSimOptions& options, std::shared_ptr<const TTradeList> tradeList,
+                                   std::shared_ptr<const std::vector<std::int32_t>> tradeDayStarts = nullptr);
 
 // What the reader is told about reading TradeListFile.
 [[nodiscard]] TTradeListReadOptions TradeListReadOptionsOf(const TSimOptions& options);

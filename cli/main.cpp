@@ -101,21 +101,26 @@ int PrintDryRun(const TSimOptions& options, const TTextFieldStore& fields) {
 struct TCallTradeList {
   std::shared_ptr<const TTradeList> List;
   TTradeListSource Source;
+  std::shared_ptr<const std::vector<std::int32_t>> DayStarts;
 };
 
 TCallTradeList TradeListOf(const TSimOptions& options) {
   if (!options.TradeListFile) return {};
   TTradeListReading reading = LoadTradeList(*options.TradeListFile, TradeListReadOptionsOf(options));
-  return {std::make_shared<const TTradeList>(std::move(reading.List)), std::move(reading.Source)};
+  if (options.DrawDays && reading.TradeDayStarts.empty()) {
+    throw EUsageError("--draw days needs a trade list with a date column: " + options.TradeListFile->string() +
+                      " has none the reader knows (name it with --date-column)");
+  }
+  return {std::make_shared<const TTradeList>(std::move(reading.List)), std::move(reading.Source),
+          std::make_shared<const std::vector<std::int32_t>>(std::move(reading.TradeDayStarts))};
 }
 
-TCallInputs CallInputs(const TSimOptions& options, const TTextFieldStore& fields,
-                       std::shared_ptr<const TTradeList> tradeList) {
+TCallInputs CallInputs(const TSimOptions& options, const TTextFieldStore& fields, const TCallTradeList& tradeList) {
   TCallInputs inputs;
   inputs.Fields = fields;
   inputs.Sizing = options.Sizing;
   inputs.Seed = options.Seed ? *options.Seed : ClockSeed();
-  inputs.Rules = RunRulesOf(options, std::move(tradeList));
+  inputs.Rules = RunRulesOf(options, tradeList.List, tradeList.DayStarts);
   if (options.TradeListFile) inputs.TradeListFile = options.TradeListFile->string();
   return inputs;
 }
@@ -172,7 +177,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
   std::optional<TProgressBar> progress;
   const std::optional<std::size_t> listTrades = ListTrades(tradeList);
   try {
-    const TCallInputs inputs = CallInputs(options, fields, std::move(tradeList.List));
+    const TCallInputs inputs = CallInputs(options, fields, tradeList);
     const TSimulationCall call(inputs, CallWork(options));
     if (call.RunsClamped()) {
       NoteClampedRuns(FormatInteger(call.RunsGiven()) + " -> " + FormatInteger(call.Params().NumRuns));
@@ -194,7 +199,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
 
     // The files come before the results, so that the results are printed
     // only when everything asked for has been written.
-    if (options.RunsCsvFile) WriteRunsCsv(*options.RunsCsvFile, outcome.Records, options.GoalPercent.has_value());
+    if (options.RunsCsvFile) WriteRunsCsv(*options.RunsCsvFile, outcome.Records, inputs.Rules.GoalPercent.has_value());
     if (options.RuinCurveFile) {
       WriteRuinCurveCsv(*options.RuinCurveFile, TRuinCurve(outcome.Records, outcome.Params.NumTrades));
     }
@@ -241,7 +246,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
 // are reported in the output, and make the exit status 1.
 int Sweep(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeList tradeList) {
   const std::optional<std::size_t> listTrades = ListTrades(tradeList);
-  const TSweepPlan plan{CallInputs(options, fields, std::move(tradeList.List)), options.Sweeps};
+  const TSweepPlan plan{CallInputs(options, fields, tradeList), options.Sweeps};
   TSweepSettings settings;
   settings.Jobs = options.Jobs ? *options.Jobs : DefaultSweepJobs();
   if (SweepJobsAtOnce(settings.Jobs) < settings.Jobs) {
@@ -303,7 +308,7 @@ int Sweep(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeL
 int Main(const std::vector<std::string>& arguments) {
   SetUpFloatingPointEnvironment();
   try {
-    const TSimOptions options = ParseSimOptions(arguments);
+    TSimOptions options = ParseSimOptions(arguments);
     if (options.Action == TSimAction::saHelp) {
       WriteOut(SimHelpText());
       return FinishOutput();
@@ -312,6 +317,7 @@ int Main(const std::vector<std::string>& arguments) {
       WriteOut("quorvan-sim " QUORVAN_PACKAGE_VERSION "\n");
       return FinishOutput();
     }
+    ResolveChallengeOptions(options);
     const TTextFieldStore fields = InputTexts(options);
     if (options.DryRun) return PrintDryRun(options, fields);
     // Before the runs, so that a mistyped folder costs no simulation.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tradelist/DateOrder.h"
 #include "tradelist/DecimalMark.h"
 
 namespace quorvan {
@@ -30,6 +31,11 @@ struct TTradeListReadOptions {
   std::optional<TRowsWhere> RowsWhere = std::nullopt;
   // --decimal-point or --decimal-comma.
   std::optional<TDecimalMark> DecimalMark = std::nullopt;
+  // --date-column: the column that dates the trades, by header or 1-based
+  // number, in place of the reader's choice.
+  std::optional<std::string> DateColumn = std::nullopt;
+  // --day-first or --month-first.
+  std::optional<TDateOrder> DateOrder = std::nullopt;
 };
 
 }  // namespace quorvan

@@ -180,7 +180,7 @@ public:
     DescribeColumns();
     source_.DecimalMark = mark;
     source_.DecimalMarkGiven = options_.DecimalMark.has_value();
-    return {ticks.Take(), std::move(source_)};
+    return {ticks.Take(), std::move(source_), {}};
   }
 
 private:

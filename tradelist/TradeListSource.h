@@ -62,6 +62,9 @@ struct TTradeListSource {
   // that --size-column did not use, so that the user can see they exist.
   std::vector<std::string> CostColumnsNotAdded;
   std::optional<std::string> SizeColumnNotUsed;
+  // The column that dated the trades, and the trading days it makes.
+  std::optional<std::string> DateColumn;
+  std::int64_t TradingDays = 0;
 };
 
 }  // namespace quorvan

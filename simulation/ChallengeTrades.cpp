@@ -1,0 +1,340 @@
+#include "simulation/ChallengeTrades.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <type_traits>
+#include <vector>
+
+#include "simulation/ExtendedArithmetic.h"
+#include "simulation/OutcomeBits.h"
+#include "simulation/RuinRule.h"
+#include "simulation/SizingRule.h"
+#include "simulation/TradeDayOutcomes.h"
+#include "simulation/TradeListOutcomes.h"
+#include "simulation/TradeOutcomes.h"
+
+namespace quorvan {
+namespace {
+
+// The trades of a run played by one call of an outcome source.
+constexpr std::int32_t kStretch = 1024;
+static_assert(kStretch <= TTradeListOutcomes::kMaxBlock && kStretch <= TTradeDayOutcomes::kMaxBlock &&
+              kStretch <= TTradeOutcomes::kMaxBlock);
+
+struct TPhasePlan {
+  // Unset: no goal ends the phase (a run without challenge rules).
+  std::optional<std::int32_t> GoalPercent;
+  std::optional<std::int32_t> MaxDays;
+};
+
+// The rules of a simulation in ticks: currency units for the two outcomes,
+// 10^-Decimals of them for a trade list.
+struct TChallengePlan {
+  std::int64_t Scale = 1;
+  double Deposit = 0.0;
+  double Switch = 0.0;
+  TRuinRule Ruin = TRuinRule::rrPeak;
+  bool Challenge = false;
+  std::int32_t TradesPerDay = 1;
+  bool HasDailyLimit = false;
+  Extended DailyLossPercent = 0;
+  TDailyReference DailyFrom = TDailyReference::drDayStart;
+  // The trailing loss and the lock in ticks, each rounded to a double once.
+  bool Trails = false;
+  Extended TrailingLoss = 0;
+  TTrailPoint TrailAt = TTrailPoint::tpEveryTrade;
+  // The highest the floor rises: deposit + lock, in extended precision.
+  Extended FloorCap = 0;
+  std::int32_t MinDays = 1;
+  std::vector<TPhasePlan> Phases;
+  // A run without challenge rules records the trade that reached this goal.
+  std::optional<std::int32_t> RecordedGoal;
+
+  TChallengePlan(const TSimulationParams& p, const TRunRules& rules)
+      : Scale(rules.TradeList ? rules.TradeList->Scale() : 1),
+        // Both within 2^51, exact in a double.
+        Deposit(static_cast<double>(static_cast<std::int64_t>(p.Deposit) * Scale)),
+        Switch(static_cast<double>(static_cast<std::int64_t>(p.Switch) * Scale)),
+        Ruin(rules.Ruin),
+        Challenge(rules.Challenge.has_value()) {
+    if (!rules.Challenge) {
+      Phases.push_back({});
+      RecordedGoal = rules.GoalPercent;
+      return;
+    }
+    const TChallengeRules& c = *rules.Challenge;
+    TradesPerDay = c.TradesPerDay;
+    HasDailyLimit = c.DailyLossPercent.has_value();
+    if (HasDailyLimit) DailyLossPercent = static_cast<Extended>(*c.DailyLossPercent);
+    DailyFrom = c.DailyFrom;
+    Trails = c.TrailingLoss.has_value();
+    if (Trails) TrailingLoss = static_cast<Extended>(InTicks(*c.TrailingLoss));
+    TrailAt = c.TrailAt;
+    FloorCap = static_cast<Extended>(Deposit) + static_cast<Extended>(InTicks(c.LockAt));
+    MinDays = c.MinDays;
+    for (const TChallengePhase& phase : c.Phases) Phases.push_back({phase.GoalPercent, phase.MaxDays});
+  }
+
+  [[nodiscard]] double InTicks(double currency) const {
+    return Scale == 1 ? currency : currency * static_cast<double>(Scale);
+  }
+  [[nodiscard]] double InCurrency(double ticks) const {
+    return Scale == 1 ? ticks : ticks / static_cast<double>(Scale);
+  }
+};
+
+// The amount one lot of trade t trades: the two outcomes by the win flag,
+// wrapped to 32 bits, or the list's entry.
+Extended TradeAmount(const TSimulationParams& p, TOutcomeBits wins, std::int32_t t, std::int32_t lots,
+                     std::int32_t amountFactor) {
+  const bool win = wins.Win(t);
+  const std::int32_t amount = WrappingMultiply(WrappingMultiply(lots, win ? p.AvgProfit : p.AvgLoss), amountFactor);
+  return win ? static_cast<Extended>(amount) : -static_cast<Extended>(amount);
+}
+Extended TradeAmount(const TSimulationParams& /*p*/, const std::int64_t* amounts, std::int32_t t, std::int32_t lots,
+                     std::int32_t amountFactor) {
+  return static_cast<Extended>(static_cast<std::int64_t>(lots) * amountFactor) * static_cast<Extended>(amounts[t]);
+}
+
+// Where a run stands, across its phases.
+struct TChallengeRun {
+  double Balance = 0.0;
+  // The trades and the days of the phases played before the current one.
+  std::int32_t Trades = 0;
+  std::int32_t DaysBefore = 0;
+  TChallengeEnd End = TChallengeEnd::ceNone;
+  bool Ruined = false;
+  std::int32_t PhasesPassed = 0;
+  std::int32_t PassDay = 0;
+  std::int32_t PassTrade = 0;
+  // Kept only with records.
+  double MaxDrawdown = 0.0;
+  std::int32_t GoalTrade = 0;
+  std::int32_t LosingStreak = 0;
+  std::int32_t LongestLosingStreak = 0;
+};
+
+// Where the balances after each trade go, when the observer wants them.
+struct TBalanceSink {
+  TRunObserver* Observer = nullptr;
+  std::int32_t Run = 0;
+  double* Stretch = nullptr;
+};
+
+template <typename TSource>
+constexpr bool kDrawsDays = std::is_same_v<TSource, TTradeDayOutcomes>;
+template <typename TSource>
+constexpr bool kDrawsList = !std::is_same_v<TSource, TTradeOutcomes>;
+
+// Plays one phase of a run from the deposit and says how it ended:
+// cePassed at its goal, a failure, or ceOutOfTime when its days or its
+// trades are used up. A faulting lot quotient raises before its trade takes
+// an outcome, an overflowing balance after.
+template <bool kRecord, typename TSource>
+TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, const TPhasePlan& phase,
+                        const TSizingRule& rule, TChallengeRun& run, TSource& outcomes, std::int32_t& days,
+                        const TBalanceSink& sink) {
+  if constexpr (kDrawsList<TSource>) outcomes.StartRun();
+  const Extended deposit = static_cast<Extended>(plan.Deposit);
+  const bool hasTarget = phase.GoalPercent.has_value();
+  const Extended target = hasTarget ? static_cast<Extended>(*phase.GoalPercent) * deposit * kOneHundredth : 0;
+  const bool recordsGoal = kRecord && plan.RecordedGoal.has_value();
+  const Extended recordedGoal = recordsGoal ? static_cast<Extended>(*plan.RecordedGoal) * deposit * kOneHundredth : 0;
+  double balance = plan.Deposit;
+  double peak = balance;
+  double highest = balance;
+  double dayStart = balance;
+  Extended dailyLimit = 0;
+  bool miniLots = true;
+  std::int32_t day = 0;
+  std::int32_t played = 0;
+  TChallengeEnd end = TChallengeEnd::ceNone;
+  while (played < p.NumTrades && end == TChallengeEnd::ceNone) {
+    const std::int32_t count = std::min(p.NumTrades - played, kStretch);
+    const auto trades = outcomes.Ready(count);
+    std::int32_t taken = 0;
+    try {
+      for (std::int32_t t = 0; t < count; ++t) {
+        bool newDay = false;
+        if constexpr (kDrawsDays<TSource>) {
+          newDay = outcomes.StartsDay(t);
+        } else {
+          newDay = (played + t) % plan.TradesPerDay == 0;
+        }
+        if (newDay) {
+          if (phase.MaxDays && day >= *phase.MaxDays) {
+            end = TChallengeEnd::ceOutOfTime;
+            break;
+          }
+          if (day > 0 && plan.TrailAt == TTrailPoint::tpDayEnd && balance > highest) highest = balance;
+          ++day;
+          dayStart = balance;
+          if (plan.HasDailyLimit) {
+            const double reference = plan.DailyFrom == TDailyReference::drDeposit ? plan.Deposit : dayStart;
+            dailyLimit = plan.DailyLossPercent * static_cast<Extended>(reference) * kOneHundredth;
+          }
+        }
+
+        if (balance >= plan.Switch) miniLots = false;
+        const TLotRule& lotRule = rule.Switches && !miniLots ? rule.SwitchedLots : rule.Lots;
+        std::int32_t lots = 1;
+        if (!lotRule.OneLot) {
+          const std::int64_t divisor =
+              static_cast<std::int64_t>(WrappingMultiply(p.PerLot, lotRule.PerLotFactor)) * plan.Scale;
+          lots = Low32(TruncateToInt64(CheckedDivide(static_cast<Extended>(balance), static_cast<Extended>(divisor))));
+        }
+        if (lots > p.MaxLots) lots = p.MaxLots;
+        if (lots < 1) lots = 1;
+
+        taken = t + 1;
+        const Extended amount = TradeAmount(p, trades, t, lots, lotRule.AmountFactor);
+        balance = StoreAsDouble(static_cast<Extended>(balance) + amount);
+        if (balance > peak) peak = balance;
+        const Extended now = static_cast<Extended>(balance);
+
+        const double reference = RuinReference(plan.Ruin, peak, plan.Deposit);
+        const Extended drop = static_cast<Extended>(reference) - now;
+        const Extended ruinLimit = static_cast<Extended>(p.MaxDrawdown) * static_cast<Extended>(reference) * kOneHundredth;
+        if (drop > ruinLimit) {
+          end = TChallengeEnd::ceMaxLoss;
+        } else if (plan.Trails &&
+                   now < std::min(static_cast<Extended>(highest) - plan.TrailingLoss, plan.FloorCap)) {
+          end = TChallengeEnd::ceTrailingFloor;
+        } else if (plan.HasDailyLimit && static_cast<Extended>(dayStart) - now > dailyLimit) {
+          end = TChallengeEnd::ceDailyLoss;
+        } else if (hasTarget && day >= plan.MinDays && now - deposit >= target) {
+          end = TChallengeEnd::cePassed;
+        }
+        if (plan.TrailAt == TTrailPoint::tpEveryTrade && balance > highest) highest = balance;
+
+        if constexpr (kRecord) {
+          if (sink.Stretch != nullptr) sink.Stretch[t] = balance;
+          if (peak > 0.0) run.MaxDrawdown = std::max(run.MaxDrawdown, (peak - balance) / peak);
+          if constexpr (kDrawsList<TSource>) {
+            run.LosingStreak = trades[t] < 0 ? run.LosingStreak + 1 : 0;
+            run.LongestLosingStreak = std::max(run.LongestLosingStreak, run.LosingStreak);
+          }
+          if (recordsGoal && run.GoalTrade == 0 && end != TChallengeEnd::ceMaxLoss && now - deposit >= recordedGoal) {
+            run.GoalTrade = run.Trades + played + t + 1;
+          }
+        }
+        if (end != TChallengeEnd::ceNone) break;
+      }
+    } catch (...) {
+      outcomes.Take(taken);
+      throw;
+    }
+    outcomes.Take(taken);
+    if (kRecord && sink.Stretch != nullptr && taken > 0) {
+      for (std::int32_t t = 0; t < taken; ++t) sink.Stretch[t] = plan.InCurrency(sink.Stretch[t]);
+      sink.Observer->TradeBalances(sink.Run, run.Trades + played,
+                                   std::span<const double>(sink.Stretch, static_cast<std::size_t>(taken)));
+    }
+    played += taken;
+  }
+  run.Balance = balance;
+  run.Trades += played;
+  days = day;
+  return end == TChallengeEnd::ceNone ? TChallengeEnd::ceOutOfTime : end;
+}
+
+// One run: its phases in turn until one fails or runs out of time, or the
+// last one passes.
+template <bool kRecord, typename TSource>
+TChallengeRun PlayRun(const TSimulationParams& p, const TChallengePlan& plan, TSizingMode mode, TSource& outcomes,
+                      const TBalanceSink& sink) {
+  TChallengeRun run;
+  run.Balance = plan.Deposit;
+  const TSizingRule rule = SizingRule(mode);
+  for (std::size_t k = 0; k < plan.Phases.size(); ++k) {
+    std::int32_t days = 0;
+    const TChallengeEnd end = PlayPhase<kRecord>(p, plan, plan.Phases[k], rule, run, outcomes, days, sink);
+    if (end == TChallengeEnd::cePassed) {
+      ++run.PhasesPassed;
+      run.DaysBefore += days;
+      if (k + 1 < plan.Phases.size()) continue;
+      run.PassDay = run.DaysBefore;
+      run.PassTrade = run.Trades;
+    }
+    run.End = end;
+    run.Ruined = end == TChallengeEnd::ceMaxLoss || end == TChallengeEnd::ceTrailingFloor ||
+                 end == TChallengeEnd::ceDailyLoss;
+    break;
+  }
+  // A run without challenge rules ends by the ruin rule or after its trades.
+  if (!plan.Challenge) run.End = TChallengeEnd::ceNone;
+  return run;
+}
+
+template <bool kRecord, typename TSource>
+TSimulationResult SimulateRuns(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
+                               TSource& outcomes, TRunObserver* observer) {
+  const TChallengePlan plan(params, rules);
+  TSimulationResult result;
+  double balanceTicks = 0.0;
+  std::vector<double> stretch(kRecord ? kStretch : 0);
+  for (std::int32_t index = 0; index < params.NumRuns && !host.StopRequested(); ++index) {
+    const TSizingMode mode = host.SizingMode();
+    TBalanceSink sink;
+    if constexpr (kRecord) {
+      if (observer->WantsTradeBalances(index)) sink = {observer, index, stretch.data()};
+    }
+    const TChallengeRun run = PlayRun<kRecord>(params, plan, mode, outcomes, sink);
+    if (run.Ruined) ++result.RuinedRuns;
+    balanceTicks = StoreAsDouble(static_cast<Extended>(balanceTicks) + static_cast<Extended>(run.Balance));
+    ++result.RunsCompleted;
+    if constexpr (kRecord) {
+      observer->RunEnded(index, {.EndingBalance = plan.InCurrency(run.Balance),
+                                 .MaxDrawdown = run.MaxDrawdown,
+                                 .Trades = run.Trades,
+                                 .Ruined = run.Ruined,
+                                 .GoalTrade = run.GoalTrade,
+                                 .LongestLosingStreak = run.LongestLosingStreak,
+                                 .ChallengeEnd = run.End,
+                                 .PhasesPassed = run.PhasesPassed,
+                                 .PassDay = run.PassDay,
+                                 .PassTrade = run.PassTrade});
+    }
+    host.RunFinished(index);
+  }
+  result.BalanceSum = plan.InCurrency(balanceTicks);
+  return result;
+}
+
+template <typename TSource>
+TSimulationResult Simulate(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
+                           TSource& outcomes, TRunObserver* observer) {
+  if (observer != nullptr) return SimulateRuns<true>(params, rules, host, outcomes, observer);
+  return SimulateRuns<false>(params, rules, host, outcomes, observer);
+}
+
+}  // namespace
+
+void RequirePlayableChallenge(const TChallengeRules& challenge) {
+  if (challenge.Phases.empty()) throw std::invalid_argument("a challenge has one phase or more");
+  if (challenge.TradesPerDay < 1) throw std::invalid_argument("a challenge day takes 1 trade or more");
+  if (challenge.TrailingLoss && !(*challenge.TrailingLoss >= 0.0)) {
+    throw std::invalid_argument("the trailing loss is 0 or more");
+  }
+}
+
+TSimulationResult SimulateChallengeTrades(const TSimulationParams& params, const TRunRules& rules,
+                                          TSimulationHost& host, TTradeOutcomes& outcomes, TRunObserver* observer) {
+  return Simulate(params, rules, host, outcomes, observer);
+}
+
+TSimulationResult SimulateChallengeTrades(const TSimulationParams& params, const TRunRules& rules,
+                                          TSimulationHost& host, TTradeListOutcomes& outcomes,
+                                          TRunObserver* observer) {
+  return Simulate(params, rules, host, outcomes, observer);
+}
+
+TSimulationResult SimulateChallengeTrades(const TSimulationParams& params, const TRunRules& rules,
+                                          TSimulationHost& host, TTradeDayOutcomes& outcomes, TRunObserver* observer) {
+  return Simulate(params, rules, host, outcomes, observer);
+}
+
+}  // namespace quorvan

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/ChallengeReport.h"
 #include "exact/ExactRuinRisk.h"
 #include "figures/Figure.h"
 #include "inputs/InputTable.h"
@@ -59,6 +60,8 @@ struct TSimReport {
   std::optional<TSimDetails> Details;
   // Set with --goal.
   std::optional<TSimGoal> Goal;
+  // Set with a challenge's rules, once a run was carried out.
+  std::optional<TSimChallenge> Challenge;
 };
 
 // The report of a call that ran; `source` says how its trade list was read

@@ -44,22 +44,33 @@ TFigures OutcomeFigures(const TCallInputs& inputs, const TCallOutcome& outcome, 
   return ReportFigures(MakeSimReport(inputs, outcome, {}), decimalSeparator);
 }
 
-// The figures of an order that a call with or without a goal shows.
+// The sections a call has beyond those every call has.
+struct TShownSections {
+  bool Goal = false;
+  bool Challenge = false;
+};
+
+// The figures of an order that a call with or without a goal or a challenge
+// shows.
 template <std::size_t N>
-std::vector<TFigureId> Shown(const std::array<TFigureId, N>& order, bool goal) {
+std::vector<TFigureId> Shown(const std::array<TFigureId, N>& order, TShownSections sections) {
   std::vector<TFigureId> figures;
   for (const TFigureId figure : order) {
-    if (goal || !IsGoalFigure(figure)) figures.push_back(figure);
+    if ((sections.Goal || !IsGoalFigure(figure)) && (sections.Challenge || !IsChallengeFigure(figure))) {
+      figures.push_back(figure);
+    }
   }
   return figures;
 }
 
-bool HasGoal(const TCallInputs& inputs) { return inputs.Rules.GoalPercent.has_value(); }
+TShownSections SectionsOf(const TCallInputs& inputs) {
+  return {inputs.Rules.GoalPercent.has_value(), inputs.Rules.Challenge.has_value()};
+}
 
 std::vector<std::string> FigureCells(const TCallInputs& inputs, const TCallOutcome& outcome, char decimalSeparator) {
   const TFigures figures = OutcomeFigures(inputs, outcome, decimalSeparator);
   std::vector<std::string> cells;
-  for (const TFigureId figure : Shown(kTableFigures, HasGoal(inputs))) cells.push_back(figures[figure].ShortText());
+  for (const TFigureId figure : Shown(kTableFigures, SectionsOf(inputs))) cells.push_back(figures[figure].ShortText());
   return cells;
 }
 
@@ -75,11 +86,12 @@ std::string CsvField(std::string_view text) {
 
 // The columns after the swept values: the status and the error, then those
 // of kCsvFigures.
-std::vector<std::string> CsvFigureNames(bool goal) {
+std::vector<std::string> CsvFigureNames(TShownSections goal) {
   std::vector<std::string> names = {"status", "error"};
   for (const TFigureId figure : Shown(kCsvFigures, goal)) {
     const TFigureName name = NameOf(figure);
-    if (figure == TFigureId::fiRiskOfRuinInterval || figure == TFigureId::fiGoalReachedInterval) {
+    if (figure == TFigureId::fiRiskOfRuinInterval || figure == TFigureId::fiGoalReachedInterval ||
+        figure == TFigureId::fiChallengePassedInterval) {
       names.push_back(std::string(name.CsvColumn) + "_low");
       names.push_back(std::string(name.CsvColumn) + "_high");
     } else {
@@ -89,7 +101,7 @@ std::vector<std::string> CsvFigureNames(bool goal) {
   return names;
 }
 
-std::string CsvFigureHeader(bool goal) {
+std::string CsvFigureHeader(TShownSections goal) {
   std::string header;
   // Appended piece by piece: GCC 12's -O3 sees an overlapping copy in
   // "," + text where there is none.
@@ -109,7 +121,7 @@ std::string CsvNumber(const TFigureValue& value) {
 
 // A swept runs column beside the runs the point used would be two columns
 // of one name, and the swept text is not always the count used (a clamp).
-std::string CsvAxisColumn(const std::string& name, bool goal) {
+std::string CsvAxisColumn(const std::string& name, TShownSections goal) {
   const std::vector<std::string> names = CsvFigureNames(goal);
   const bool taken = std::find(names.begin(), names.end(), name) != names.end();
   return taken ? "sweep_" + name : name;
@@ -120,11 +132,11 @@ std::string CsvAxisColumn(const std::string& name, bool goal) {
 std::string CsvFigures(const TCallInputs& inputs, std::string_view status, const std::string& error,
                        const TCallOutcome* call) {
   std::string line = CsvField(status) + "," + CsvField(error);
-  if (call == nullptr) return line + std::string(CsvFigureNames(HasGoal(inputs)).size() - 2, ',');
+  if (call == nullptr) return line + std::string(CsvFigureNames(SectionsOf(inputs)).size() - 2, ',');
   const TFigures figures = OutcomeFigures(inputs, *call, '.');
   // Appended piece by piece: GCC 12's -O3 sees an overlapping copy in
   // "," + text where there is none.
-  for (const TFigureId figure : Shown(kCsvFigures, HasGoal(inputs))) {
+  for (const TFigureId figure : Shown(kCsvFigures, SectionsOf(inputs))) {
     const TFigureValue& value = figures[figure].Value;
     line += ',';
     if (const auto* interval = std::get_if<TPercentInterval>(&value)) {
@@ -143,7 +155,7 @@ std::string CsvFigures(const TCallInputs& inputs, std::string_view status, const
 std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>& points, char decimalSeparator) {
   std::vector<TColumn> columns;
   for (const TSweepAxis& axis : plan.Axes) columns.push_back({"", axis.Name, !axis.Field.has_value()});
-  for (const TFigureId figure : Shown(kTableFigures, HasGoal(plan.Base))) {
+  for (const TFigureId figure : Shown(kTableFigures, SectionsOf(plan.Base))) {
     const TFigureName name = NameOf(figure);
     columns.push_back({std::string(name.TableUpper), std::string(name.TableLower), false});
   }
@@ -249,8 +261,8 @@ void WriteSweepCsv(const std::filesystem::path& file, const TSweepPlan& plan,
                    const std::vector<TPointOutcome>& points) {
   TOutputFile csv(file);
   std::string header;
-  for (const TSweepAxis& axis : plan.Axes) header += CsvField(CsvAxisColumn(axis.Name, HasGoal(plan.Base))) + ",";
-  csv.Write(header + CsvFigureHeader(HasGoal(plan.Base)) + "\n");
+  for (const TSweepAxis& axis : plan.Axes) header += CsvField(CsvAxisColumn(axis.Name, SectionsOf(plan.Base))) + ",";
+  csv.Write(header + CsvFigureHeader(SectionsOf(plan.Base)) + "\n");
   for (std::size_t point = 0; point < points.size(); ++point) {
     std::string line;
     for (const std::string& value : plan.Values(point)) line += CsvField(value) + ",";
@@ -266,7 +278,7 @@ void WriteSweepCsv(const std::filesystem::path& file, const TSweepPlan& plan,
 
 void WriteCallCsv(const std::filesystem::path& file, const TCallInputs& inputs, const TCallOutcome& outcome) {
   TOutputFile csv(file);
-  csv.Write(CsvFigureHeader(HasGoal(inputs)) + "\n");
+  csv.Write(CsvFigureHeader(SectionsOf(inputs)) + "\n");
   const bool stopped = outcome.Result.RunsCompleted < outcome.Params.NumRuns;
   csv.Write(CsvFigures(inputs, stopped ? "stopped" : "done", {}, &outcome) + "\n");
   csv.Close();

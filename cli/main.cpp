@@ -85,7 +85,7 @@ int PrintDryRun(const TSimOptions& options, const TTextFieldStore& fields) {
   for (const TInput& input : kInputs) {
     listing += std::string(input.OptionName) + "=" + fields.GetText(input.Control) + "\n";
   }
-  const TSweepPlan plan{TCallInputs{fields, options.Sizing, 0, {}, {}}, options.Sweeps};
+  const TSweepPlan plan{TCallInputs{fields, options.Sizing, 0, {}, {}, {}}, options.Sweeps};
   for (std::size_t point = 0; options.IsSweep() && point < plan.PointCount(); ++point) {
     const std::vector<std::string> values = plan.Values(point);
     listing += "point " + std::to_string(point + 1) + ":";
@@ -121,6 +121,7 @@ TCallInputs CallInputs(const TSimOptions& options, const TTextFieldStore& fields
   inputs.Sizing = options.Sizing;
   inputs.Seed = options.Seed ? *options.Seed : ClockSeed();
   inputs.Rules = RunRulesOf(options, tradeList.List, tradeList.DayStarts);
+  if (inputs.Rules.Challenge) inputs.ChallengeFee = options.Challenge.Fee;
   if (options.TradeListFile) inputs.TradeListFile = options.TradeListFile->string();
   return inputs;
 }
@@ -218,6 +219,9 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
     } else {
       printed = TextReport(report.Texts);
       if (report.Goal) printed += "\n" + GoalReport(*report.Goal, separator);
+      if (report.Challenge) {
+        printed += "\n" + ChallengeReport(*report.Challenge, ReportFigures(report, separator), separator);
+      }
       if (report.Details) printed += "\n" + DetailsReport(report, separator);
     }
     WriteOut(printed);

@@ -34,6 +34,11 @@ void WriteFigureSection(TJsonWriter& json, const TFigures& figures, TFigureSecti
   if (!figures.Has(section)) return;
   const std::string_view key = SectionKey(section);
   if (!key.empty()) json.Key(key).Object();
+  WriteFigureMembers(json, figures, section);
+  if (!key.empty()) json.EndObject();
+}
+
+void WriteFigureMembers(TJsonWriter& json, const TFigures& figures, TFigureSection section) {
   for (std::size_t i = 0; i < kFigureCount; ++i) {
     const TFigureName name = NameOf(FigureAt(i));
     if (name.Section != section) continue;
@@ -45,7 +50,6 @@ void WriteFigureSection(TJsonWriter& json, const TFigures& figures, TFigureSecti
       WriteFigureValue(json, figure.Value);
     }
   }
-  if (!key.empty()) json.EndObject();
 }
 
 }  // namespace quorvan

@@ -17,6 +17,9 @@ inline constexpr std::array kCsvFigures = {
     TFigureId::fiKellyMultiple,
     // With a goal only.
     TFigureId::fiGoalReached,        TFigureId::fiGoalReachedInterval, TFigureId::fiGoalRuinedFirst,
+    // With a challenge only.
+    TFigureId::fiChallengePassed,    TFigureId::fiChallengePassedInterval, TFigureId::fiChallengeDailyLoss,
+    TFigureId::fiChallengeMaxLoss,   TFigureId::fiChallengeTrailingFloor,  TFigureId::fiChallengeOutOfTime,
 };
 
 inline constexpr std::array kTableFigures = {
@@ -25,9 +28,16 @@ inline constexpr std::array kTableFigures = {
     TFigureId::fiFirstTradePercent,  TFigureId::fiKellyMultiple,
     // With a goal only.
     TFigureId::fiGoalReached,        TFigureId::fiGoalReachedInterval, TFigureId::fiGoalRuinedFirst,
+    // With a challenge only.
+    TFigureId::fiChallengePassed,    TFigureId::fiChallengePassedInterval, TFigureId::fiChallengeDailyLoss,
+    TFigureId::fiChallengeMaxLoss,   TFigureId::fiChallengeTrailingFloor,  TFigureId::fiChallengeOutOfTime,
 };
 
 // Whether a figure of these orders is one a call has only with a goal.
 [[nodiscard]] inline bool IsGoalFigure(TFigureId figure) { return NameOf(figure).Section == TFigureSection::fsGoal; }
+// Whether it is one a call has only with a challenge.
+[[nodiscard]] inline bool IsChallengeFigure(TFigureId figure) {
+  return NameOf(figure).Section == TFigureSection::fsChallenge;
+}
 
 }  // namespace quorvan

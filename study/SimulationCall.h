@@ -19,6 +19,7 @@
 #include "simulation/RunRules.h"
 #include "simulation/SimulationHost.h"
 #include "simulation/SimulationParams.h"
+#include "statistics/ChallengeStatistics.h"
 #include "statistics/EquityFan.h"
 #include "statistics/GoalStatistics.h"
 #include "statistics/RunStatistics.h"
@@ -38,6 +39,9 @@ struct TCallInputs {
   // list of the call. The list's file names it in the reports.
   TRunRules Rules;
   std::string TradeListFile;
+  // With a challenge: the fee of one attempt, for the fees expected until a
+  // pass.
+  std::optional<double> ChallengeFee;
 };
 
 // What is computed beyond the four results, and how the texts are written.
@@ -86,6 +90,8 @@ struct TCallOutcome {
   std::optional<TCallDetails> Details;
   // With a goal.
   std::optional<TGoalStatistics> Goal;
+  // With a challenge, when a run was carried out.
+  std::optional<TChallengeStatistics> Challenge;
   // Every run's record with KeepRecords; between the two halves of a run,
   // also while the details need them.
   std::vector<TRunRecord> Records;

@@ -948,7 +948,8 @@ TTradeListReadOptions TradeListReadOptionsOf(const TSimOptions& options) {
           .RowsWhere = options.RowsWhere,
           .DecimalMark = options.TradeListDecimalMark,
           .DateColumn = options.DateColumn,
-          .DateOrder = options.TradeListDateOrder};
+          .DateOrder = options.TradeListDateOrder,
+          .NeedTradeDays = options.DrawDays};
 }
 
 std::vector<TOutputFileOption> OutputFiles(const TSimOptions& options) {

@@ -135,6 +135,15 @@ void WriteTradeListSource(TJsonWriter& json, const TTradeListSource& source) {
   json.Key("entry_rows_with_costs").Value(source.EntryRowsWithCosts);
   WriteTexts(json.Key("costs_not_added"), source.CostColumnsNotAdded);
   json.Key("size_column_not_used").Value(source.SizeColumnNotUsed);
+  json.Key("date_column").Value(source.DateColumn);
+  json.Key("trading_days");
+  if (source.DateColumn) {
+    json.Value(source.TradingDays);
+  } else {
+    json.Null();
+  }
+  json.Key("newest_first").Value(source.NewestFirst);
+  json.Key("turned_round").Value(source.TurnedRound);
 }
 
 void WriteInputs(TJsonWriter& json, const TSimReport& report) {

@@ -36,6 +36,11 @@ struct TTradeListReadOptions {
   std::optional<std::string> DateColumn = std::nullopt;
   // --day-first or --month-first.
   std::optional<TDateOrder> DateOrder = std::nullopt;
+  // The trading days are wanted (--draw days): a date that does not read,
+  // or an order the dates leave open, is then an error rather than a list
+  // without days; and a list dated newest first is turned round, so that a
+  // day's trades play in the order they were made.
+  bool NeedTradeDays = false;
 };
 
 }  // namespace quorvan

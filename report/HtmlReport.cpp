@@ -1,6 +1,8 @@
 #include "report/HtmlReport.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
@@ -239,6 +241,14 @@ std::string LogAxisNote(std::string_view id) {
 std::string FanLinesNote(const TPageNumbers& n, const TRunReport& r) {
   std::string text = " The dashed grey line is the deposit";
   if (r.Goal) text += ", the dashed green line the goal (" + n.Amount(r.Goal->GoalBalance) + ")";
+  if (r.Challenge) {
+    text += r.Challenge->GoalBalances.size() > 1 ? ", the dashed green lines the phases' targets"
+                                                 : ", the dashed green line the target";
+    if (r.Challenge->Rules.TrailingLoss) {
+      text += ", the dotted red line the trailing floor under the median's highest balance, up to where it locks (" +
+              n.Amount(static_cast<double>(r.Params.Deposit) + r.Challenge->Rules.LockAt) + ")";
+    }
+  }
   if (const std::optional<double> floor = RuinFloor(r.Ruin, r.Params)) {
     text += ", the dashed red line the ruin floor (<span id=\"ruin-floor\">" + n.Amount(*floor) +
             "</span>: a run whose balance falls below it is ruined)";
@@ -281,6 +291,108 @@ std::string GoalTradeChart(const TPageNumbers& n, const TReportGoal& goal) {
          n.Integer(*goal.Statistics.MedianTrade) +
          ".</p><div class=\"chart-box\"><canvas id=\"chart-goal\" role=\"img\" aria-label=\"Histogram of the "
          "trade of reaching the goal\"></canvas></div></div>\n";
+}
+
+// "37.10% (95% interval 34.25% to 40.06%)".
+std::string ShareWithInterval(const TOutcomeShare& share) {
+  return FormatPercent2(share.Percent) + " (95% interval " + FormatPercent2(share.Interval.Low) + " to " +
+         FormatPercent2(share.Interval.High) + ")";
+}
+
+std::string ChallengeFacts(const TPageNumbers& n, const TReportChallenge& c) {
+  const TChallengeOutcomes& all = c.Statistics.Overall;
+  std::string target;
+  for (std::size_t i = 0; i < c.Rules.Phases.size(); ++i) {
+    if (i > 0) target += ", then ";
+    target += "+" + n.Integer(c.Rules.Phases[i].GoalPercent) + "% (" + n.Amount(c.GoalBalances[i]) + ")";
+    if (c.Rules.Phases[i].MaxDays) target += " within " + Counted(n, *c.Rules.Phases[i].MaxDays, "day", "days");
+  }
+  std::string html = Fact("Challenge", target, "challenge-target");
+  html += Fact("Passed", "<span id=\"challenge-passed\">" + ShareWithInterval(all.Passed) + "</span> of the runs",
+               "challenge-passed-fact");
+  const std::string failed =
+      "the daily limit <span id=\"challenge-daily-loss\">" + FormatPercent2(all.DailyLoss.Percent) +
+      "</span>, the maximum loss <span id=\"challenge-max-loss\">" + FormatPercent2(all.MaxLoss.Percent) +
+      "</span>, the trailing floor <span id=\"challenge-trailing-floor\">" + FormatPercent2(all.TrailingFloor.Percent) +
+      "</span>; out of time <span id=\"challenge-out-of-time\">" + FormatPercent2(all.OutOfTime.Percent) + "</span>";
+  html += Fact("Failed by", failed, "challenge-failed");
+  if (c.Statistics.DaysToPass) {
+    html += Fact("Days to pass",
+                 "median " + n.Integer(c.Statistics.DaysToPass->Median) + ", 5% to 95% of passes " +
+                     n.Integer(c.Statistics.DaysToPass->P5) + " to " + n.Integer(c.Statistics.DaysToPass->P95) +
+                     " (trades: median " + n.Integer(c.Statistics.TradesToPass->Median) + ")",
+                 "challenge-days");
+  }
+  if (c.Statistics.Fee && c.Statistics.ExpectedAttempts) {
+    html += Fact("Fee",
+                 n.Amount(*c.Statistics.Fee) + " an attempt: " + n.Number(*c.Statistics.ExpectedAttempts, 2) +
+                     " attempts expected until a pass, <span id=\"challenge-fees\">" +
+                     n.Amount(*c.Statistics.ExpectedFees) + "</span> in fees",
+                 "challenge-fee");
+  }
+  return html;
+}
+
+std::string ChallengeCharts(const TPageNumbers& n, const TReportChallenge& c) {
+  std::string html =
+      "<div class=\"chart\"><h2>How the challenges ended</h2><p class=\"note\">The share of the runs that passed, "
+      "that failed by each rule and that ran out of time, with its 95% interval as a whisker";
+  if (c.Rules.Phases.size() > 1) html += "; each phase's bars are over the runs that started it";
+  html +=
+      ".</p><div class=\"chart-box\"><canvas id=\"chart-challenge-outcomes\" role=\"img\" aria-label=\"Outcomes "
+      "of the challenge\"></canvas></div></div>\n";
+  html += "<div class=\"chart\"><h2>Days to pass</h2><p class=\"note\">";
+  if (!c.Statistics.DaysToPass) {
+    return html + "<span id=\"challenge-never-passed\">No run passed, so there is nothing to chart.</span></p></div>\n";
+  }
+  return html + "The day, counted over all phases, on which each run that passed did; the median of them on day " +
+         n.Integer(c.Statistics.DaysToPass->Median) +
+         ".</p><div class=\"chart-box\"><canvas id=\"chart-challenge-days\" role=\"img\" aria-label=\"Histogram of "
+         "the days to pass\"></canvas></div></div>\n";
+}
+
+void WriteOutcomeBars(TJsonWriter& json, const TChallengeOutcomes& outcomes) {
+  const std::array<const TOutcomeShare*, 5> shares = {&outcomes.Passed, &outcomes.DailyLoss, &outcomes.MaxLoss,
+                                                      &outcomes.TrailingFloor, &outcomes.OutOfTime};
+  json.Object();
+  WriteNumbers(json.Key("percent"), shares, [](const TOutcomeShare* s) { return std::optional<double>(s->Percent); });
+  WriteNumbers(json.Key("low"), shares, [](const TOutcomeShare* s) { return std::optional<double>(s->Interval.Low); });
+  WriteNumbers(json.Key("high"), shares,
+               [](const TOutcomeShare* s) { return std::optional<double>(s->Interval.High); });
+  json.EndObject();
+}
+
+void WriteChallenge(TJsonWriter& json, const TRunReport& r) {
+  const TReportChallenge& c = *r.Challenge;
+  json.Object();
+  WriteStrings(json.Key("outcomes"), {"Passed", "Daily limit", "Maximum loss", "Trailing floor", "Out of time"});
+  WriteOutcomeBars(json.Key("all"), c.Statistics.Overall);
+  json.Key("phases").Array();
+  if (c.Statistics.Phases.size() > 1) {
+    for (const TChallengeOutcomes& phase : c.Statistics.Phases) WriteOutcomeBars(json, phase);
+  }
+  json.EndArray();
+  WriteNumbers(json.Key("goals"), c.GoalBalances, [](double balance) { return std::optional<double>(balance); });
+  if (c.Rules.TrailingLoss) {
+    json.Key("trailing").Object();
+    json.Key("loss").Value(*c.Rules.TrailingLoss);
+    json.Key("lock").Value(static_cast<double>(r.Params.Deposit) + c.Rules.LockAt);
+    json.EndObject();
+  } else {
+    json.Key("trailing").Null();
+  }
+  json.Key("days").Object();
+  std::vector<TRunRecord> passed;
+  std::copy_if(r.Records.begin(), r.Records.end(), std::back_inserter(passed),
+               [](const TRunRecord& record) { return record.ChallengeEnd == TChallengeEnd::cePassed; });
+  if (!passed.empty()) {
+    WriteHistogram(json, passed, [](const TRunRecord& record) { return static_cast<double>(record.PassDay); }, 1.0,
+                   r.Records.size());
+    json.Key("median").Value(c.Statistics.DaysToPass->Median);
+    json.Key("unit").Value("Passed runs");
+  }
+  json.EndObject();
+  json.EndObject();
 }
 
 std::vector<TPercentileRowFigures> ReportPercentileRows(const TRunReport& r) {
@@ -386,6 +498,7 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const T
   // The trade risk's texts are the program's own, in UTF-8: not escaped.
   if (r.TradeRisk) html += Fact("Risk per trade", TradeRiskText(n, *r.TradeRisk), "risk-per-trade");
   if (r.Goal) html += GoalFact(n, *r.Goal);
+  if (r.Challenge) html += ChallengeFacts(n, *r.Challenge);
   html += Fact("Ending balance", "mean <span id=\"ending-mean\">" + n.Amount(ending.Mean) +
                                      "</span>, median <span id=\"ending-median\">" + n.Amount(ending.Median) +
                                      "</span>, 5% to 95% of runs " + n.Amount(ending.P5) + " to " +
@@ -421,6 +534,7 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const T
       "ruin and its interval.</p><div "
       "class=\"chart-box\"><canvas id=\"chart-ruin\" role=\"img\" aria-label=\"Ruin curve\"></canvas></div></div>\n";
   if (r.Goal) html += GoalTradeChart(n, *r.Goal);
+  if (r.Challenge) html += ChallengeCharts(n, *r.Challenge);
   if (HasListEntries(r)) {
     html +=
         "<div class=\"chart\"><h2>The trade list</h2><p class=\"note\">The list's own entries, one per trade of the "
@@ -452,6 +566,7 @@ std::int32_t LastTradePlayed(const TRunReport& r) {
 std::vector<double> FanLevels(const TRunReport& r) {
   std::vector<double> levels;
   if (r.Goal) levels.push_back(r.Goal->GoalBalance);
+  if (r.Challenge) levels.insert(levels.end(), r.Challenge->GoalBalances.begin(), r.Challenge->GoalBalances.end());
   if (const std::optional<double> floor = RuinFloor(r.Ruin, r.Params)) levels.push_back(*floor);
   return levels;
 }
@@ -572,6 +687,7 @@ std::string RunJson(const TRunReport& r) {
     }
     json.EndObject().EndObject();
   }
+  if (r.Challenge) WriteChallenge(json.Key("challenge"), r);
   // The table's values, by which a test reads its cells.
   json.Key("percentiles").Object();
   for (const TPercentileRowFigures& row : ReportPercentileRows(r)) {
@@ -797,7 +913,10 @@ std::string RunReportHtml(const TRunReport& report) {
                                   " runs; the other charts are over all runs.";
   const std::int32_t lastTrade = LastTradePlayed(report);
   if (lastTrade < report.Params.NumTrades) {
-    fanRuns += " Every run was ruined by trade " + n.Integer(lastTrade) + ", so the charts by trade end there.";
+    fanRuns += report.Challenge ? " Every challenge had ended (passed, failed or out of time) by trade " +
+                                      n.Integer(lastTrade) + ", so the charts by trade end there."
+                                : " Every run was ruined by trade " + n.Integer(lastTrade) +
+                                      ", so the charts by trade end there.";
   }
   TReportPageParts parts;
   parts.Title = "Quorvan report: risk of ruin " + report.Texts.RiskOfRuinText;
@@ -805,6 +924,10 @@ std::string RunReportHtml(const TRunReport& report) {
   parts.DataJson = RunJson(report);
   parts.ExpectedCharts = "chart-fan chart-ending chart-drawdown chart-ruin";
   if (report.Goal && report.Goal->Statistics.MedianTrade) parts.ExpectedCharts += " chart-goal";
+  if (report.Challenge) {
+    parts.ExpectedCharts += " chart-challenge-outcomes";
+    if (report.Challenge->Statistics.DaysToPass) parts.ExpectedCharts += " chart-challenge-days";
+  }
   if (HasListEntries(report)) parts.ExpectedCharts += " chart-list";
   return ReportPage(parts);
 }

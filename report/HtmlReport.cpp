@@ -751,12 +751,31 @@ std::string PageRisk(const TFigures& f) {
   return f[fiRiskOfRuin].Empty() ? "-" : FormatPercent2(f[fiRiskOfRuin].Number());
 }
 
+bool HasChallenge(const TSweepReport& r) {
+  return std::any_of(r.Points.begin(), r.Points.end(), [](const TSweepPoint& point) {
+    return point.Figures && point.Figures->Has(TFigureSection::fsChallenge);
+  });
+}
+
+// The point with the highest pass rate, the first of equals.
+std::optional<std::size_t> BestPassRate(const TSweepReport& r) {
+  std::optional<std::size_t> best;
+  for (std::size_t i = 0; i < r.Points.size(); ++i) {
+    const std::optional<TFigures>& f = r.Points[i].Figures;
+    if (!f || !f->Has(TFigureSection::fsChallenge)) continue;
+    if (!best || (*f)[fiChallengePassed].Number() > (*r.Points[*best].Figures)[fiChallengePassed].Number()) best = i;
+  }
+  return best;
+}
+
 std::string PointsTable(const TSweepReport& r) {
   const TPageNumbers n(r.Setting.DecimalMark);
   bool riskPerTrade = false;
   bool goal = false;
   for (const TSweepPoint& point : r.Points) riskPerTrade = riskPerTrade || (point.Figures && point.Figures->Has(TFigureSection::fsTradeRisk));
   for (const TSweepPoint& point : r.Points) goal = goal || (point.Figures && point.Figures->Has(TFigureSection::fsGoal));
+  const bool challenge = HasChallenge(r);
+  const std::optional<std::size_t> best = BestPassRate(r);
   std::string html = "<table class=\"points\"><tr>";
   for (const std::string& parameter : r.Parameters) html += "<th>" + Escaped(parameter) + "</th>";
   html +=
@@ -764,10 +783,16 @@ std::string PointsTable(const TSweepReport& r) {
       "<th class=\"number\">Median ending balance</th><th class=\"number\">Median return</th>";
   if (riskPerTrade) html += "<th class=\"number\">First trade risks</th>";
   if (goal) html += "<th class=\"number\">Reached the goal (95% interval)</th><th class=\"number\">Ruined first</th>";
+  if (challenge) {
+    html +=
+        "<th class=\"number\">Passed (95% interval)</th><th class=\"number\">Daily limit</th><th "
+        "class=\"number\">Maximum loss</th><th class=\"number\">Trailing floor</th><th class=\"number\">Out of "
+        "time</th>";
+  }
   html += "</tr>\n";
   for (std::size_t i = 0; i < r.Points.size(); ++i) {
     const TSweepPoint& point = r.Points[i];
-    html += "<tr id=\"point-" + std::to_string(i) + "\">";
+    html += "<tr id=\"point-" + std::to_string(i) + "\"" + (best == i ? " class=\"best\"" : "") + ">";
     for (const std::string& value : point.Values) html += "<td class=\"field-text\">" + Escaped(value) + "</td>";
     if (const std::optional<TFigures>& f = point.Figures) {
       // Two decimals as the interval beside it, not the window's one.
@@ -782,8 +807,15 @@ std::string PointsTable(const TSweepReport& r) {
         html += "<td class=\"number goal-reached\">" + (*f)[fiGoalReached].Text + " (" + (*f)[fiGoalReachedInterval].Text +
                 ")</td><td class=\"number goal-ruined-first\">" + (*f)[fiGoalRuinedFirst].Text + "</td>";
       }
+      if (challenge && f->Has(TFigureSection::fsChallenge)) {
+        html += "<td class=\"number challenge-passed\">" + (*f)[fiChallengePassed].Text + " (" +
+                (*f)[fiChallengePassedInterval].Text + ")" + (best == i ? " <strong>best</strong>" : "") +
+                "</td><td class=\"number\">" + (*f)[fiChallengeDailyLoss].Text + "</td><td class=\"number\">" +
+                (*f)[fiChallengeMaxLoss].Text + "</td><td class=\"number\">" + (*f)[fiChallengeTrailingFloor].Text +
+                "</td><td class=\"number\">" + (*f)[fiChallengeOutOfTime].Text + "</td>";
+      }
     } else {
-      const int columns = 4 + (riskPerTrade ? 1 : 0) + (goal ? 2 : 0);
+      const int columns = 4 + (riskPerTrade ? 1 : 0) + (goal ? 2 : 0) + (challenge ? 5 : 0);
       html += "<td colspan=\"" + std::to_string(columns) + "\" class=\"failed\">" + Escaped(point.Error) + "</td>";
     }
     html += "</tr>\n";
@@ -848,7 +880,23 @@ std::string SweepBody(const TSweepReport& r) {
     html +=
         "<div class=\"chart\"><h2>Median ending balance</h2><div class=\"chart-box\"><canvas "
         "id=\"chart-sweep-balance\" role=\"img\" aria-label=\"Median ending balance by swept value\"></canvas>"
-        "</div></div></section>\n";
+        "</div></div>\n";
+    if (const std::optional<std::size_t> best = BestPassRate(r)) {
+      const TSweepPoint& point = r.Points[*best];
+      std::string at;
+      for (std::size_t i = 0; i < point.Values.size(); ++i) {
+        if (i > 0) at += ", ";
+        at += Escaped(r.Parameters[i]) + " " + Escaped(point.Values[i]);
+      }
+      html +=
+          "<div class=\"chart\"><h2>Challenge</h2><p class=\"note\">The share of the runs that passed, with its 95% "
+          "interval, and the share that failed by each rule or ran out of time, at each point. <span "
+          "id=\"best-pass-rate\">The best pass rate, " +
+          (*point.Figures)[fiChallengePassed].Text + ", is at " + at +
+          "</span>, marked with a star.</p><div class=\"chart-box\"><canvas id=\"chart-sweep-challenge\" "
+          "role=\"img\" aria-label=\"Pass rate and failures by swept value\"></canvas></div></div>\n";
+    }
+    html += "</section>\n";
   }
   html += "<h2>Points</h2>\n" + PointsTable(r);
   html += "<h2>Common inputs</h2>\n" + InputsTable(n, r.Setting.Inputs) + Footer(r.Setting) + "</main>\n";
@@ -886,9 +934,31 @@ std::string SweepJson(const TSweepReport& r) {
     field("low", [&interval](const TFigures& f) { return interval(f).Low; });
     field("high", [&interval](const TFigures& f) { return interval(f).High; });
     field("median", [](const TFigures& f) { return f[fiEndingMedian].Number(); });
+    // A challenge's shares; null at a point without one.
+    const auto share = [&json, &figures](std::string_view key, TFigureId figure) {
+      WriteNumbers(json.Key(key), figures, [figure](const TFigures* f) {
+        return f != nullptr && f->Has(figure) ? std::optional<double>((*f)[figure].Number()) : std::nullopt;
+      });
+    };
+    const auto passInterval = [&json, &figures](std::string_view key, bool high) {
+      WriteNumbers(json.Key(key), figures, [high](const TFigures* f) {
+        if (f == nullptr || !f->Has(fiChallengePassedInterval)) return std::optional<double>();
+        const auto& passed = std::get<TPercentInterval>((*f)[fiChallengePassedInterval].Value);
+        return std::optional<double>(high ? passed.High : passed.Low);
+      });
+    };
+    share("pass", fiChallengePassed);
+    passInterval("passLow", false);
+    passInterval("passHigh", true);
+    share("dailyLoss", fiChallengeDailyLoss);
+    share("maxLoss", fiChallengeMaxLoss);
+    share("trailingFloor", fiChallengeTrailingFloor);
+    share("outOfTime", fiChallengeOutOfTime);
     json.EndObject();
   }
-  json.EndArray().EndObject().EndObject();
+  json.EndArray();
+  json.Key("challenge").Value(HasChallenge(r));
+  json.EndObject().EndObject();
   return json.Text();
 }
 
@@ -946,6 +1016,7 @@ std::string SweepReportHtml(const TSweepReport& report) {
   parts.BodyHtml = SweepBody(report);
   parts.DataJson = SweepJson(report);
   parts.ExpectedCharts = AnyPointRan(report) ? "chart-sweep-risk chart-sweep-balance" : "";
+  if (BestPassRate(report)) parts.ExpectedCharts += " chart-sweep-challenge";
   return ReportPage(parts);
 }
 

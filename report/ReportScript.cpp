@@ -366,6 +366,48 @@ std::string_view ReportScript() {
   // names, hexadecimal texts, one value, which a number line would surround
   // with made-up neighbours) they are categories: bars, the interval as a
   // whisker on each.
+  // The pass rate with its interval and each failure's share against the
+  // swept value, the best pass rate marked with a star.
+  function drawSweepChallenge(sweep, numeric, grid, xTitle, name, options) {
+    var best = null;
+    sweep.series.forEach(function (s, i) {
+      s.pass.forEach(function (v, j) {
+        if (v !== null && (best === null || v > sweep.series[best.i].pass[best.j])) best = { i: i, j: j };
+      });
+    });
+    var shares = [['dailyLoss', 'Failed by the daily limit'], ['maxLoss', 'Failed by the maximum loss'],
+                  ['trailingFloor', 'Failed by the trailing floor'], ['outOfTime', 'Out of time']];
+    var sets = [];
+    var xs = numeric ? sweep.columns.map(function (text) { return Number(text); }) : sweep.columns;
+    function at(values) { return numeric ? xy(xs, values) : values; }
+    sweep.series.forEach(function (s, i) {
+      var color = palette[i % palette.length];
+      var prefix = name(s) ? name(s) + ': ' : '';
+      sets.push(line(grid ? '' : 'Pass rate, 95% interval', at(s.passHigh), color + '33',
+                     { fill: '+1', borderWidth: 0, pointStyle: 'rect' }));
+      sets.push(line('', at(s.passLow), color + '33', { borderWidth: 0 }));
+      sets.push(line(prefix + 'Passed', at(s.pass), color, { borderWidth: 2.5, pointRadius: 3, pointStyle: 'circle' }));
+      if (!grid) {
+        shares.forEach(function (share, k) {
+          if (s[share[0]].every(function (v) { return v === null || v === 0; })) return;
+          sets.push(line(share[1], at(s[share[0]]), palette[(k + 1) % palette.length],
+                         { borderDash: [5, 3], borderWidth: 1.5, pointRadius: 2, pointStyle: 'circle' }));
+        });
+      }
+    });
+    if (best !== null) {
+      var bestX = numeric ? xs[best.j] : sweep.columns[best.j];
+      sets.push({ type: 'scatter', label: 'Best pass rate ' + percent(sweep.series[best.i].pass[best.j]) + ' at ' +
+                  xTitle + ' ' + sweep.columns[best.j],
+                  data: [{ x: bestX, y: sweep.series[best.i].pass[best.j] }], pointStyle: 'star', pointRadius: 11,
+                  pointBorderWidth: 2, borderColor: '#a16207', backgroundColor: '#a16207' });
+    }
+    var xAxis = numeric ? axis(xTitle, function (v) { return whole.format(v); }, countedWith({ type: 'linear' }))
+                        : axis(xTitle, null, { type: 'category', labels: sweep.columns });
+    draw('chart-sweep-challenge', { type: 'line', data: { labels: numeric ? undefined : sweep.columns, datasets: sets },
+      options: options('Runs (% of all runs)', percent, { min: 0, suggestedMax: 100 }, percentTick, xAxis) });
+  }
+
   function drawSweep(sweep) {
     var numeric = sweep.columns.length > 1 &&
                   sweep.columns.every(function (text) { return /^ *[+-]?[0-9]+$/.test(text); });
@@ -419,6 +461,7 @@ std::string_view ReportScript() {
         options: options(balanceTitle, amount, {}, amountTick, categories) });
       return;
     }
+    if (sweep.challenge) drawSweepChallenge(sweep, numeric, grid, xTitle, name, options);
     var xs = sweep.columns.map(function (text) { return Number(text); });
     var lines = [];
     var medians = [];

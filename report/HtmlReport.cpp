@@ -250,8 +250,10 @@ std::string FanLinesNote(const TPageNumbers& n, const TRunReport& r) {
     }
   }
   if (const std::optional<double> floor = RuinFloor(r.Ruin, r.Params)) {
-    text += ", the dashed red line the ruin floor (<span id=\"ruin-floor\">" + n.Amount(*floor) +
-            "</span>: a run whose balance falls below it is ruined)";
+    text += r.Challenge ? ", the dashed red line the maximum loss floor (<span id=\"ruin-floor\">" + n.Amount(*floor) +
+                              "</span>: a challenge whose balance falls below it fails)"
+                        : ", the dashed red line the ruin floor (<span id=\"ruin-floor\">" + n.Amount(*floor) +
+                              "</span>: a run whose balance falls below it is ruined)";
   }
   return text + ".";
 }

@@ -992,7 +992,8 @@ risk of ruin and its 95% interval, the mean (the Balance text) and median
 ending balance, the share of runs that ended below the deposit, the return,
 the share of the balance the first trade risks and its multiple of the Kelly
 fraction ("-": no edge), and with --goal the share reaching the goal, its
-interval and the share ruined first. With --json it prints the common inputs, the seed
+interval and the share ruined first, and with a challenge the pass rate, its
+interval and the share failed by each rule. With --json it prints the common inputs, the seed
 and every point's inputs and status with its full result, as --json --details
 gives it (without --json the exact risk is not computed). --report draws the
 risk of ruin and the median ending balance against the swept values;

@@ -174,7 +174,7 @@ void NoteStop(std::int64_t done, std::int64_t asked, std::string_view singular, 
              stderr);
 }
 
-int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeList tradeList) {
+int Simulate(const TSimOptions& options, const TTextFieldStore& fields, const TCallTradeList& tradeList) {
   std::optional<TProgressBar> progress;
   const std::optional<std::size_t> listTrades = ListTrades(tradeList);
   try {
@@ -248,7 +248,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
 
 // Every point a single call with the sweep's seed; the points that fail
 // are reported in the output, and make the exit status 1.
-int Sweep(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeList tradeList) {
+int Sweep(const TSimOptions& options, const TTextFieldStore& fields, const TCallTradeList& tradeList) {
   const std::optional<std::size_t> listTrades = ListTrades(tradeList);
   const TSweepPlan plan{CallInputs(options, fields, tradeList), options.Sweeps};
   TSweepSettings settings;
@@ -326,9 +326,9 @@ int Main(const std::vector<std::string>& arguments) {
     if (options.DryRun) return PrintDryRun(options, fields);
     // Before the runs, so that a mistyped folder costs no simulation.
     for (const TOutputFileOption& output : OutputFiles(options)) RequireWritable(output.File);
-    TCallTradeList tradeList = TradeListOf(options);
-    return options.IsSweep() ? Sweep(options, fields, std::move(tradeList))
-                             : Simulate(options, fields, std::move(tradeList));
+    const TCallTradeList tradeList = TradeListOf(options);
+    return options.IsSweep() ? Sweep(options, fields, tradeList)
+                             : Simulate(options, fields, tradeList);
   } catch (const EUsageError& error) {
     std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
     std::fputs(SimUsageLine().c_str(), stderr);

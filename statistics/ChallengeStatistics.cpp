@@ -53,7 +53,7 @@ TCountSpread CountSpread(const std::vector<std::int32_t>& values) {
 std::optional<TBalanceSpread> BalanceSpread(const std::vector<double>& values) {
   if (values.empty()) return std::nullopt;
   Extended sum = 0;
-  for (const double value : values) sum += value;
+  for (const double value : values) sum += static_cast<Extended>(value);
   constexpr std::array<int, 1> kMedian = {50};
   return TBalanceSpread{StoreAsDouble(sum / static_cast<Extended>(values.size())),
                         NearestRankValues(std::span<const double>(values), std::span<const int>(kMedian))[0]};

@@ -1,5 +1,6 @@
 #include "cli/ChallengeFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -137,6 +138,16 @@ std::string QuotedChoices(const std::string& choices) {
 
 TChallengeFile ParseChallengeFile(std::string_view text, const std::string& name) {
   const TFileErrors errors(name);
+  // toml++ 3.3.0, as Debian 12 ships it, reaches a branch it marks
+  // unreachable on some non-ASCII code points where it looks for blanks (the
+  // fix came later); every key and value of a rules file is ASCII, so any
+  // other byte is refused before it is parsed, comments included.
+  const auto nonAscii = std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (nonAscii != text.end()) {
+    toml::source_region where;
+    where.begin.line = static_cast<toml::source_index>(1 + std::count(text.begin(), nonAscii, '\n'));
+    errors.At(where, "a character other than ASCII; a rules file's keys, values and comments are ASCII");
+  }
   toml::table table;
   try {
     table = toml::parse(text, name);

@@ -176,6 +176,8 @@ TEST(ChallengeFile, MistakesNameTheFileTheLineAndTheKey) {
       {"ruin = true\n", "r.toml:1: ruin takes \"peak\" or \"deposit\", not true"},
       {"lock_at = -1\n", "r.toml:1: lock_at takes a number of 0 or more, not -1"},
       {"max_drawdown = 10.5\n", "r.toml:1: max_drawdown takes a whole percent from 0 to 100, not 10.5"},
+      {"goal = 8 # \xE2\x89\xA5 8%\nfee = 1\n",
+       "r.toml:1: a character other than ASCII; a rules file's keys, values and comments are ASCII"},
       {"[rules]\ngoal = 8\n", "r.toml:1: unknown key 'rules' (the keys are goal, max_days, trades_per_day, "
                                "daily_loss, daily_from, trailing_loss, trail_at, lock_at, min_days, fee, ruin and "
                                "max_drawdown)"},

@@ -10,6 +10,7 @@
 
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/OutcomeBits.h"
+#include "simulation/PercentAmount.h"
 #include "simulation/RuinRule.h"
 #include "simulation/SizingRule.h"
 #include "simulation/TradeDayOutcomes.h"
@@ -33,6 +34,7 @@ struct TPhasePlan {
 // The rules of a simulation in ticks: currency units for the two outcomes,
 // 10^-Decimals of them for a trade list.
 struct TChallengePlan {
+  // 1 also for a list in percent sizing, whose balances are in currency.
   std::int64_t Scale = 1;
   double Deposit = 0.0;
   double Switch = 0.0;
@@ -52,14 +54,20 @@ struct TChallengePlan {
   std::vector<TPhasePlan> Phases;
   // A run without challenge rules records the trade that reached this goal.
   std::optional<std::int32_t> RecordedGoal;
+  // Percent sizing in place of the sizing mode's lots, and the unit of its
+  // outcomes: AvgLoss for the two outcomes, the risk unit for a list.
+  std::optional<TPercentRisk> PercentRisk;
+  double PercentUnit = 0.0;
 
   TChallengePlan(const TSimulationParams& p, const TRunRules& rules)
-      : Scale(rules.TradeList ? rules.TradeList->Scale() : 1),
+      : Scale(rules.TradeList && !rules.PercentRisk ? rules.TradeList->Scale() : 1),
         // Both within 2^51, exact in a double.
         Deposit(static_cast<double>(static_cast<std::int64_t>(p.Deposit) * Scale)),
         Switch(static_cast<double>(static_cast<std::int64_t>(p.Switch) * Scale)),
         Ruin(rules.Ruin),
-        Challenge(rules.Challenge.has_value()) {
+        Challenge(rules.Challenge.has_value()),
+        PercentRisk(rules.PercentRisk) {
+    if (PercentRisk) PercentUnit = rules.TradeList ? PercentRisk->Unit : static_cast<double>(p.AvgLoss);
     if (!rules.Challenge) {
       Phases.push_back({});
       RecordedGoal = rules.GoalPercent;
@@ -97,6 +105,15 @@ Extended TradeAmount(const TSimulationParams& p, TOutcomeBits wins, std::int32_t
 Extended TradeAmount(const TSimulationParams& /*p*/, const std::int64_t* amounts, std::int32_t t, std::int32_t lots,
                      std::int32_t amountFactor) {
   return static_cast<Extended>(static_cast<std::int64_t>(lots) * amountFactor) * static_cast<Extended>(amounts[t]);
+}
+
+// The outcome per lot of trade t in percent sizing: AvgProfit or −AvgLoss,
+// or the list's entry in ticks (exact in a double).
+double PercentOutcome(const TSimulationParams& p, TOutcomeBits wins, std::int32_t t) {
+  return wins.Win(t) ? static_cast<double>(p.AvgProfit) : -static_cast<double>(p.AvgLoss);
+}
+double PercentOutcome(const TSimulationParams& /*p*/, const std::int64_t* amounts, std::int32_t t) {
+  return static_cast<double>(amounts[t]);
 }
 
 // Where a run stands, across its phases.
@@ -178,19 +195,25 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
           }
         }
 
-        if (balance >= plan.Switch) miniLots = false;
-        const TLotRule& lotRule = rule.Switches && !miniLots ? rule.SwitchedLots : rule.Lots;
-        std::int32_t lots = 1;
-        if (!lotRule.OneLot) {
-          const std::int64_t divisor =
-              static_cast<std::int64_t>(WrappingMultiply(p.PerLot, lotRule.PerLotFactor)) * plan.Scale;
-          lots = Low32(TruncateToInt64(CheckedDivide(static_cast<Extended>(balance), static_cast<Extended>(divisor))));
+        Extended amount = 0;
+        if (plan.PercentRisk) {
+          taken = t + 1;
+          const double base = plan.PercentRisk->Base == TRiskBase::rbBalance ? balance : plan.Deposit;
+          amount = PercentAmount(base, *plan.PercentRisk, PercentOutcome(p, trades, t), plan.PercentUnit);
+        } else {
+          if (balance >= plan.Switch) miniLots = false;
+          const TLotRule& lotRule = rule.Switches && !miniLots ? rule.SwitchedLots : rule.Lots;
+          std::int32_t lots = 1;
+          if (!lotRule.OneLot) {
+            const std::int64_t divisor =
+                static_cast<std::int64_t>(WrappingMultiply(p.PerLot, lotRule.PerLotFactor)) * plan.Scale;
+            lots = Low32(TruncateToInt64(CheckedDivide(static_cast<Extended>(balance), static_cast<Extended>(divisor))));
+          }
+          if (lots > p.MaxLots) lots = p.MaxLots;
+          if (lots < 1) lots = 1;
+          taken = t + 1;
+          amount = TradeAmount(p, trades, t, lots, lotRule.AmountFactor);
         }
-        if (lots > p.MaxLots) lots = p.MaxLots;
-        if (lots < 1) lots = 1;
-
-        taken = t + 1;
-        const Extended amount = TradeAmount(p, trades, t, lots, lotRule.AmountFactor);
         balance = StoreAsDouble(static_cast<Extended>(balance) + amount);
         if (balance > peak) peak = balance;
         const Extended now = static_cast<Extended>(balance);

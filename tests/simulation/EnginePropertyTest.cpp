@@ -123,6 +123,11 @@ std::string Describe(const TScenario& s) {
       out << ", phase goal " << phase.GoalPercent << " max days " << (phase.MaxDays ? *phase.MaxDays : -1);
     }
   }
+  if (const std::optional<TPercentRisk>& risk = s.Rules.PercentRisk) {
+    out << " risk " << risk->Percent << "% of the " << DescribeRiskBase(risk->Base).Name << " unit " << risk->Unit;
+    if (risk->StepsPerLot) out << " steps " << *risk->StepsPerLot;
+    if (risk->MaxSteps) out << " max steps " << *risk->MaxSteps;
+  }
   return out.str();
 }
 
@@ -324,6 +329,36 @@ public:
     return rules;
   }
 
+  // Percent sizing of either base, small and whole risks, sometimes in lot
+  // steps, sometimes bounded; with a list, a unit of its largest loss or
+  // another.
+  TPercentRisk NextPercentRisk(const TTradeList* list) {
+    TPercentRisk risk;
+    constexpr std::array<double, 6> kOddRisks = {100.0, 0.01, 1e-9, 50.0, 33.3, 99.99};
+    risk.Percent = OneIn(4) ? kOddRisks[bits_() % kOddRisks.size()] : Between(1, 500) / 100.0;
+    risk.Base = OneIn(2) ? TRiskBase::rbBalance : TRiskBase::rbDeposit;
+    if (list != nullptr) {
+      const std::int64_t largestLoss = -*std::min_element(list->Ticks.begin(), list->Ticks.end());
+      constexpr std::array<double, 5> kOddUnits = {1.0, 0.5, 1e-6, 3.7e12, 12345.678};
+      risk.Unit = largestLoss > 0 && !OneIn(4) ? static_cast<double>(largestLoss) : kOddUnits[bits_() % kOddUnits.size()];
+    }
+    if (OneIn(2)) {
+      risk.StepsPerLot = Pick({1, 10, 100, 1000, kMax});
+      if (OneIn(2)) risk.MaxSteps = OneIn(3) ? Pick({1, 2, kMax}) : Between(1, 100000);
+    }
+    return risk;
+  }
+
+  // A strategy sized by the percent of the balance or deposit each trade
+  // risks, with or without a list.
+  TScenario NextPercent(bool withList) {
+    TScenario s = Next();
+    s.Rules = NextRules(withList);
+    s.Rules.PercentRisk = NextPercentRisk(s.Rules.TradeList.get());
+    if (s.Params.AvgLoss <= 0) s.Params.AvgLoss = Between(1, 400);
+    return s;
+  }
+
   TScenario Next() {
     TScenario s;
     TSimulationParams& p = s.Params;
@@ -371,7 +406,7 @@ TEST(EngineProperty, AgreesOnTradeListsRuinRulesAndGoals) {
 }
 
 TEST(EngineProperty, AgreesOnChallengesAndDaysDrawnWhole) {
-  // Every sizing mode, the three outcome sources, phases, both daily
+  // Every sizing mode and percent sizing, the three outcome sources, phases, both daily
   // references, both trail points, the lock and the time limits; the
   // parameters as wild as elsewhere, the ruin rule often loose enough for
   // the challenge's own rules to decide.
@@ -380,8 +415,36 @@ TEST(EngineProperty, AgreesOnChallengesAndDaysDrawnWhole) {
     TScenario s = source.Next();
     if (source.OneIn(2)) s.Params.MaxDrawdown = source.Pick({100, 1000, 20, 10});
     s.Rules = source.NextChallengeRules(s.Params.Deposit);
+    if (source.OneIn(3)) {
+      s.Rules.PercentRisk = source.NextPercentRisk(s.Rules.TradeList.get());
+      if (s.Params.AvgLoss <= 0) s.Params.AvgLoss = source.Between(1, 400);
+    }
     ExpectSameOutcome(s);
     if (HasFailure()) return;
+  }
+}
+
+TEST(EngineProperty, AgreesOnPercentSizing) {
+  TScenarioSource source(20261226);
+  for (int i = 0; i < 1500; ++i) {
+    ExpectSameOutcome(source.NextPercent(!source.OneIn(3)));
+    if (HasFailure()) return;
+  }
+}
+
+TEST(EngineProperty, AgreesOnPercentSizedRunsAcrossStretchesOfTrades) {
+  // The runs are played a stretch of trades at a time (1024 of a list, 4096
+  // of the two outcomes), their balances handed over stretch by stretch.
+  TScenarioSource source(4096);
+  for (const std::int32_t trades : {1023, 1024, 1025, 4095, 4096, 4097, 9000}) {
+    for (const bool withList : {false, true}) {
+      TScenario s = source.NextPercent(withList);
+      s.Params.NumTrades = trades;
+      s.Params.NumRuns = 3;
+      s.Params.MaxDrawdown = source.Pick({60, 100, kMax});
+      ExpectSameOutcome(s);
+      if (HasFailure()) return;
+    }
   }
 }
 

@@ -20,7 +20,11 @@
 namespace quorvan {
 namespace {
 
-// The trades of a run played by one call of an outcome source.
+// The trades of a run played by one call of an outcome source: a phase
+// asks for kFirstStretch first, then twice as many each time up to
+// kStretch, since challenges often end within a few days and the outcomes
+// readied beyond the end cost as much as those played.
+constexpr std::int32_t kFirstStretch = 16;
 constexpr std::int32_t kStretch = 1024;
 static_assert(kStretch <= TTradeListOutcomes::kMaxBlock && kStretch <= TTradeDayOutcomes::kMaxBlock &&
               kStretch <= TTradeOutcomes::kMaxBlock);
@@ -163,6 +167,12 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
   double balance = plan.Deposit;
   double peak = balance;
   double highest = balance;
+  // The ruin limit and the trailing floor, taken again only when the peak
+  // or the highest balance rises.
+  const Extended maxDrawdown = static_cast<Extended>(p.MaxDrawdown);
+  Extended ruinLimit = maxDrawdown * deposit * kOneHundredth;
+  Extended floor = std::min(static_cast<Extended>(highest) - plan.TrailingLoss, plan.FloorCap);
+  std::int32_t stretch = kFirstStretch;
   double dayStart = balance;
   Extended dailyLimit = 0;
   bool miniLots = true;
@@ -170,7 +180,8 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
   std::int32_t played = 0;
   TChallengeEnd end = TChallengeEnd::ceNone;
   while (played < p.NumTrades && end == TChallengeEnd::ceNone) {
-    const std::int32_t count = std::min(p.NumTrades - played, kStretch);
+    const std::int32_t count = std::min(p.NumTrades - played, stretch);
+    stretch = std::min(2 * stretch, kStretch);
     const auto trades = outcomes.Ready(count);
     std::int32_t taken = 0;
     try {
@@ -186,7 +197,10 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
             end = TChallengeEnd::ceOutOfTime;
             break;
           }
-          if (day > 0 && plan.TrailAt == TTrailPoint::tpDayEnd && balance > highest) highest = balance;
+          if (day > 0 && plan.TrailAt == TTrailPoint::tpDayEnd && balance > highest) {
+            highest = balance;
+            floor = std::min(static_cast<Extended>(highest) - plan.TrailingLoss, plan.FloorCap);
+          }
           ++day;
           dayStart = balance;
           if (plan.HasDailyLimit) {
@@ -215,23 +229,26 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
           amount = TradeAmount(p, trades, t, lots, lotRule.AmountFactor);
         }
         balance = StoreAsDouble(static_cast<Extended>(balance) + amount);
-        if (balance > peak) peak = balance;
+        if (balance > peak) {
+          peak = balance;
+          if (plan.Ruin == TRuinRule::rrPeak) ruinLimit = maxDrawdown * static_cast<Extended>(peak) * kOneHundredth;
+        }
         const Extended now = static_cast<Extended>(balance);
 
         const double reference = RuinReference(plan.Ruin, peak, plan.Deposit);
-        const Extended drop = static_cast<Extended>(reference) - now;
-        const Extended ruinLimit = static_cast<Extended>(p.MaxDrawdown) * static_cast<Extended>(reference) * kOneHundredth;
-        if (drop > ruinLimit) {
+        if (static_cast<Extended>(reference) - now > ruinLimit) {
           end = TChallengeEnd::ceMaxLoss;
-        } else if (plan.Trails &&
-                   now < std::min(static_cast<Extended>(highest) - plan.TrailingLoss, plan.FloorCap)) {
+        } else if (plan.Trails && now < floor) {
           end = TChallengeEnd::ceTrailingFloor;
         } else if (plan.HasDailyLimit && static_cast<Extended>(dayStart) - now > dailyLimit) {
           end = TChallengeEnd::ceDailyLoss;
         } else if (hasTarget && day >= plan.MinDays && now - deposit >= target) {
           end = TChallengeEnd::cePassed;
         }
-        if (plan.TrailAt == TTrailPoint::tpEveryTrade && balance > highest) highest = balance;
+        if (plan.TrailAt == TTrailPoint::tpEveryTrade && balance > highest) {
+          highest = balance;
+          floor = std::min(static_cast<Extended>(highest) - plan.TrailingLoss, plan.FloorCap);
+        }
 
         if constexpr (kRecord) {
           if (sink.Stretch != nullptr) sink.Stretch[t] = balance;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "simulation/ExtendedArithmetic.h"
+#include "simulation/Int128.h"
+#include "simulation/LotDivision.h"
 #include "simulation/OutcomeBits.h"
 #include "simulation/PercentAmount.h"
 #include "simulation/RuinRule.h"
@@ -28,6 +31,65 @@ constexpr std::int32_t kFirstStretch = 16;
 constexpr std::int32_t kStretch = 1024;
 static_assert(kStretch <= TTradeListOutcomes::kMaxBlock && kStretch <= TTradeDayOutcomes::kMaxBlock &&
               kStretch <= TTradeOutcomes::kMaxBlock);
+
+// Balances of whole ticks within this are exact in a double, and so are
+// their sums and differences in 64-bit integers.
+constexpr std::int64_t kExactTicks = std::int64_t{1} << 53;
+// The integer bounds stand for limits beyond this: every drop, gain and
+// balance of the exact trades lies far inside it.
+constexpr std::int64_t kBeyondTicks = std::int64_t{1} << 62;
+
+// A whole number of ticks n compares with an extended limit L as with its
+// floor (n > L exactly when n > ⌊L⌋) or its ceiling (n < L, n >= L exactly
+// as with ⌈L⌉), both held within ±kBeyondTicks. Limits are finite
+// (RequirePlayableChallenge).
+std::int64_t FloorTicks(Extended limit) {
+  using std::floor;
+  if (limit >= static_cast<Extended>(kBeyondTicks)) return kBeyondTicks;
+  if (limit <= -static_cast<Extended>(kBeyondTicks)) return -kBeyondTicks;
+  return static_cast<std::int64_t>(floor(limit));
+}
+std::int64_t CeilTicks(Extended limit) { return -FloorTicks(-limit); }
+
+// One TLotRule in 64-bit integers, where the general rule is proven to give
+// the same count (LotDivision.h): for a balance b with |b| < BalanceBound.
+struct TExactLots {
+  bool Usable = false;
+  bool OneLot = true;
+  TLotDivision Division;
+  std::int64_t BalanceBound = kExactTicks + 1;
+
+  TExactLots() = default;
+  TExactLots(const TSimulationParams& p, const TLotRule& rule, std::int64_t scale) : OneLot(rule.OneLot) {
+    Usable = true;
+    if (OneLot) return;
+    const std::int64_t divisor = static_cast<std::int64_t>(WrappingMultiply(p.PerLot, rule.PerLotFactor)) * scale;
+    // A zero divisor faults, which the general rule raises.
+    if (divisor == 0) {
+      Usable = false;
+      return;
+    }
+    Division = TLotDivision::For(divisor, p.MaxLots);
+    const TUint128 bound = static_cast<TUint128>(Division.Magnitude) << 31U;
+    if (bound < static_cast<TUint128>(BalanceBound)) BalanceBound = static_cast<std::int64_t>(bound);
+  }
+
+  [[nodiscard]] std::int64_t Lots(std::int64_t balance) const {
+    if (OneLot) return 1;
+    const bool negative = Division.Negative;
+    switch (Division.Quotient) {
+      case TQuotient::kItself:
+        return negative ? Division.Lots<true, TQuotient::kItself>(balance)
+                        : Division.Lots<false, TQuotient::kItself>(balance);
+      case TQuotient::kHighWord:
+        return negative ? Division.Lots<true, TQuotient::kHighWord>(balance)
+                        : Division.Lots<false, TQuotient::kHighWord>(balance);
+      case TQuotient::kShiftedHighWord: break;
+    }
+    return negative ? Division.Lots<true, TQuotient::kShiftedHighWord>(balance)
+                    : Division.Lots<false, TQuotient::kShiftedHighWord>(balance);
+  }
+};
 
 struct TPhasePlan {
   // Unset: no goal ends the phase (a run without challenge rules).
@@ -62,6 +124,9 @@ struct TChallengePlan {
   // outcomes: AvgLoss for the two outcomes, the risk unit for a list.
   std::optional<TPercentRisk> PercentRisk;
   double PercentUnit = 0.0;
+  // The lots of each mode before and after its switch, in integers; none
+  // in percent sizing, whose balances are not whole ticks.
+  std::array<std::array<TExactLots, 2>, kSizingModes.size()> ExactLots{};
 
   TChallengePlan(const TSimulationParams& p, const TRunRules& rules)
       : Scale(rules.TradeList && !rules.PercentRisk ? rules.TradeList->Scale() : 1),
@@ -72,6 +137,12 @@ struct TChallengePlan {
         Challenge(rules.Challenge.has_value()),
         PercentRisk(rules.PercentRisk) {
     if (PercentRisk) PercentUnit = rules.TradeList ? PercentRisk->Unit : static_cast<double>(p.AvgLoss);
+    if (!PercentRisk) {
+      for (const TSizingMode mode : kSizingModes) {
+        const TSizingRule rule = SizingRule(mode);
+        ExactLots[SizingIndex(mode)] = {TExactLots(p, rule.Lots, Scale), TExactLots(p, rule.SwitchedLots, Scale)};
+      }
+    }
     if (!rules.Challenge) {
       Phases.push_back({});
       RecordedGoal = rules.GoalPercent;
@@ -109,6 +180,21 @@ Extended TradeAmount(const TSimulationParams& p, TOutcomeBits wins, std::int32_t
 Extended TradeAmount(const TSimulationParams& /*p*/, const std::int64_t* amounts, std::int32_t t, std::int32_t lots,
                      std::int32_t amountFactor) {
   return static_cast<Extended>(static_cast<std::int64_t>(lots) * amountFactor) * static_cast<Extended>(amounts[t]);
+}
+
+// The amount of trade t in ticks of `lots` lots, in integers: false where
+// the product passes 64 bits (the general rule then plays the trade).
+bool ExactAmount(const TSimulationParams& p, TOutcomeBits wins, std::int32_t t, std::int64_t lots,
+                 std::int32_t amountFactor, std::int64_t& amount) {
+  const bool win = wins.Win(t);
+  const std::int32_t magnitude =
+      WrappingMultiply(WrappingMultiply(static_cast<std::int32_t>(lots), win ? p.AvgProfit : p.AvgLoss), amountFactor);
+  amount = win ? std::int64_t{magnitude} : -std::int64_t{magnitude};
+  return true;
+}
+bool ExactAmount(const TSimulationParams& /*p*/, const std::int64_t* amounts, std::int32_t t, std::int64_t lots,
+                 std::int32_t amountFactor, std::int64_t& amount) {
+  return !__builtin_mul_overflow(lots * amountFactor, amounts[t], &amount);
 }
 
 // The outcome per lot of trade t in percent sizing: AvgProfit or −AvgLoss,
@@ -154,16 +240,31 @@ constexpr bool kDrawsList = !std::is_same_v<TSource, TTradeOutcomes>;
 // cePassed at its goal, a failure, or ceOutOfTime when its days or its
 // trades are used up. A faulting lot quotient raises before its trade takes
 // an outcome, an overflowing balance after.
+//
+// In the lot modes, trades are played in 64-bit integers for as long as
+// every balance stays a whole number of ticks within 2^53, the lot count is
+// proven exact (TExactLots) and the amount fits: the sums are then those of
+// the extended intermediates, and each limit is compared as its floor or
+// ceiling (FloorTicks), so that the integers give every result the general
+// rules would. From the first trade outside that, the phase goes on by the
+// general rules.
 template <bool kRecord, typename TSource>
 TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, const TPhasePlan& phase,
-                        const TSizingRule& rule, TChallengeRun& run, TSource& outcomes, std::int32_t& days,
+                        TSizingMode mode, TChallengeRun& run, TSource& outcomes, std::int32_t& days,
                         const TBalanceSink& sink) {
+  const TSizingRule rule = SizingRule(mode);
+  const std::array<TExactLots, 2>& exactLots = plan.ExactLots[SizingIndex(mode)];
+  bool exact = !plan.PercentRisk;
+  const auto depositTicks = static_cast<std::int64_t>(plan.Deposit);
+  std::int64_t ticks = depositTicks;
   if constexpr (kDrawsList<TSource>) outcomes.StartRun();
   const Extended deposit = static_cast<Extended>(plan.Deposit);
   const bool hasTarget = phase.GoalPercent.has_value();
   const Extended target = hasTarget ? static_cast<Extended>(*phase.GoalPercent) * deposit * kOneHundredth : 0;
+  const std::int64_t targetAt = CeilTicks(target);
   const bool recordsGoal = kRecord && plan.RecordedGoal.has_value();
   const Extended recordedGoal = recordsGoal ? static_cast<Extended>(*plan.RecordedGoal) * deposit * kOneHundredth : 0;
+  const std::int64_t recordedGoalAt = CeilTicks(recordedGoal);
   double balance = plan.Deposit;
   double peak = balance;
   double highest = balance;
@@ -172,9 +273,12 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
   const Extended maxDrawdown = static_cast<Extended>(p.MaxDrawdown);
   Extended ruinLimit = maxDrawdown * deposit * kOneHundredth;
   Extended floor = std::min(static_cast<Extended>(highest) - plan.TrailingLoss, plan.FloorCap);
+  std::int64_t ruinAbove = FloorTicks(ruinLimit);
+  std::int64_t floorAt = CeilTicks(floor);
   std::int32_t stretch = kFirstStretch;
   double dayStart = balance;
   Extended dailyLimit = 0;
+  std::int64_t dailyAbove = 0;
   bool miniLots = true;
   std::int32_t day = 0;
   std::int32_t played = 0;
@@ -200,15 +304,18 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
           if (day > 0 && plan.TrailAt == TTrailPoint::tpDayEnd && balance > highest) {
             highest = balance;
             floor = std::min(static_cast<Extended>(highest) - plan.TrailingLoss, plan.FloorCap);
+            floorAt = CeilTicks(floor);
           }
           ++day;
           dayStart = balance;
           if (plan.HasDailyLimit) {
             const double reference = plan.DailyFrom == TDailyReference::drDeposit ? plan.Deposit : dayStart;
             dailyLimit = plan.DailyLossPercent * static_cast<Extended>(reference) * kOneHundredth;
+            dailyAbove = FloorTicks(dailyLimit);
           }
         }
 
+        bool exactStep = false;
         Extended amount = 0;
         if (plan.PercentRisk) {
           taken = t + 1;
@@ -216,27 +323,58 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
           amount = PercentAmount(base, *plan.PercentRisk, PercentOutcome(p, trades, t), plan.PercentUnit);
         } else {
           if (balance >= plan.Switch) miniLots = false;
-          const TLotRule& lotRule = rule.Switches && !miniLots ? rule.SwitchedLots : rule.Lots;
+          const bool switched = rule.Switches && !miniLots;
+          const TLotRule& lotRule = switched ? rule.SwitchedLots : rule.Lots;
+          if (exact) {
+            const TExactLots& lotsExact = exactLots[switched ? 1 : 0];
+            std::int64_t change = 0;
+            std::int64_t next = 0;
+            exactStep = lotsExact.Usable && ticks < lotsExact.BalanceBound && -ticks < lotsExact.BalanceBound &&
+                        ExactAmount(p, trades, t, lotsExact.Lots(ticks), lotRule.AmountFactor, change) &&
+                        !__builtin_add_overflow(ticks, change, &next) && next <= kExactTicks && next >= -kExactTicks;
+            if (exactStep) {
+              ticks = next;
+            } else {
+              exact = false;
+            }
+          }
           std::int32_t lots = 1;
-          if (!lotRule.OneLot) {
+          if (exactStep) {
+            taken = t + 1;
+          } else if (!lotRule.OneLot) {
             const std::int64_t divisor =
                 static_cast<std::int64_t>(WrappingMultiply(p.PerLot, lotRule.PerLotFactor)) * plan.Scale;
             lots = Low32(TruncateToInt64(CheckedDivide(static_cast<Extended>(balance), static_cast<Extended>(divisor))));
           }
-          if (lots > p.MaxLots) lots = p.MaxLots;
-          if (lots < 1) lots = 1;
-          taken = t + 1;
-          amount = TradeAmount(p, trades, t, lots, lotRule.AmountFactor);
+          if (!exactStep) {
+            if (lots > p.MaxLots) lots = p.MaxLots;
+            if (lots < 1) lots = 1;
+            taken = t + 1;
+            amount = TradeAmount(p, trades, t, lots, lotRule.AmountFactor);
+          }
         }
-        balance = StoreAsDouble(static_cast<Extended>(balance) + amount);
+        balance = exactStep ? static_cast<double>(ticks) : StoreAsDouble(static_cast<Extended>(balance) + amount);
         if (balance > peak) {
           peak = balance;
-          if (plan.Ruin == TRuinRule::rrPeak) ruinLimit = maxDrawdown * static_cast<Extended>(peak) * kOneHundredth;
+          if (plan.Ruin == TRuinRule::rrPeak) {
+            ruinLimit = maxDrawdown * static_cast<Extended>(peak) * kOneHundredth;
+            ruinAbove = FloorTicks(ruinLimit);
+          }
         }
         const Extended now = static_cast<Extended>(balance);
-
         const double reference = RuinReference(plan.Ruin, peak, plan.Deposit);
-        if (static_cast<Extended>(reference) - now > ruinLimit) {
+        if (exactStep) {
+          // Every balance of the phase so far is a whole number within 2^53.
+          if (static_cast<std::int64_t>(reference) - ticks > ruinAbove) {
+            end = TChallengeEnd::ceMaxLoss;
+          } else if (plan.Trails && ticks < floorAt) {
+            end = TChallengeEnd::ceTrailingFloor;
+          } else if (plan.HasDailyLimit && static_cast<std::int64_t>(dayStart) - ticks > dailyAbove) {
+            end = TChallengeEnd::ceDailyLoss;
+          } else if (hasTarget && day >= plan.MinDays && ticks - depositTicks >= targetAt) {
+            end = TChallengeEnd::cePassed;
+          }
+        } else if (static_cast<Extended>(reference) - now > ruinLimit) {
           end = TChallengeEnd::ceMaxLoss;
         } else if (plan.Trails && now < floor) {
           end = TChallengeEnd::ceTrailingFloor;
@@ -248,6 +386,7 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
         if (plan.TrailAt == TTrailPoint::tpEveryTrade && balance > highest) {
           highest = balance;
           floor = std::min(static_cast<Extended>(highest) - plan.TrailingLoss, plan.FloorCap);
+          floorAt = CeilTicks(floor);
         }
 
         if constexpr (kRecord) {
@@ -257,7 +396,8 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
             run.LosingStreak = trades[t] < 0 ? run.LosingStreak + 1 : 0;
             run.LongestLosingStreak = std::max(run.LongestLosingStreak, run.LosingStreak);
           }
-          if (recordsGoal && run.GoalTrade == 0 && end != TChallengeEnd::ceMaxLoss && now - deposit >= recordedGoal) {
+          const bool atGoal = exactStep ? ticks - depositTicks >= recordedGoalAt : now - deposit >= recordedGoal;
+          if (recordsGoal && run.GoalTrade == 0 && end != TChallengeEnd::ceMaxLoss && atGoal) {
             run.GoalTrade = run.Trades + played + t + 1;
           }
         }
@@ -288,10 +428,9 @@ TChallengeRun PlayRun(const TSimulationParams& p, const TChallengePlan& plan, TS
                       const TBalanceSink& sink) {
   TChallengeRun run;
   run.Balance = plan.Deposit;
-  const TSizingRule rule = SizingRule(mode);
   for (std::size_t k = 0; k < plan.Phases.size(); ++k) {
     std::int32_t days = 0;
-    const TChallengeEnd end = PlayPhase<kRecord>(p, plan, plan.Phases[k], rule, run, outcomes, days, sink);
+    const TChallengeEnd end = PlayPhase<kRecord>(p, plan, plan.Phases[k], mode, run, outcomes, days, sink);
     if (end == TChallengeEnd::cePassed) {
       ++run.PhasesPassed;
       run.DaysBefore += days;
@@ -356,9 +495,13 @@ TSimulationResult Simulate(const TSimulationParams& params, const TRunRules& rul
 void RequirePlayableChallenge(const TChallengeRules& challenge) {
   if (challenge.Phases.empty()) throw std::invalid_argument("a challenge has one phase or more");
   if (challenge.TradesPerDay < 1) throw std::invalid_argument("a challenge day takes 1 trade or more");
-  if (challenge.TrailingLoss && !(*challenge.TrailingLoss >= 0.0)) {
-    throw std::invalid_argument("the trailing loss is 0 or more");
+  if (challenge.DailyLossPercent && !std::isfinite(*challenge.DailyLossPercent)) {
+    throw std::invalid_argument("the daily loss limit is a finite percent");
   }
+  if (challenge.TrailingLoss && !(*challenge.TrailingLoss >= 0.0 && std::isfinite(*challenge.TrailingLoss))) {
+    throw std::invalid_argument("the trailing loss is a finite amount of 0 or more");
+  }
+  if (!std::isfinite(challenge.LockAt)) throw std::invalid_argument("the lock is a finite amount");
 }
 
 TSimulationResult SimulateChallengeTrades(const TSimulationParams& params, const TRunRules& rules,

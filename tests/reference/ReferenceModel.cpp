@@ -101,7 +101,10 @@ TSimulationResult PlayChallenges(const TSimulationParams& params, const TRunRule
   const bool challenge = rules.Challenge.has_value();
   if (challenge) {
     if (rules.Challenge->Phases.empty() || rules.Challenge->TradesPerDay < 1) throw std::invalid_argument("challenge");
-    if (rules.Challenge->TrailingLoss && !(*rules.Challenge->TrailingLoss >= 0.0)) throw std::invalid_argument("trail");
+    const TChallengeRules& c = *rules.Challenge;
+    if (c.TrailingLoss && !(*c.TrailingLoss >= 0.0 && std::isfinite(*c.TrailingLoss))) throw std::invalid_argument("trail");
+    if (c.DailyLossPercent && !std::isfinite(*c.DailyLossPercent)) throw std::invalid_argument("daily");
+    if (!std::isfinite(c.LockAt)) throw std::invalid_argument("lock");
   }
   const bool byDays = rules.TradeDayStarts != nullptr;
   const bool hasList = rules.TradeList != nullptr;

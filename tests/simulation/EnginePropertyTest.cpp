@@ -448,6 +448,49 @@ TEST(EngineProperty, AgreesOnPercentSizedRunsAcrossStretchesOfTrades) {
   }
 }
 
+TEST(EngineProperty, AgreesOnChallengesWhoseBalancesLeaveTheWholeTicksOfADouble) {
+  // Challenge trades are played in integers while balances stay within 2^53
+  // ticks and by the general rules from there on: entries near 2^53 take
+  // the balance across it in a trade or two, up or down, with limits loose
+  // enough for runs to go on past it.
+  constexpr std::int64_t kHuge = kMaxTradeTicks;
+  const std::vector<std::vector<std::int64_t>> lists = {
+      {kHuge - 1, -(kHuge - 3), kHuge / 3, -7},
+      {kHuge / 2 + 1, kHuge / 4 - 1, -(kHuge / 8)},
+      {-(kHuge - 1), -(kHuge / 2), 3},
+  };
+  TScenarioSource source(253);
+  for (const auto& entries : lists) {
+    for (const TSizingMode mode : kSizingModes) {
+      for (const bool byDays : {false, true}) {
+        TScenario s;
+        s.Params.Deposit = source.Pick({1000, 1 << 30, kMax});
+        s.Params.MaxDrawdown = kMax;
+        s.Params.PerLot = source.Pick({1, 1000, kMax});
+        s.Params.NumTrades = 60;
+        s.Params.NumRuns = 20;
+        s.Modes = {mode};
+        s.Seed = static_cast<std::uint32_t>(source.Between(1, 1000000));
+        auto list = std::make_shared<TTradeList>();
+        list->Ticks = entries;
+        s.Rules.TradeList = list;
+        if (byDays) s.Rules.TradeDayStarts = std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{0, 1});
+        TChallengeRules c;
+        c.TradesPerDay = 2;
+        c.DailyLossPercent = 1e6;
+        c.TrailingLoss = 1e30;
+        // Mostly held back from a pass by the days, so that the balance
+        // wanders past 2^53 and back.
+        c.MinDays = source.OneIn(4) ? 3 : 1000;
+        c.Phases = {{source.Pick({100000, kMax}), std::nullopt}, {1000, 20}};
+        s.Rules.Challenge = c;
+        ExpectSameOutcome(s);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
 TEST(EngineProperty, AgreesOnHugeTradeCountsWithFewRuns) {
   // Runs this long only end early by ruin, so these strategies are ruined
   // fast: a zero or negative drawdown limit, a positive loss, bounded lots.

@@ -11,6 +11,7 @@
 
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/Int128.h"
+#include "simulation/IntegerTrades.h"
 #include "simulation/LotDivision.h"
 #include "simulation/OutcomeBits.h"
 #include "simulation/PercentAmount.h"
@@ -116,6 +117,12 @@ struct TChallengePlan {
   TTrailPoint TrailAt = TTrailPoint::tpEveryTrade;
   // The highest the floor rises: deposit + lock, in extended precision.
   Extended FloorCap = 0;
+  // With a trailing loss of whole ticks within 2^53, the floor below a
+  // balance h of whole ticks within 2^53 is exact, and a balance b is below
+  // it exactly when b < min(h − WholeTrail, ⌈FloorCap⌉).
+  bool WholeTrail = false;
+  std::int64_t TrailTicks = 0;
+  std::int64_t FloorCapAt = 0;
   std::int32_t MinDays = 1;
   std::vector<TPhasePlan> Phases;
   // A run without challenge rules records the trade that reached this goal.
@@ -157,6 +164,12 @@ struct TChallengePlan {
     if (Trails) TrailingLoss = static_cast<Extended>(InTicks(*c.TrailingLoss));
     TrailAt = c.TrailAt;
     FloorCap = static_cast<Extended>(Deposit) + static_cast<Extended>(InTicks(c.LockAt));
+    FloorCapAt = CeilTicks(FloorCap);
+    if (Trails) {
+      const double trail = InTicks(*c.TrailingLoss);
+      WholeTrail = trail <= static_cast<double>(kExactTicks) && trail == std::floor(trail);
+      if (WholeTrail) TrailTicks = static_cast<std::int64_t>(trail);
+    }
     MinDays = c.MinDays;
     for (const TChallengePhase& phase : c.Phases) Phases.push_back({phase.GoalPercent, phase.MaxDays});
   }
@@ -254,7 +267,9 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
                         const TBalanceSink& sink) {
   const TSizingRule rule = SizingRule(mode);
   const std::array<TExactLots, 2>& exactLots = plan.ExactLots[SizingIndex(mode)];
-  bool exact = !plan.PercentRisk;
+  // The ruin test in integers (RuinedByDrawdown) is proven for limits below
+  // 1024 % of balances within 2^53.
+  bool exact = !plan.PercentRisk && p.MaxDrawdown < 1024 && p.MaxDrawdown > -1024;
   const auto depositTicks = static_cast<std::int64_t>(plan.Deposit);
   std::int64_t ticks = depositTicks;
   if constexpr (kDrawsList<TSource>) outcomes.StartRun();
@@ -273,8 +288,12 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
   const Extended maxDrawdown = static_cast<Extended>(p.MaxDrawdown);
   Extended ruinLimit = maxDrawdown * deposit * kOneHundredth;
   Extended floor = std::min(static_cast<Extended>(highest) - plan.TrailingLoss, plan.FloorCap);
-  std::int64_t ruinAbove = FloorTicks(ruinLimit);
-  std::int64_t floorAt = CeilTicks(floor);
+  // The floor in whole ticks, while the phase is played in integers.
+  const auto floorOf = [&plan](double high, Extended extendedFloor) {
+    return plan.WholeTrail ? std::min(static_cast<std::int64_t>(high) - plan.TrailTicks, plan.FloorCapAt)
+                           : CeilTicks(extendedFloor);
+  };
+  std::int64_t floorAt = exact ? floorOf(highest, floor) : 0;
   std::int32_t stretch = kFirstStretch;
   double dayStart = balance;
   Extended dailyLimit = 0;
@@ -304,7 +323,7 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
           if (day > 0 && plan.TrailAt == TTrailPoint::tpDayEnd && balance > highest) {
             highest = balance;
             floor = std::min(static_cast<Extended>(highest) - plan.TrailingLoss, plan.FloorCap);
-            floorAt = CeilTicks(floor);
+            if (exact) floorAt = floorOf(highest, floor);
           }
           ++day;
           dayStart = balance;
@@ -358,14 +377,14 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
           peak = balance;
           if (plan.Ruin == TRuinRule::rrPeak) {
             ruinLimit = maxDrawdown * static_cast<Extended>(peak) * kOneHundredth;
-            ruinAbove = FloorTicks(ruinLimit);
           }
         }
         const Extended now = static_cast<Extended>(balance);
         const double reference = RuinReference(plan.Ruin, peak, plan.Deposit);
         if (exactStep) {
           // Every balance of the phase so far is a whole number within 2^53.
-          if (static_cast<std::int64_t>(reference) - ticks > ruinAbove) {
+          const auto ruinReference = static_cast<std::int64_t>(reference);
+          if (RuinedByDrawdown(ruinReference - ticks, p.MaxDrawdown, ruinReference)) {
             end = TChallengeEnd::ceMaxLoss;
           } else if (plan.Trails && ticks < floorAt) {
             end = TChallengeEnd::ceTrailingFloor;
@@ -386,7 +405,7 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
         if (plan.TrailAt == TTrailPoint::tpEveryTrade && balance > highest) {
           highest = balance;
           floor = std::min(static_cast<Extended>(highest) - plan.TrailingLoss, plan.FloorCap);
-          floorAt = CeilTicks(floor);
+          if (exact) floorAt = floorOf(highest, floor);
         }
 
         if constexpr (kRecord) {

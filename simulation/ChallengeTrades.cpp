@@ -92,9 +92,23 @@ struct TExactLots {
   }
 };
 
+// The goal test gain >= fl(fl(GoalPercent × deposit) × kOneHundredth), and
+// the gain of whole ticks at which it holds.
+struct TGoal {
+  bool Set = false;
+  Extended Gain = 0;
+  std::int64_t GainTicks = 0;
+
+  TGoal() = default;
+  TGoal(std::optional<std::int32_t> percent, double deposit)
+      : Set(percent.has_value()),
+        Gain(Set ? static_cast<Extended>(*percent) * static_cast<Extended>(deposit) * kOneHundredth : 0),
+        GainTicks(CeilTicks(Gain)) {}
+};
+
 struct TPhasePlan {
   // Unset: no goal ends the phase (a run without challenge rules).
-  std::optional<std::int32_t> GoalPercent;
+  TGoal Goal;
   std::optional<std::int32_t> MaxDays;
 };
 
@@ -110,6 +124,10 @@ struct TChallengePlan {
   std::int32_t TradesPerDay = 1;
   bool HasDailyLimit = false;
   Extended DailyLossPercent = 0;
+  // A whole percent below 1024 tests a day's drop of whole ticks within
+  // 2^53 in integers, as the ruin rule does (RuinedByDrawdown).
+  bool WholeDailyPercent = false;
+  std::int64_t DailyPercentTicks = 0;
   TDailyReference DailyFrom = TDailyReference::drDayStart;
   // The trailing loss and the lock in ticks, each rounded to a double once.
   bool Trails = false;
@@ -126,7 +144,7 @@ struct TChallengePlan {
   std::int32_t MinDays = 1;
   std::vector<TPhasePlan> Phases;
   // A run without challenge rules records the trade that reached this goal.
-  std::optional<std::int32_t> RecordedGoal;
+  TGoal RecordedGoal;
   // Percent sizing in place of the sizing mode's lots, and the unit of its
   // outcomes: AvgLoss for the two outcomes, the risk unit for a list.
   std::optional<TPercentRisk> PercentRisk;
@@ -152,13 +170,18 @@ struct TChallengePlan {
     }
     if (!rules.Challenge) {
       Phases.push_back({});
-      RecordedGoal = rules.GoalPercent;
+      RecordedGoal = TGoal(rules.GoalPercent, Deposit);
       return;
     }
     const TChallengeRules& c = *rules.Challenge;
     TradesPerDay = c.TradesPerDay;
     HasDailyLimit = c.DailyLossPercent.has_value();
-    if (HasDailyLimit) DailyLossPercent = static_cast<Extended>(*c.DailyLossPercent);
+    if (HasDailyLimit) {
+      DailyLossPercent = static_cast<Extended>(*c.DailyLossPercent);
+      const double percent = *c.DailyLossPercent;
+      WholeDailyPercent = percent < 1024.0 && percent > -1024.0 && percent == std::floor(percent);
+      if (WholeDailyPercent) DailyPercentTicks = static_cast<std::int64_t>(percent);
+    }
     DailyFrom = c.DailyFrom;
     Trails = c.TrailingLoss.has_value();
     if (Trails) TrailingLoss = static_cast<Extended>(InTicks(*c.TrailingLoss));
@@ -171,7 +194,7 @@ struct TChallengePlan {
       if (WholeTrail) TrailTicks = static_cast<std::int64_t>(trail);
     }
     MinDays = c.MinDays;
-    for (const TChallengePhase& phase : c.Phases) Phases.push_back({phase.GoalPercent, phase.MaxDays});
+    for (const TChallengePhase& phase : c.Phases) Phases.push_back({TGoal(phase.GoalPercent, Deposit), phase.MaxDays});
   }
 
   [[nodiscard]] double InTicks(double currency) const {
@@ -274,12 +297,12 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
   std::int64_t ticks = depositTicks;
   if constexpr (kDrawsList<TSource>) outcomes.StartRun();
   const Extended deposit = static_cast<Extended>(plan.Deposit);
-  const bool hasTarget = phase.GoalPercent.has_value();
-  const Extended target = hasTarget ? static_cast<Extended>(*phase.GoalPercent) * deposit * kOneHundredth : 0;
-  const std::int64_t targetAt = CeilTicks(target);
-  const bool recordsGoal = kRecord && plan.RecordedGoal.has_value();
-  const Extended recordedGoal = recordsGoal ? static_cast<Extended>(*plan.RecordedGoal) * deposit * kOneHundredth : 0;
-  const std::int64_t recordedGoalAt = CeilTicks(recordedGoal);
+  const bool hasTarget = phase.Goal.Set;
+  const Extended target = phase.Goal.Gain;
+  const std::int64_t targetAt = phase.Goal.GainTicks;
+  const bool recordsGoal = kRecord && plan.RecordedGoal.Set;
+  const Extended recordedGoal = plan.RecordedGoal.Gain;
+  const std::int64_t recordedGoalAt = plan.RecordedGoal.GainTicks;
   double balance = plan.Deposit;
   double peak = balance;
   double highest = balance;
@@ -330,7 +353,7 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
           if (plan.HasDailyLimit) {
             const double reference = plan.DailyFrom == TDailyReference::drDeposit ? plan.Deposit : dayStart;
             dailyLimit = plan.DailyLossPercent * static_cast<Extended>(reference) * kOneHundredth;
-            dailyAbove = FloorTicks(dailyLimit);
+            if (exact && !plan.WholeDailyPercent) dailyAbove = FloorTicks(dailyLimit);
           }
         }
 
@@ -388,7 +411,13 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
             end = TChallengeEnd::ceMaxLoss;
           } else if (plan.Trails && ticks < floorAt) {
             end = TChallengeEnd::ceTrailingFloor;
-          } else if (plan.HasDailyLimit && static_cast<std::int64_t>(dayStart) - ticks > dailyAbove) {
+          } else if (plan.HasDailyLimit &&
+                     (plan.WholeDailyPercent
+                          ? RuinedByDrawdown(static_cast<std::int64_t>(dayStart) - ticks, plan.DailyPercentTicks,
+                                             static_cast<std::int64_t>(plan.DailyFrom == TDailyReference::drDeposit
+                                                                           ? plan.Deposit
+                                                                           : dayStart))
+                          : static_cast<std::int64_t>(dayStart) - ticks > dailyAbove)) {
             end = TChallengeEnd::ceDailyLoss;
           } else if (hasTarget && day >= plan.MinDays && ticks - depositTicks >= targetAt) {
             end = TChallengeEnd::cePassed;

@@ -328,7 +328,8 @@ std::shared_ptr<const std::vector<std::int32_t>> BenchmarkTradeDays() {
 // A two-phase challenge (goals of 10 % and 5 % in at most 30 and 60 days,
 // three trades a day, no trade allowed to lose more than 5 % of the day's
 // start in a day, a floor 10 % of the deposit below the highest balance,
-// locked at the deposit), or none, on the state's sizing (a mode, or 3 for
+// locked at the deposit) or none (0), one whose rules nearly never end a run
+// (2) or none with its ruin rule (3), on the state's sizing (a mode, or 3 for
 // 1 % of the balance risked per trade), source (0 the two outcomes, 1 the
 // list, 2 its days drawn whole) and run count. The ruin rule is the
 // deposit's at 10 %, a challenge's maximum loss.
@@ -342,12 +343,24 @@ void BM_EngineChallenge(benchmark::State& state) {
   if (state.range(1) > 0) rules.TradeList = BenchmarkTradeList();
   if (state.range(1) == 2) rules.TradeDayStarts = BenchmarkTradeDays();
   if (percent) rules.PercentRisk = TPercentRisk{1.0, TRiskBase::rbBalance, 4500.0, std::nullopt, std::nullopt};
-  if (state.range(2) != 0) {
+  if (state.range(2) == 1) {
     TChallengeRules challenge;
     challenge.TradesPerDay = 3;
     challenge.DailyLossPercent = 5.0;
     challenge.TrailingLoss = 0.1 * params.Deposit;
     challenge.Phases = {{10, 30}, {5, 60}};
+    rules.Challenge = challenge;
+  }
+  // Rules so loose that nearly every run plays all its trades (2), beside
+  // the same ruin rule alone (3), so that the runs of the two are equally
+  // long.
+  if (state.range(2) >= 2) params.MaxDrawdown = 100;
+  if (state.range(2) == 2) {
+    TChallengeRules challenge;
+    challenge.TradesPerDay = 3;
+    challenge.DailyLossPercent = 90.0;
+    challenge.TrailingLoss = 0.9 * params.Deposit;
+    challenge.Phases = {{100000, std::nullopt}};
     rules.Challenge = challenge;
   }
   const std::int64_t trades = ListTradesPlayed(mode, params, rules);
@@ -363,7 +376,7 @@ void ChallengeCases(benchmark::internal::Benchmark* b) {
   b->ArgNames({"sizing", "source", "challenge", "runs"});
   for (const std::int64_t sizing : {0, 1, 2, 3}) {
     for (const std::int64_t source : {0, 1, 2}) {
-      for (const std::int64_t challenge : {0, 1}) b->Args({sizing, source, challenge, 100000});
+      for (const std::int64_t challenge : {0, 1, 2, 3}) b->Args({sizing, source, challenge, 100000});
     }
   }
   b->Unit(benchmark::kMillisecond);

@@ -323,6 +323,8 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
   std::int64_t dailyAbove = 0;
   bool miniLots = true;
   std::int32_t day = 0;
+  // Trades left in the day, with a fixed number of trades a day.
+  std::int32_t dayLeft = 0;
   std::int32_t played = 0;
   TChallengeEnd end = TChallengeEnd::ceNone;
   while (played < p.NumTrades && end == TChallengeEnd::ceNone) {
@@ -336,7 +338,9 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
         if constexpr (kDrawsDays<TSource>) {
           newDay = outcomes.StartsDay(t);
         } else {
-          newDay = (played + t) % plan.TradesPerDay == 0;
+          newDay = dayLeft == 0;
+          if (newDay) dayLeft = plan.TradesPerDay;
+          --dayLeft;
         }
         if (newDay) {
           if (phase.MaxDays && day >= *phase.MaxDays) {
@@ -377,7 +381,11 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
             if (exactStep) {
               ticks = next;
             } else {
+              // From here on by the general rules: their limits as they
+              // stand now.
               exact = false;
+              if (plan.Ruin == TRuinRule::rrPeak) ruinLimit = maxDrawdown * static_cast<Extended>(peak) * kOneHundredth;
+              floor = std::min(static_cast<Extended>(highest) - plan.TrailingLoss, plan.FloorCap);
             }
           }
           std::int32_t lots = 1;
@@ -396,11 +404,13 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
           }
         }
         balance = exactStep ? static_cast<double>(ticks) : StoreAsDouble(static_cast<Extended>(balance) + amount);
-        if (balance > peak) {
+        if (exactStep) {
+          // The integer tests take the peak as it is; the general rules'
+          // limit is taken when they take over.
+          peak = std::max(peak, balance);
+        } else if (balance > peak) {
           peak = balance;
-          if (plan.Ruin == TRuinRule::rrPeak) {
-            ruinLimit = maxDrawdown * static_cast<Extended>(peak) * kOneHundredth;
-          }
+          if (plan.Ruin == TRuinRule::rrPeak) ruinLimit = maxDrawdown * static_cast<Extended>(peak) * kOneHundredth;
         }
         const Extended now = static_cast<Extended>(balance);
         const double reference = RuinReference(plan.Ruin, peak, plan.Deposit);
@@ -431,10 +441,15 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
         } else if (hasTarget && day >= plan.MinDays && now - deposit >= target) {
           end = TChallengeEnd::cePassed;
         }
-        if (plan.TrailAt == TTrailPoint::tpEveryTrade && balance > highest) {
-          highest = balance;
-          floor = std::min(static_cast<Extended>(highest) - plan.TrailingLoss, plan.FloorCap);
-          if (exact) floorAt = floorOf(highest, floor);
+        if (plan.TrailAt == TTrailPoint::tpEveryTrade) {
+          if (exact && plan.WholeTrail) {
+            highest = std::max(highest, balance);
+            floorAt = std::min(static_cast<std::int64_t>(highest) - plan.TrailTicks, plan.FloorCapAt);
+          } else if (balance > highest) {
+            highest = balance;
+            floor = std::min(static_cast<Extended>(highest) - plan.TrailingLoss, plan.FloorCap);
+            if (exact) floorAt = floorOf(highest, floor);
+          }
         }
 
         if constexpr (kRecord) {

@@ -478,7 +478,11 @@ TEST(EngineProperty, AgreesOnChallengesWhoseBalancesLeaveTheWholeTicksOfADouble)
         TChallengeRules c;
         c.TradesPerDay = 2;
         c.DailyLossPercent = 1e6;
-        c.TrailingLoss = 1e30;
+        // A floor far below, or 2^53 or 2^52 below the highest balance,
+        // free to rise past the deposit.
+        constexpr std::array<double, 3> kTrails = {1e30, 9007199254740992.0, 4503599627370496.0};
+        c.TrailingLoss = kTrails[static_cast<std::size_t>(source.Between(0, 2))];
+        c.LockAt = 1e18;
         // Mostly held back from a pass by the days, so that the balance
         // wanders past 2^53 and back.
         c.MinDays = source.OneIn(4) ? 3 : 1000;

@@ -222,10 +222,15 @@ Extended TradeAmount(const TSimulationParams& /*p*/, const std::int64_t* amounts
 // the product passes 64 bits (the general rule then plays the trade).
 bool ExactAmount(const TSimulationParams& p, TOutcomeBits wins, std::int32_t t, std::int64_t lots,
                  std::int32_t amountFactor, std::int64_t& amount) {
-  const bool win = wins.Win(t);
-  const std::int32_t magnitude =
-      WrappingMultiply(WrappingMultiply(static_cast<std::int32_t>(lots), win ? p.AvgProfit : p.AvgLoss), amountFactor);
-  amount = win ? std::int64_t{magnitude} : -std::int64_t{magnitude};
+  // Selected by masks rather than a branch on the outcome, which no
+  // predictor foresees.
+  const auto win = static_cast<std::uint32_t>(wins.Win(t));
+  const std::uint32_t winMask = 0U - win;
+  const auto perLot = static_cast<std::int32_t>((static_cast<std::uint32_t>(p.AvgProfit) & winMask) |
+                                                (static_cast<std::uint32_t>(p.AvgLoss) & ~winMask));
+  const std::int32_t magnitude = WrappingMultiply(WrappingMultiply(static_cast<std::int32_t>(lots), perLot), amountFactor);
+  const std::int64_t lossMask = static_cast<std::int64_t>(win) - 1;
+  amount = (std::int64_t{magnitude} ^ lossMask) - lossMask;
   return true;
 }
 bool ExactAmount(const TSimulationParams& /*p*/, const std::int64_t* amounts, std::int32_t t, std::int64_t lots,
@@ -412,8 +417,8 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
           peak = balance;
           if (plan.Ruin == TRuinRule::rrPeak) ruinLimit = maxDrawdown * static_cast<Extended>(peak) * kOneHundredth;
         }
-        const Extended now = static_cast<Extended>(balance);
         const double reference = RuinReference(plan.Ruin, peak, plan.Deposit);
+        const auto now = [balance] { return static_cast<Extended>(balance); };
         if (exactStep) {
           // Every balance of the phase so far is a whole number within 2^53.
           const auto ruinReference = static_cast<std::int64_t>(reference);
@@ -432,13 +437,13 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
           } else if (hasTarget && day >= plan.MinDays && ticks - depositTicks >= targetAt) {
             end = TChallengeEnd::cePassed;
           }
-        } else if (static_cast<Extended>(reference) - now > ruinLimit) {
+        } else if (static_cast<Extended>(reference) - now() > ruinLimit) {
           end = TChallengeEnd::ceMaxLoss;
-        } else if (plan.Trails && now < floor) {
+        } else if (plan.Trails && now() < floor) {
           end = TChallengeEnd::ceTrailingFloor;
-        } else if (plan.HasDailyLimit && static_cast<Extended>(dayStart) - now > dailyLimit) {
+        } else if (plan.HasDailyLimit && static_cast<Extended>(dayStart) - now() > dailyLimit) {
           end = TChallengeEnd::ceDailyLoss;
-        } else if (hasTarget && day >= plan.MinDays && now - deposit >= target) {
+        } else if (hasTarget && day >= plan.MinDays && now() - deposit >= target) {
           end = TChallengeEnd::cePassed;
         }
         if (plan.TrailAt == TTrailPoint::tpEveryTrade) {
@@ -459,7 +464,7 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
             run.LosingStreak = trades[t] < 0 ? run.LosingStreak + 1 : 0;
             run.LongestLosingStreak = std::max(run.LongestLosingStreak, run.LosingStreak);
           }
-          const bool atGoal = exactStep ? ticks - depositTicks >= recordedGoalAt : now - deposit >= recordedGoal;
+          const bool atGoal = exactStep ? ticks - depositTicks >= recordedGoalAt : now() - deposit >= recordedGoal;
           if (recordsGoal && run.GoalTrade == 0 && end != TChallengeEnd::ceMaxLoss && atGoal) {
             run.GoalTrade = run.Trades + played + t + 1;
           }

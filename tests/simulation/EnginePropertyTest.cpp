@@ -411,7 +411,7 @@ TEST(EngineProperty, AgreesOnChallengesAndDaysDrawnWhole) {
   // parameters as wild as elsewhere, the ruin rule often loose enough for
   // the challenge's own rules to decide.
   TScenarioSource source(20261226);
-  for (int i = 0; i < 1500; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     TScenario s = source.Next();
     if (source.OneIn(2)) s.Params.MaxDrawdown = source.Pick({100, 1000, 20, 10});
     s.Rules = source.NextChallengeRules(s.Params.Deposit);

@@ -1,7 +1,10 @@
 #pragma once
-// Runs played trade by trade by the general rules, with doubles and extended
-// intermediates, wherever a fast path cannot serve: every run of a challenge
-// (TChallengeRules), and every run drawn from a list by whole trading days.
+// Runs played trade by trade, wherever the engine's fast paths cannot serve:
+// every run of a challenge (TChallengeRules), and every run drawn from a
+// list by whole trading days. The trades are those of the general rules,
+// with doubles and extended intermediates; in the lot modes they are played
+// in 64-bit integers while that is proven to give the same balances and
+// tests (ChallengeTrades.cpp).
 // Each phase of a challenge starts as a run does (at the deposit, its peak
 // and the trailing floor's highest balance there, in mini lots, a new block
 // or a new day drawn), and its days count from its own first trade. A run

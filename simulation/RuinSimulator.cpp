@@ -11,6 +11,8 @@
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/IntegerTrades.h"
 #include "simulation/OutcomeBits.h"
+#include "simulation/PercentAmount.h"
+#include "simulation/PercentRuns.h"
 #include "simulation/RunGroup.h"
 #include "simulation/RunLanes.h"
 #include "simulation/RunState.h"
@@ -385,6 +387,7 @@ TSimulationResult SimulateChallenges(const TSimulationParams& params, const TRun
     if (!rules.TradeList) throw std::invalid_argument("trading days are drawn from a trade list");
     RequireDrawableTradeList(*rules.TradeList);
     RequireTradeDays(*rules.TradeList, *rules.TradeDayStarts);
+    if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, true);
     TTradeDayOutcomes outcomes(random.State(), *rules.TradeList, *rules.TradeDayStarts);
     const TStateHandBack handBack(random, outcomes);
     return SimulateChallengeTrades(params, rules, host, outcomes, observer);
@@ -392,10 +395,12 @@ TSimulationResult SimulateChallenges(const TSimulationParams& params, const TRun
   if (rules.TradeList) {
     RequireDrawableTradeList(*rules.TradeList);
     if (rules.Block < 1) throw std::invalid_argument("a block takes 1 or more trades");
+    if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, true);
     TTradeListOutcomes outcomes(random.State(), *rules.TradeList, rules.Block);
     const TStateHandBack handBack(random, outcomes);
     return SimulateChallengeTrades(params, rules, host, outcomes, observer);
   }
+  if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, false);
   TTradeOutcomes outcomes(random.State(), params.PercWins, instructions);
   const TStateHandBack handBack(random, outcomes);
   return SimulateChallengeTrades(params, rules, host, outcomes, observer);
@@ -410,12 +415,16 @@ TSimulationResult Simulate(const TSimulationParams& params, const TRunRules& rul
   if (rules.TradeList) {
     RequireDrawableTradeList(*rules.TradeList);
     if (rules.Block < 1) throw std::invalid_argument("a block takes 1 or more trades");
+    if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, true);
     TTradeListOutcomes outcomes(random.State(), *rules.TradeList, rules.Block);
     const TStateHandBack handBack(random, outcomes);
+    if (rules.PercentRisk) return SimulatePercentTradeList(params, rules, host, outcomes, observer);
     return SimulateTradeList<kRecord>(params, rules, host, outcomes, observer);
   }
+  if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, false);
   TTradeOutcomes outcomes(random.State(), params.PercWins, instructions);
   const TStateHandBack handBack(random, outcomes);
+  if (rules.PercentRisk) return SimulatePercentTwoOutcomes(params, rules, host, outcomes, observer);
   return SimulateTwoOutcomes<kRecord>(params, rules, host, outcomes, instructions, observer);
 }
 

@@ -36,7 +36,12 @@ public:
   // (followed only when records are kept), and a trade list to draw the
   // trades from. Raises std::invalid_argument for a list that cannot be drawn
   // from (RequireDrawableTradeList) or a block below 1. With a list,
-  // AvgProfit, AvgLoss and PercWins take no part.
+  // AvgProfit, AvgLoss and PercWins take no part. With percent sizing
+  // (PercentRuns.h) the sizing mode, PerLot, Switch and MaxLots take no part
+  // and balances are in currency units; it raises std::invalid_argument
+  // before any run for sizing that cannot be played
+  // (RequirePlayablePercentRisk), and EOverflow when a balance passes the
+  // range of a double.
   TSimulationResult Run(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
                         TTradeRandom& random) const;
   TSimulationResult Run(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,

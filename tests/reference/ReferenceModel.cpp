@@ -51,13 +51,47 @@ std::int32_t Mul32(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(product & 0xFFFFFFFF));
 }
 
-// Ticks per currency unit of the list's amounts; 1 for the two outcomes.
+// Ticks per currency unit of the balances: those of the list's amounts in
+// the lot modes; 1 for the two outcomes, and in percent sizing, where
+// balances are in currency.
 std::int64_t TicksPerUnit(const TRunRules& rules) {
   std::int64_t scale = 1;
-  if (rules.TradeList) {
+  if (rules.TradeList && !rules.PercentRisk) {
     for (std::int32_t i = 0; i < rules.TradeList->Decimals; ++i) scale = scale * 10;
   }
   return scale;
+}
+
+// A trade's amount in percent sizing: it risks Percent of its base, the
+// balance before it or the deposit, a base at or below zero risking nothing
+// (or, in lot steps, the one step every position takes at least).
+Real PercentAmount(const TPercentRisk& risk, double balance, double deposit, double outcome, double unit) {
+  double base = deposit;
+  switch (risk.Base) {
+    case TRiskBase::rbBalance:
+      base = balance;
+      break;
+    case TRiskBase::rbDeposit:
+      base = deposit;
+      break;
+  }
+  if (base <= 0.0) base = 0.0;
+  const Real percent = static_cast<Real>(risk.Percent);
+  const Real divisor = static_cast<Real>(100) * static_cast<Real>(unit);
+  if (!risk.StepsPerLot.has_value()) {
+    Real amount = static_cast<Real>(base) * percent;
+    amount = amount * static_cast<Real>(outcome);
+    return amount / divisor;
+  }
+  const Real steps = static_cast<Real>(*risk.StepsPerLot);
+  Real lots = static_cast<Real>(base) * percent;
+  lots = lots * steps;
+  lots = lots / divisor;
+  using std::floor;
+  Real n = floor(lots);
+  if (n < 1) n = 1;
+  if (risk.MaxSteps.has_value() && n > static_cast<Real>(*risk.MaxSteps)) n = static_cast<Real>(*risk.MaxSteps);
+  return n * static_cast<Real>(outcome) / steps;
 }
 
 // Challenges, and runs drawn from a list by whole days: phase after phase,
@@ -67,7 +101,10 @@ TSimulationResult PlayChallenges(const TSimulationParams& params, const TRunRule
   const bool challenge = rules.Challenge.has_value();
   if (challenge) {
     if (rules.Challenge->Phases.empty() || rules.Challenge->TradesPerDay < 1) throw std::invalid_argument("challenge");
-    if (rules.Challenge->TrailingLoss && !(*rules.Challenge->TrailingLoss >= 0.0)) throw std::invalid_argument("trail");
+    const TChallengeRules& c = *rules.Challenge;
+    if (c.TrailingLoss && !(*c.TrailingLoss >= 0.0 && std::isfinite(*c.TrailingLoss))) throw std::invalid_argument("trail");
+    if (c.DailyLossPercent && !std::isfinite(*c.DailyLossPercent)) throw std::invalid_argument("daily");
+    if (!std::isfinite(c.LockAt)) throw std::invalid_argument("lock");
   }
   const bool byDays = rules.TradeDayStarts != nullptr;
   const bool hasList = rules.TradeList != nullptr;
@@ -141,54 +178,84 @@ TSimulationResult PlayChallenges(const TSimulationParams& params, const TRunRule
           dayStart = balance;
         }
 
-        if (!(switchAt > balance)) miniLotFlag = false;
-        std::int32_t lots = 0;
-        bool standardLots = false;
-        switch (mode) {
-          case TSizingMode::smNone:
-            lots = 1;
-            break;
-          case TSizingMode::smSimple:
-            lots = TruncLow32(Divide(balance, static_cast<Real>(static_cast<std::int64_t>(params.PerLot) * scale)));
-            break;
-          case TSizingMode::smAutomatic:
-            if (miniLotFlag) {
-              lots = TruncLow32(Divide(balance, static_cast<Real>(static_cast<std::int64_t>(params.PerLot) * scale)));
+        if (rules.PercentRisk) {
+          double outcome = 0.0;
+          double unit = 0.0;
+          if (hasList) {
+            std::int64_t place = 0;
+            if (byDays) {
+              if (dayNext == dayEnd) {
+                const std::int32_t drawn = random.Below(tradingDays);
+                dayNext = (*rules.TradeDayStarts)[static_cast<std::size_t>(drawn)];
+                dayEnd = drawn + 1 < tradingDays ? (*rules.TradeDayStarts)[static_cast<std::size_t>(drawn + 1)] : entries;
+              }
+              place = dayNext;
+              dayNext += 1;
             } else {
-              lots = TruncLow32(
-                  Divide(balance, static_cast<Real>(static_cast<std::int64_t>(Mul32(params.PerLot, 10)) * scale)));
-              standardLots = true;
+              if (t % rules.Block == 0) blockStart = random.Below(entries);
+              place = (static_cast<std::int64_t>(blockStart) + t % rules.Block) % entries;
             }
-            break;
-        }
-        if (lots > params.MaxLots) lots = params.MaxLots;
-        if (lots < 1) lots = 1;
-
-        if (hasList) {
-          std::int64_t place = 0;
-          if (byDays) {
-            if (dayNext == dayEnd) {
-              const std::int32_t drawn = random.Below(tradingDays);
-              dayNext = (*rules.TradeDayStarts)[static_cast<std::size_t>(drawn)];
-              dayEnd = drawn + 1 < tradingDays ? (*rules.TradeDayStarts)[static_cast<std::size_t>(drawn + 1)] : entries;
-            }
-            place = dayNext;
-            dayNext += 1;
+            const std::int64_t entry = rules.TradeList->Ticks[static_cast<std::size_t>(place)];
+            outcome = static_cast<double>(entry);
+            unit = rules.PercentRisk->Unit;
+            losingStreak = entry < 0 ? losingStreak + 1 : 0;
+            if (losingStreak > record.LongestLosingStreak) record.LongestLosingStreak = losingStreak;
           } else {
-            if (t % rules.Block == 0) blockStart = random.Below(entries);
-            place = (static_cast<std::int64_t>(blockStart) + t % rules.Block) % entries;
+            const std::int32_t d = random.Below(100);
+            outcome = d < params.PercWins ? static_cast<double>(params.AvgProfit) : -static_cast<double>(params.AvgLoss);
+            unit = static_cast<double>(params.AvgLoss);
           }
-          const std::int64_t entry = rules.TradeList->Ticks[static_cast<std::size_t>(place)];
-          const std::int64_t lotUnits = static_cast<std::int64_t>(lots) * (standardLots ? 10 : 1);
-          balance = ToDouble(static_cast<Real>(balance) + static_cast<Real>(lotUnits) * static_cast<Real>(entry));
-          losingStreak = entry < 0 ? losingStreak + 1 : 0;
-          if (losingStreak > record.LongestLosingStreak) record.LongestLosingStreak = losingStreak;
+          balance = ToDouble(static_cast<Real>(balance) + PercentAmount(*rules.PercentRisk, balance, deposit, outcome, unit));
         } else {
-          const bool win = random.Below(100) < params.PercWins;
-          std::int32_t amount = win ? Mul32(lots, params.AvgProfit) : Mul32(lots, params.AvgLoss);
-          if (standardLots) amount = Mul32(amount, 10);
-          balance = win ? ToDouble(static_cast<Real>(balance) + static_cast<Real>(amount))
-                        : ToDouble(static_cast<Real>(balance) - static_cast<Real>(amount));
+          if (!(switchAt > balance)) miniLotFlag = false;
+          std::int32_t lots = 0;
+          bool standardLots = false;
+          switch (mode) {
+            case TSizingMode::smNone:
+              lots = 1;
+              break;
+            case TSizingMode::smSimple:
+              lots = TruncLow32(Divide(balance, static_cast<Real>(static_cast<std::int64_t>(params.PerLot) * scale)));
+              break;
+            case TSizingMode::smAutomatic:
+              if (miniLotFlag) {
+                lots = TruncLow32(Divide(balance, static_cast<Real>(static_cast<std::int64_t>(params.PerLot) * scale)));
+              } else {
+                lots = TruncLow32(
+                    Divide(balance, static_cast<Real>(static_cast<std::int64_t>(Mul32(params.PerLot, 10)) * scale)));
+                standardLots = true;
+              }
+              break;
+          }
+          if (lots > params.MaxLots) lots = params.MaxLots;
+          if (lots < 1) lots = 1;
+
+          if (hasList) {
+            std::int64_t place = 0;
+            if (byDays) {
+              if (dayNext == dayEnd) {
+                const std::int32_t drawn = random.Below(tradingDays);
+                dayNext = (*rules.TradeDayStarts)[static_cast<std::size_t>(drawn)];
+                dayEnd = drawn + 1 < tradingDays ? (*rules.TradeDayStarts)[static_cast<std::size_t>(drawn + 1)] : entries;
+              }
+              place = dayNext;
+              dayNext += 1;
+            } else {
+              if (t % rules.Block == 0) blockStart = random.Below(entries);
+              place = (static_cast<std::int64_t>(blockStart) + t % rules.Block) % entries;
+            }
+            const std::int64_t entry = rules.TradeList->Ticks[static_cast<std::size_t>(place)];
+            const std::int64_t lotUnits = static_cast<std::int64_t>(lots) * (standardLots ? 10 : 1);
+            balance = ToDouble(static_cast<Real>(balance) + static_cast<Real>(lotUnits) * static_cast<Real>(entry));
+            losingStreak = entry < 0 ? losingStreak + 1 : 0;
+            if (losingStreak > record.LongestLosingStreak) record.LongestLosingStreak = losingStreak;
+          } else {
+            const bool win = random.Below(100) < params.PercWins;
+            std::int32_t amount = win ? Mul32(lots, params.AvgProfit) : Mul32(lots, params.AvgLoss);
+            if (standardLots) amount = Mul32(amount, 10);
+            balance = win ? ToDouble(static_cast<Real>(balance) + static_cast<Real>(amount))
+                          : ToDouble(static_cast<Real>(balance) - static_cast<Real>(amount));
+          }
         }
         record.Trades += 1;
         if (keepBalances) balances.push_back(inCurrency(balance));
@@ -314,54 +381,76 @@ TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, 
     std::vector<double> balances;
 
     for (std::int32_t t = 0; t < params.NumTrades; ++t) {
-      if (!(switchAt > balance)) miniLotFlag = false;
-
-      std::int32_t lots = 0;
-      bool standardLots = false;
-      switch (mode) {
-        case TSizingMode::smNone:
-          lots = 1;
-          break;
-        case TSizingMode::smSimple:
-          lots = TruncLow32(Divide(balance, static_cast<Real>(static_cast<std::int64_t>(params.PerLot) * scale)));
-          break;
-        case TSizingMode::smAutomatic:
-          if (miniLotFlag) {
-            lots = TruncLow32(Divide(balance, static_cast<Real>(static_cast<std::int64_t>(params.PerLot) * scale)));
-          } else {
-            lots = TruncLow32(
-                Divide(balance, static_cast<Real>(static_cast<std::int64_t>(Mul32(params.PerLot, 10)) * scale)));
-            standardLots = true;
+      if (rules.PercentRisk) {
+        double outcome = 0.0;
+        double unit = 0.0;
+        if (hasList) {
+          if (t % rules.Block == 0) blockStart = random.Below(entries);
+          const std::int64_t place = (static_cast<std::int64_t>(blockStart) + t % rules.Block) % entries;
+          const std::int64_t entry = rules.TradeList->Ticks[static_cast<std::size_t>(place)];
+          outcome = static_cast<double>(entry);
+          unit = rules.PercentRisk->Unit;
+          if (observer != nullptr) {
+            losingStreak = entry < 0 ? losingStreak + 1 : 0;
+            if (losingStreak > longestLosingStreak) longestLosingStreak = losingStreak;
           }
-          break;
-      }
-      if (lots > params.MaxLots) lots = params.MaxLots;
-      if (lots < 1) lots = 1;
-
-      if (hasList) {
-        // One draw per block of trades, the block's trades taking the
-        // entries from the drawn one on, round the end of the list.
-        if (t % rules.Block == 0) blockStart = random.Below(entries);
-        const std::int64_t place = (static_cast<std::int64_t>(blockStart) + t % rules.Block) % entries;
-        const std::int64_t entry = rules.TradeList->Ticks[static_cast<std::size_t>(place)];
-        const std::int64_t lotUnits = static_cast<std::int64_t>(lots) * (standardLots ? 10 : 1);
-        const Real amount = static_cast<Real>(lotUnits) * static_cast<Real>(entry);
-        balance = ToDouble(static_cast<Real>(balance) + amount);
-        if (observer != nullptr) {
-          losingStreak = entry < 0 ? losingStreak + 1 : 0;
-          if (losingStreak > longestLosingStreak) longestLosingStreak = losingStreak;
-        }
-      } else {
-        const std::int32_t d = random.Below(100);
-        const bool win = d < params.PercWins;
-
-        std::int32_t amount = win ? Mul32(lots, params.AvgProfit) : Mul32(lots, params.AvgLoss);
-        if (standardLots) amount = Mul32(amount, 10);
-
-        if (win) {
-          balance = ToDouble(static_cast<Real>(balance) + static_cast<Real>(amount));
         } else {
-          balance = ToDouble(static_cast<Real>(balance) - static_cast<Real>(amount));
+          const std::int32_t d = random.Below(100);
+          outcome = d < params.PercWins ? static_cast<double>(params.AvgProfit) : -static_cast<double>(params.AvgLoss);
+          unit = static_cast<double>(params.AvgLoss);
+        }
+        const Real amount = PercentAmount(*rules.PercentRisk, balance, deposit, outcome, unit);
+        balance = ToDouble(static_cast<Real>(balance) + amount);
+      } else {
+        if (!(switchAt > balance)) miniLotFlag = false;
+
+        std::int32_t lots = 0;
+        bool standardLots = false;
+        switch (mode) {
+          case TSizingMode::smNone:
+            lots = 1;
+            break;
+          case TSizingMode::smSimple:
+            lots = TruncLow32(Divide(balance, static_cast<Real>(static_cast<std::int64_t>(params.PerLot) * scale)));
+            break;
+          case TSizingMode::smAutomatic:
+            if (miniLotFlag) {
+              lots = TruncLow32(Divide(balance, static_cast<Real>(static_cast<std::int64_t>(params.PerLot) * scale)));
+            } else {
+              lots = TruncLow32(
+                  Divide(balance, static_cast<Real>(static_cast<std::int64_t>(Mul32(params.PerLot, 10)) * scale)));
+              standardLots = true;
+            }
+            break;
+        }
+        if (lots > params.MaxLots) lots = params.MaxLots;
+        if (lots < 1) lots = 1;
+
+        if (hasList) {
+          // One draw per block of trades, the block's trades taking the
+          // entries from the drawn one on, round the end of the list.
+          if (t % rules.Block == 0) blockStart = random.Below(entries);
+          const std::int64_t place = (static_cast<std::int64_t>(blockStart) + t % rules.Block) % entries;
+          const std::int64_t entry = rules.TradeList->Ticks[static_cast<std::size_t>(place)];
+          const std::int64_t lotUnits = static_cast<std::int64_t>(lots) * (standardLots ? 10 : 1);
+          const Real amount = static_cast<Real>(lotUnits) * static_cast<Real>(entry);
+          balance = ToDouble(static_cast<Real>(balance) + amount);
+          if (observer != nullptr) {
+            losingStreak = entry < 0 ? losingStreak + 1 : 0;
+            if (losingStreak > longestLosingStreak) longestLosingStreak = losingStreak;
+          }
+        } else {
+          const std::int32_t d = random.Below(100);
+          const bool win = d < params.PercWins;
+
+          std::int32_t amount = win ? Mul32(lots, params.AvgProfit) : Mul32(lots, params.AvgLoss);
+          if (standardLots) amount = Mul32(amount, 10);
+
+          if (win) {
+            balance = ToDouble(static_cast<Real>(balance) + static_cast<Real>(amount));
+          } else {
+            balance = ToDouble(static_cast<Real>(balance) - static_cast<Real>(amount));
+          }
         }
       }
 

@@ -22,8 +22,8 @@ TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulation
 TSimulationResult RunReferenceModel(const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random,
                                     std::uint32_t seed, TRunObserver& observer);
 
-// The same with other rules: a ruin rule, a goal (shown in the records) and
-// a trade list drawn from singly or in blocks.
+// The same with other rules: a ruin rule, a goal (shown in the records), a
+// trade list drawn from singly or in blocks, and percent sizing.
 TSimulationResult RunReferenceModel(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
                                     TTradeRandom& random, std::uint32_t seed);
 TSimulationResult RunReferenceModel(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,

@@ -123,6 +123,11 @@ std::string Describe(const TScenario& s) {
       out << ", phase goal " << phase.GoalPercent << " max days " << (phase.MaxDays ? *phase.MaxDays : -1);
     }
   }
+  if (const std::optional<TPercentRisk>& risk = s.Rules.PercentRisk) {
+    out << " risk " << risk->Percent << "% of the " << DescribeRiskBase(risk->Base).Name << " unit " << risk->Unit;
+    if (risk->StepsPerLot) out << " steps " << *risk->StepsPerLot;
+    if (risk->MaxSteps) out << " max steps " << *risk->MaxSteps;
+  }
   return out.str();
 }
 
@@ -324,6 +329,36 @@ public:
     return rules;
   }
 
+  // Percent sizing of either base, small and whole risks, sometimes in lot
+  // steps, sometimes bounded; with a list, a unit of its largest loss or
+  // another.
+  TPercentRisk NextPercentRisk(const TTradeList* list) {
+    TPercentRisk risk;
+    constexpr std::array<double, 6> kOddRisks = {100.0, 0.01, 1e-9, 50.0, 33.3, 99.99};
+    risk.Percent = OneIn(4) ? kOddRisks[bits_() % kOddRisks.size()] : Between(1, 500) / 100.0;
+    risk.Base = OneIn(2) ? TRiskBase::rbBalance : TRiskBase::rbDeposit;
+    if (list != nullptr) {
+      const std::int64_t largestLoss = -*std::min_element(list->Ticks.begin(), list->Ticks.end());
+      constexpr std::array<double, 5> kOddUnits = {1.0, 0.5, 1e-6, 3.7e12, 12345.678};
+      risk.Unit = largestLoss > 0 && !OneIn(4) ? static_cast<double>(largestLoss) : kOddUnits[bits_() % kOddUnits.size()];
+    }
+    if (OneIn(2)) {
+      risk.StepsPerLot = Pick({1, 10, 100, 1000, kMax});
+      if (OneIn(2)) risk.MaxSteps = OneIn(3) ? Pick({1, 2, kMax}) : Between(1, 100000);
+    }
+    return risk;
+  }
+
+  // A strategy sized by the percent of the balance or deposit each trade
+  // risks, with or without a list.
+  TScenario NextPercent(bool withList) {
+    TScenario s = Next();
+    s.Rules = NextRules(withList);
+    s.Rules.PercentRisk = NextPercentRisk(s.Rules.TradeList.get());
+    if (s.Params.AvgLoss <= 0) s.Params.AvgLoss = Between(1, 400);
+    return s;
+  }
+
   TScenario Next() {
     TScenario s;
     TSimulationParams& p = s.Params;
@@ -371,17 +406,92 @@ TEST(EngineProperty, AgreesOnTradeListsRuinRulesAndGoals) {
 }
 
 TEST(EngineProperty, AgreesOnChallengesAndDaysDrawnWhole) {
-  // Every sizing mode, the three outcome sources, phases, both daily
+  // Every sizing mode and percent sizing, the three outcome sources, phases, both daily
   // references, both trail points, the lock and the time limits; the
   // parameters as wild as elsewhere, the ruin rule often loose enough for
   // the challenge's own rules to decide.
   TScenarioSource source(20261226);
-  for (int i = 0; i < 1500; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     TScenario s = source.Next();
     if (source.OneIn(2)) s.Params.MaxDrawdown = source.Pick({100, 1000, 20, 10});
     s.Rules = source.NextChallengeRules(s.Params.Deposit);
+    if (source.OneIn(3)) {
+      s.Rules.PercentRisk = source.NextPercentRisk(s.Rules.TradeList.get());
+      if (s.Params.AvgLoss <= 0) s.Params.AvgLoss = source.Between(1, 400);
+    }
     ExpectSameOutcome(s);
     if (HasFailure()) return;
+  }
+}
+
+TEST(EngineProperty, AgreesOnPercentSizing) {
+  TScenarioSource source(20261226);
+  for (int i = 0; i < 1500; ++i) {
+    ExpectSameOutcome(source.NextPercent(!source.OneIn(3)));
+    if (HasFailure()) return;
+  }
+}
+
+TEST(EngineProperty, AgreesOnPercentSizedRunsAcrossStretchesOfTrades) {
+  // The runs are played a stretch of trades at a time (1024 of a list, 4096
+  // of the two outcomes), their balances handed over stretch by stretch.
+  TScenarioSource source(4096);
+  for (const std::int32_t trades : {1023, 1024, 1025, 4095, 4096, 4097, 9000}) {
+    for (const bool withList : {false, true}) {
+      TScenario s = source.NextPercent(withList);
+      s.Params.NumTrades = trades;
+      s.Params.NumRuns = 3;
+      s.Params.MaxDrawdown = source.Pick({60, 100, kMax});
+      ExpectSameOutcome(s);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST(EngineProperty, AgreesOnChallengesWhoseBalancesLeaveTheWholeTicksOfADouble) {
+  // Challenge trades are played in integers while balances stay within 2^53
+  // ticks and by the general rules from there on: entries near 2^53 take
+  // the balance across it in a trade or two, up or down, with limits loose
+  // enough for runs to go on past it.
+  constexpr std::int64_t kHuge = kMaxTradeTicks;
+  const std::vector<std::vector<std::int64_t>> lists = {
+      {kHuge - 1, -(kHuge - 3), kHuge / 3, -7},
+      {kHuge / 2 + 1, kHuge / 4 - 1, -(kHuge / 8)},
+      {-(kHuge - 1), -(kHuge / 2), 3},
+  };
+  TScenarioSource source(253);
+  for (const auto& entries : lists) {
+    for (const TSizingMode mode : kSizingModes) {
+      for (const bool byDays : {false, true}) {
+        TScenario s;
+        s.Params.Deposit = source.Pick({1000, 1 << 30, kMax});
+        s.Params.MaxDrawdown = kMax;
+        s.Params.PerLot = source.Pick({1, 1000, kMax});
+        s.Params.NumTrades = 60;
+        s.Params.NumRuns = 20;
+        s.Modes = {mode};
+        s.Seed = static_cast<std::uint32_t>(source.Between(1, 1000000));
+        auto list = std::make_shared<TTradeList>();
+        list->Ticks = entries;
+        s.Rules.TradeList = list;
+        if (byDays) s.Rules.TradeDayStarts = std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{0, 1});
+        TChallengeRules c;
+        c.TradesPerDay = 2;
+        c.DailyLossPercent = 1e6;
+        // A floor far below, or 2^53 or 2^52 below the highest balance,
+        // free to rise past the deposit.
+        constexpr std::array<double, 3> kTrails = {1e30, 9007199254740992.0, 4503599627370496.0};
+        c.TrailingLoss = kTrails[static_cast<std::size_t>(source.Between(0, 2))];
+        c.LockAt = 1e18;
+        // Mostly held back from a pass by the days, so that the balance
+        // wanders past 2^53 and back.
+        c.MinDays = source.OneIn(4) ? 3 : 1000;
+        c.Phases = {{source.Pick({100000, kMax}), std::nullopt}, {1000, 20}};
+        s.Rules.Challenge = c;
+        ExpectSameOutcome(s);
+        if (HasFailure()) return;
+      }
+    }
   }
 }
 

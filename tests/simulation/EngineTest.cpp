@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "simulation/Exception.h"
@@ -294,6 +297,134 @@ TEST(Engine, TheSameSeedReproducesTheSameResult) {
   const TSimulationResult second = Simulate(params, TSizingMode::smSimple);
   EXPECT_EQ(first.RuinedRuns, second.RuinedRuns);
   EXPECT_EQ(first.BalanceSum, second.BalanceSum);
+}
+
+// One run of `trades` trades sized by `risk`, every trade a win (wins 100)
+// or a loss (wins 0) of 50 or 25 from a deposit of 1000, never ruined by
+// the deposit rule's 1000 % limit unless the test sets another.
+TRunRecord PercentRun(const TPercentRisk& risk, std::int32_t wins, std::int32_t trades = 2,
+                      std::int32_t deposit = 1000) {
+  TSimulationParams params = Strategy(1, trades);
+  params.Deposit = deposit;
+  params.AvgProfit = 50;
+  params.AvgLoss = 25;
+  params.PercWins = wins;
+  params.MaxDrawdown = 1000;
+  TRunRules rules;
+  rules.Ruin = TRuinRule::rrDeposit;
+  rules.PercentRisk = risk;
+  TRecords records(true);
+  SimulateWith(params, TSizingMode::smSimple, rules, &records);
+  return records.Records().at(0);
+}
+
+TPercentRisk Risk(double percent, TRiskBase base, std::optional<std::int64_t> steps = {},
+                  std::optional<std::int64_t> maxSteps = {}) {
+  TPercentRisk risk;
+  risk.Percent = percent;
+  risk.Base = base;
+  risk.StepsPerLot = steps;
+  risk.MaxSteps = maxSteps;
+  return risk;
+}
+
+TEST(Engine, PercentSizingRisksItsShareOfTheBase) {
+  const TRiskBase balance = TRiskBase::rbBalance;
+  const TRiskBase deposit = TRiskBase::rbDeposit;
+  struct Case {
+    TPercentRisk risk;
+    std::int32_t wins, trades, deposit;
+    double ending;
+    const char* why;
+  };
+  const Case cases[] = {
+      // A loss of 2 % of 1000 is 20, a win twice that; then 2 % of 1040.
+      {Risk(2, balance), 100, 2, 1000, 1081.6, "compounding: the second win risks 2 % of 1040"},
+      {Risk(2, deposit), 100, 2, 1000, 1080.0, "a fixed amount: each win risks 2 % of the deposit"},
+      {Risk(2, balance), 0, 2, 1000, 960.4, "the second loss takes 2 % of 980"},
+      {Risk(2, deposit), 0, 2, 1000, 960.0, "each loss takes 20"},
+      // 1.3 % of 1000 in steps of 0.1 lot: 13 of the 25 a lot loses is 5.2
+      // steps, 5 taken; a win of 5 steps is 25. At 1025 again 5.33 steps.
+      {Risk(1.3, balance, 10), 100, 2, 1000, 1050.0, "whole steps, the fraction dropped"},
+      {Risk(0.1, balance, 1), 100, 2, 1000, 1100.0, "a risk of 0.04 lots still trades one"},
+      {Risk(10, balance, 1, 2), 100, 2, 1000, 1200.0, "four lots bounded to two"},
+      // Everything lost at the first trade: a base of zero risks nothing,
+      // or the one step every position takes.
+      {Risk(100, balance), 0, 3, 1000, 0.0, "a balance of zero stands still"},
+      {Risk(100, balance, 1), 0, 3, 1000, -50.0, "in steps, one lot a trade below zero"},
+      {Risk(5, deposit), 100, 3, 0, 0.0, "a deposit of zero risks nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const TRunRecord record = PercentRun(c.risk, c.wins, c.trades, c.deposit);
+    EXPECT_EQ(record.EndingBalance, c.ending);
+    EXPECT_EQ(record.Trades, c.trades);
+    EXPECT_FALSE(record.Ruined);
+  }
+}
+
+TEST(Engine, PercentSizingOfAListScalesEachEntryByTheUnit) {
+  // Entries of +50.00 and −25.00 (in cents) taken in a block of two, in one
+  // order or the other: 2 % of the balance per 25.00 of loss. From 1000 the
+  // win adds 40 and the loss takes 2 % of 1040, or the loss 20 and the win
+  // 4 % of 980: 1019.2 either way.
+  TSimulationParams params = Strategy(5, 2);
+  params.Deposit = 1000;
+  TRunRules rules;
+  rules.TradeList = std::make_shared<TTradeList>(TTradeList{{5000, -2500}, 2});
+  rules.Block = 2;
+  for (const auto& [base, ending] : {std::pair{TRiskBase::rbBalance, 1019.2}, std::pair{TRiskBase::rbDeposit, 1020.0}}) {
+    TPercentRisk risk = Risk(2, base);
+    risk.Unit = 2500;
+    rules.PercentRisk = risk;
+    TRecords records(false);
+    const TSimulationResult result = SimulateWith(params, TSizingMode::smNone, rules, &records);
+    for (const TRunRecord& record : records.Records()) {
+      EXPECT_EQ(record.EndingBalance, ending);
+      EXPECT_EQ(record.LongestLosingStreak, 1);
+    }
+    EXPECT_EQ(result.RunsCompleted, 5);
+  }
+}
+
+TEST(Engine, PercentSizingThatCannotBePlayedIsRefusedBeforeAnyRun) {
+  struct Case {
+    double percent;
+    double unit;
+    std::int32_t avgLoss;
+    std::optional<std::int64_t> steps, maxSteps;
+    bool withList;
+    const char* why;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {0, 1, 25, {}, {}, false, "no risk at all"},
+      {-1, 1, 25, {}, {}, false, "a negative risk"},
+      {100.000001, 1, 25, {}, {}, false, "more than the whole base"},
+      {nan, 1, 25, {}, {}, false, "not a number"},
+      {1, 1, 0, {}, {}, false, "the two outcomes without a loss to size by"},
+      {1, 0, 25, {}, {}, true, "a list without a risk unit"},
+      {1, std::numeric_limits<double>::infinity(), 25, {}, {}, true, "an endless risk unit"},
+      {1, 1, 25, 0, {}, false, "no steps to a lot"},
+      {1, 1, 25, 10, 0, false, "a bound of no steps"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TSimulationParams params = Strategy(10, 10);
+    params.AvgLoss = c.avgLoss;
+    TRunRules rules;
+    if (c.withList) rules.TradeList = std::make_shared<TTradeList>(TTradeList{{100, -100}, 0});
+    TPercentRisk risk = Risk(c.percent, TRiskBase::rbBalance, c.steps, c.maxSteps);
+    risk.Unit = c.unit;
+    rules.PercentRisk = risk;
+    TScriptedHost host;
+    const TFixedSeedClock clock(kSeed);
+    TTradeRandom random;
+    EXPECT_THROW(TRuinSimulator(clock).Run(params, rules, host, random), std::invalid_argument);
+    EXPECT_EQ(host.Log(), "");
+  }
+  // The whole base is a risk it may take.
+  EXPECT_EQ(PercentRun(Risk(100, TRiskBase::rbDeposit), 100, 1).EndingBalance, 3000.0);
 }
 
 }  // namespace

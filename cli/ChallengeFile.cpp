@@ -142,7 +142,8 @@ TChallengeFile ParseChallengeFile(std::string_view text, const std::string& name
   // unreachable on some non-ASCII code points where it looks for blanks (the
   // fix came later); every key and value of a rules file is ASCII, so any
   // other byte is refused before it is parsed, comments included.
-  const auto nonAscii = std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const auto* const nonAscii =
+      std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   if (nonAscii != text.end()) {
     toml::source_region where;
     where.begin.line = static_cast<toml::source_index>(1 + std::count(text.begin(), nonAscii, '\n'));

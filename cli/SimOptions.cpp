@@ -708,7 +708,8 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
              "the exact risk, and charts of the balance by trade (the\n"
              "equity fan), the ending balances, the largest drawdowns\n"
              "and the runs ruined by each trade, the percentile table\n"
-             "and, with --trade-list, the list's own entries",
+             "and, with --trade-list, the list's own entries; with a\n"
+             "challenge its outcomes and the days to pass",
      .Set = SetNamedFile,
      .File = &TSimOptions::ReportFile,
      .Sample = "report.html"},

@@ -84,6 +84,10 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, 
     }
   }
   if (report.Goal) run.Goal = TReportGoal{report.Goal->Percent, report.Goal->GoalBalance, report.Goal->Statistics};
+  if (report.Challenge) {
+    run.Challenge = TReportChallenge{report.Challenge->Rules, report.Challenge->GoalBalances,
+                                     report.Challenge->Statistics};
+  }
   run.Params = outcome.Params;
   run.Ruin = report.Ruin;
   run.RunsRequested = report.RunsRequested;

@@ -4,7 +4,10 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <iterator>
 
+#include "cli/ChallengeFile.h"
+#include "cli/DecimalOption.h"
 #include "cli/RuinText.h"
 #include "cli/SameFile.h"
 #include "inputs/InputTable.h"
@@ -360,8 +363,95 @@ void SetBlock(TSimOptions& options, const TSimOption& row, const std::string& va
 
 void SetRuin(TSimOptions& options, const TSimOption&, const std::string& value) { options.Ruin = ParseRuin(value); }
 
+// "8" or "8,5": whole numbers from 1, one per phase.
+std::vector<std::int32_t> ParseCounts(std::string_view option, std::string_view text) {
+  std::vector<std::int32_t> counts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    counts.push_back(ParseCount(option, text.substr(start, comma == std::string_view::npos ? text.npos : comma - start)));
+    if (comma == std::string_view::npos) return counts;
+    start = comma + 1;
+  }
+}
+
 void SetGoal(TSimOptions& options, const TSimOption& row, const std::string& value) {
-  options.GoalPercent = ParseCount(row.Name, value);
+  options.Challenge.Goals = ParseCounts(row.Name, value);
+}
+
+void SetMaxDays(TSimOptions& options, const TSimOption& row, const std::string& value) {
+  options.Challenge.MaxDays = ParseCounts(row.Name, value);
+}
+
+// A decimal above zero.
+double ParsePositiveDecimal(const TSimOption& row, const std::string& value) {
+  const double parsed = ParseDecimalOption(row.Name, value);
+  if (!(parsed > 0.0)) {
+    std::string message = "--";
+    message += row.Name;
+    message += " takes a number above 0, not ";
+    message += Quoted(value);
+    throw EUsageError(message);
+  }
+  return parsed;
+}
+
+void SetDailyLoss(TSimOptions& options, const TSimOption& row, const std::string& value) {
+  options.Challenge.DailyLossPercent = ParsePositiveDecimal(row, value);
+}
+
+void SetTrailingLoss(TSimOptions& options, const TSimOption& row, const std::string& value) {
+  options.Challenge.TrailingLoss = ParsePositiveDecimal(row, value);
+}
+
+void SetLockAt(TSimOptions& options, const TSimOption& row, const std::string& value) {
+  options.Challenge.LockAt = ParseDecimalOption(row.Name, value);
+}
+
+void SetFee(TSimOptions& options, const TSimOption& row, const std::string& value) {
+  options.Challenge.Fee = ParseDecimalOption(row.Name, value);
+}
+
+void SetDailyFrom(TSimOptions& options, const TSimOption&, const std::string& value) {
+  options.Challenge.DailyFrom = DailyReferenceNamed(value);
+  if (!options.Challenge.DailyFrom) throw EUsageError("--daily-from takes " + DailyReferenceChoices() + ", not " + Quoted(value));
+}
+
+void SetTrailAt(TSimOptions& options, const TSimOption&, const std::string& value) {
+  options.Challenge.TrailAt = TrailPointNamed(value);
+  if (!options.Challenge.TrailAt) throw EUsageError("--trail-at takes " + TrailPointChoices() + ", not " + Quoted(value));
+}
+
+void SetTradesPerDay(TSimOptions& options, const TSimOption& row, const std::string& value) {
+  options.Challenge.TradesPerDay = ParseCount(row.Name, value);
+}
+
+void SetMinDays(TSimOptions& options, const TSimOption& row, const std::string& value) {
+  options.Challenge.MinDays = ParseCount(row.Name, value);
+}
+
+// "trades" draws entries (or --block's blocks), "days" whole trading days.
+constexpr std::string_view kDrawTrades = "trades";
+constexpr std::string_view kDrawDays = "days";
+
+void SetDraw(TSimOptions& options, const TSimOption&, const std::string& value) {
+  if (value != kDrawTrades && value != kDrawDays) {
+    throw EUsageError("--draw takes " + std::string(kDrawTrades) + " or " + std::string(kDrawDays) + ", not " +
+                      Quoted(value));
+  }
+  options.DrawDays = value == kDrawDays;
+}
+
+void SetDateColumn(TSimOptions& options, const TSimOption&, const std::string& value) {
+  if (value.empty()) throw EUsageError("--date-column needs a column name or number");
+  options.DateColumn = value;
+}
+
+void SetDateOrder(TSimOptions& options, TDateOrder order) {
+  if (options.TradeListDateOrder && *options.TradeListDateOrder != order) {
+    throw EUsageError("--day-first and --month-first cannot both be given");
+  }
+  options.TradeListDateOrder = order;
 }
 
 void SetSeed(TSimOptions& options, const TSimOption&, const std::string& value) { options.Seed = ParseSeed(value); }
@@ -440,7 +530,7 @@ std::string SizingHelp(const TSimOption& row) {
 // The rule by default, then one line per rule.
 std::string RuinHelp(const TSimOption& row) {
   std::string entry = Entry(
-      Term(row), "when a run is ruined (default " + std::string(DescribeRuinRule(TSimOptions().Ruin).Name) + "):");
+      Term(row), "when a run is ruined (default " + std::string(DescribeRuinRule(TRunRules().Ruin).Name) + "):");
   for (const TRuinRule rule : kRuinRules) {
     std::string line = std::string(kHelpTextColumn + 2, ' ') + std::string(DescribeRuinRule(rule).Name);
     line.resize(std::max(line.size(), std::size_t{32}), ' ');
@@ -592,6 +682,39 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
        SetDecimalMark(options, TDecimalMark::dmComma);
      },
      .Needs = "trade-list"},
+    {.Name = "draw",
+     .Kind = vkChoice,
+     .Metavar = "UNIT",
+     .Help = "what each draw takes from the list: trades, one entry\n"
+             "(or --block's K) at a time (default), or days, a whole\n"
+             "trading day of a list with dates, its trades in order",
+     .Set = SetDraw,
+     .Needs = "trade-list",
+     .Sample = "days"},
+    {.Name = "date-column",
+     .Kind = vkText,
+     .Metavar = "C",
+     .Help = "the column of FILE that dates its trades, by header or\n"
+             "1-based number (default: the first headed Close Time,\n"
+             "Exit Time, Close Date, Date or Time); consecutive\n"
+             "trades of one calendar date are a trading day",
+     .Set = SetDateColumn,
+     .Needs = "trade-list",
+     .Sample = "Close Time"},
+    {.Name = "day-first",
+     .Help = "read dates such as 03/04/2024 day first (3 April) or\n"
+             "month first (March 4), where the file's dates leave it\n"
+             "open (default: the one order every date reads under)",
+     .HelpEntry = [](const TSimOption& row) { return Entry("--day-first, --month-first", row.Help); },
+     .Set = [](TSimOptions& options, const TSimOption&, const std::string&) {
+       SetDateOrder(options, TDateOrder::doDayFirst);
+     },
+     .Needs = "trade-list"},
+    {.Name = "month-first",
+     .Set = [](TSimOptions& options, const TSimOption&, const std::string&) {
+       SetDateOrder(options, TDateOrder::doMonthFirst);
+     },
+     .Needs = "trade-list"},
     {.Name = "block",
      .Kind = vkText,
      .Metavar = "K",
@@ -628,14 +751,96 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
     {.Name = "ruin", .Kind = vkChoice, .Metavar = "RULE", .HelpEntry = RuinHelp, .Set = SetRuin, .Sample = "deposit"},
     {.Name = "goal",
      .Kind = vkText,
-     .Metavar = "PCT",
+     .Metavar = "PCT[,PCT...]",
      .Help = "also report the share of runs whose balance reached the\n"
              "deposit plus PCT percent (a whole number) before any\n"
              "ruin, with its 95% interval, the shares ruined first\n"
              "and neither, and the median trade of reaching it; the\n"
-             "runs still play all their trades",
+             "runs still play all their trades. Several values, or\n"
+             "any challenge rule below, make the runs challenges,\n"
+             "one phase per value",
      .Set = SetGoal,
      .Sample = "20"},
+    {.Name = "challenge",
+     .Kind = vkFileRead,
+     .Metavar = "FILE",
+     .Help = "read a challenge's rules from the TOML file FILE, one\n"
+             "key per option (goal, max_days, trades_per_day,\n"
+             "daily_loss, daily_from, trailing_loss, trail_at,\n"
+             "lock_at, min_days, fee) and ruin and max_drawdown;\n"
+             "options given on the command line override them",
+     .Heading = "\nA funded-account challenge (any of these rules makes each run a challenge\n"
+                "that ends at its pass, its failure or its time limit; --goal PCT[,PCT...]\n"
+                "gives the target of each phase, each phase starting again at the deposit\n"
+                "with at most --trades trades):\n",
+     .Set = SetNamedFile,
+     .File = &TSimOptions::ChallengeFile,
+     .Sample = "challenge.toml"},
+    {.Name = "trades-per-day",
+     .Kind = vkText,
+     .Metavar = "N",
+     .Help = "trade t (from 0) of a phase falls on day t / N + 1,\n"
+             "rounded down (default 1: each trade a day of its own)",
+     .Set = SetTradesPerDay,
+     .Sample = "3"},
+    {.Name = "daily-loss",
+     .Kind = vkText,
+     .Metavar = "PCT",
+     .Help = "fail a run whose balance falls, during a day, more than\n"
+             "PCT percent (a decimal such as 4.5) of the day's\n"
+             "reference below the balance the day started with",
+     .Set = SetDailyLoss,
+     .Sample = "5"},
+    {.Name = "daily-from",
+     .Kind = vkChoice,
+     .Metavar = "REF",
+     .Help = "the daily limit's reference: day-start, the balance the\n"
+             "day started with (default), or deposit",
+     .Set = SetDailyFrom,
+     .Sample = "deposit"},
+    {.Name = "trailing-loss",
+     .Kind = vkText,
+     .Metavar = "AMOUNT",
+     .Help = "fail a run whose balance falls below a floor AMOUNT\n"
+             "below its highest balance so far; the floor stops rising\n"
+             "once it reaches the deposit plus --lock-at",
+     .Set = SetTrailingLoss,
+     .Sample = "2500"},
+    {.Name = "trail-at",
+     .Kind = vkChoice,
+     .Metavar = "WHEN",
+     .Help = "when the trailing floor's highest balance is taken:\n"
+             "after every trade (default) or at each day's end",
+     .Set = SetTrailAt,
+     .Sample = "day-end"},
+    {.Name = "lock-at",
+     .Kind = vkText,
+     .Metavar = "AMOUNT",
+     .Help = "the trailing floor locks at the deposit plus AMOUNT\n"
+             "(default 0: at the deposit)",
+     .Set = SetLockAt,
+     .Sample = "100"},
+    {.Name = "min-days",
+     .Kind = vkText,
+     .Metavar = "N",
+     .Help = "the goal counts only at a trade of day N or later",
+     .Set = SetMinDays,
+     .Sample = "4"},
+    {.Name = "max-days",
+     .Kind = vkText,
+     .Metavar = "D[,D...]",
+     .Help = "a phase ends, out of time, after its day D (one per\n"
+             "phase of --goal; default: all its trades)",
+     .Set = SetMaxDays,
+     .Sample = "30"},
+    {.Name = "fee",
+     .Kind = vkText,
+     .Metavar = "AMOUNT",
+     .Help = "the fee of one attempt: also report the expected\n"
+             "attempts until a pass (1 / pass rate) and the fees paid\n"
+             "until then",
+     .Set = SetFee,
+     .Sample = "99"},
     {.Name = "seed",
      .Kind = vkText,
      .Metavar = "N",
@@ -711,7 +916,8 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
              "and the runs ruined by each trade, the percentile table\n"
              "and, with --trade-list, the list's own entries; with\n"
              "--resample-list or --observed-trades a histogram of\n"
-             "the risk of ruin over the samples beside the interval",
+             "the risk of ruin over the samples beside the interval;\n"
+             "with a challenge its outcomes and the days to pass",
      .Set = SetNamedFile,
      .File = &TSimOptions::ReportFile,
      .Sample = "report.html"},
@@ -1075,13 +1281,37 @@ TPercentRisk PercentRiskOf(const TSimOptions& options, const TTradeList* list) {
 
 }  // namespace
 
-TRunRules RunRulesOf(const TSimOptions& options, std::shared_ptr<const TTradeList> tradeList) {
+void ResolveChallengeOptions(TSimOptions& options) {
+  if (options.ChallengeFile) {
+    const TChallengeFile file = ReadChallengeFile(*options.ChallengeFile);
+    options.Challenge.FillFrom(file.Rules);
+    if (!options.Ruin) options.Ruin = file.Ruin;
+    // Beneath the command line's texts, which are set after it.
+    if (file.MaxDrawdown) {
+      std::vector<std::pair<TControl, std::string>> texts;
+      texts.reserve(options.FieldTexts.size() + 1);
+      texts.emplace_back(TControl::MaxDrawdownEdit, *file.MaxDrawdown);
+      std::move(options.FieldTexts.begin(), options.FieldTexts.end(), std::back_inserter(texts));
+      options.FieldTexts = std::move(texts);
+    }
+  }
+  if (options.DrawDays && options.Block > 1) {
+    throw EUsageError("--block and --draw days cannot both be given: a draw takes a block or a day");
+  }
+  static_cast<void>(ChallengeRulesOf(options.Challenge, options.DrawDays));
+}
+
+TRunRules RunRulesOf(const TSimOptions& options, std::shared_ptr<const TTradeList> tradeList,
+                     std::shared_ptr<const std::vector<std::int32_t>> tradeDayStarts) {
   TRunRules rules;
-  rules.Ruin = options.Ruin;
-  rules.GoalPercent = options.GoalPercent;
+  rules.Ruin = options.Ruin.value_or(rules.Ruin);
+  rules.Challenge = ChallengeRulesOf(options.Challenge, options.DrawDays);
+  // A challenge's phases hold its goals.
+  if (!rules.Challenge && !options.Challenge.Goals.empty()) rules.GoalPercent = options.Challenge.Goals.front();
   if (options.PercentSizing) rules.PercentRisk = PercentRiskOf(options, tradeList.get());
   rules.TradeList = std::move(tradeList);
   rules.Block = options.Block;
+  if (options.DrawDays) rules.TradeDayStarts = std::move(tradeDayStarts);
   return rules;
 }
 
@@ -1094,7 +1324,10 @@ TTradeListReadOptions TradeListReadOptionsOf(const TSimOptions& options) {
           .NetColumns = options.NetColumns,
           .SizeColumn = options.SizeColumn,
           .RowsWhere = options.RowsWhere,
-          .DecimalMark = options.TradeListDecimalMark};
+          .DecimalMark = options.TradeListDecimalMark,
+          .DateColumn = options.DateColumn,
+          .DateOrder = options.TradeListDateOrder,
+          .NeedTradeDays = options.DrawDays};
 }
 
 std::vector<TOutputFileOption> OutputFiles(const TSimOptions& options) {
@@ -1137,7 +1370,8 @@ risk of ruin and its 95% interval, the mean (the Balance text) and median
 ending balance, the share of runs that ended below the deposit, the return,
 the share of the balance the first trade risks and its multiple of the Kelly
 fraction ("-": no edge), and with --goal the share reaching the goal, its
-interval and the share ruined first. With --json it prints the common inputs, the seed
+interval and the share ruined first, and with a challenge the pass rate, its
+interval and the share failed by each rule. With --json it prints the common inputs, the seed
 and every point's inputs and status with its full result, as --json --details
 gives it (without --json the exact risk is not computed). --report draws the
 risk of ruin and the median ending balance against the swept values;

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/ChallengeOptions.h"
 #include "inputs/MainWindowView.h"
 #include "simulation/RunRules.h"
 #include "simulation/Exception.h"
@@ -84,10 +85,18 @@ struct TSimOptions {
   std::optional<std::string> SizeColumn;
   std::optional<TRowsWhere> RowsWhere;
   std::optional<TDecimalMark> TradeListDecimalMark;
+  std::optional<TDateOrder> TradeListDateOrder;
   std::int32_t Block = 1;
-  TRuinRule Ruin = TRuinRule::rrPeak;
-  // The goal in percent above the deposit.
-  std::optional<std::int32_t> GoalPercent;
+  // --draw days: each draw takes a whole trading day of the list.
+  bool DrawDays = false;
+  // The column of the list's dates, in place of the reader's choice.
+  std::optional<std::string> DateColumn;
+  // Unset: the peak rule, or the rules file's.
+  std::optional<TRuinRule> Ruin;
+  // The goal in percent above the deposit (or one per phase) and the rules of
+  // a challenge, and the file they are read from beneath the command line's.
+  TChallengeOptions Challenge;
+  std::optional<std::filesystem::path> ChallengeFile;
   // The risk budget: the most risk of ruin in percent, and the step of the
   // risks played as written.
   std::optional<double> MaxRuinPercent;
@@ -176,14 +185,24 @@ struct TOutputFileOption {
 // without a list or beside --observed-trades, --observed-trades beside a list. --help and --version end the parsing where they stand.
 [[nodiscard]] TSimOptions ParseSimOptions(const std::vector<std::string>& arguments);
 
+// Reads --challenge's rules file, if one is named, into the options the
+// command line left unset (its max_drawdown beneath the command line's
+// field texts), then checks that the challenge's rules fit together (see
+// ChallengeRulesOf). Raises EUsageError for a file that cannot be read, an
+// unknown key, a value of the wrong type or out of range, naming the file,
+// the line and the key, and for rules that mean nothing together.
+void ResolveChallengeOptions(TSimOptions& options);
+
 // The engine's rules for these options, with the list read from
-// TradeListFile (null without one). With percent sizing and a list, the
+// TradeListFile (null without one) and, for --draw days, the first entry of
+// each of its trading days. With percent sizing and a list, the
 // risk unit in the list's ticks: --risk-unit, one currency unit with
 // --units r, else the magnitude of the list's largest loss; raises
 // EUsageError for a --risk-unit finer than the list's ticks or too large,
 // and for a list without a loss that has neither. A swept risk starts from
 // the sweep's first value. MaxSteps is left to the call (PercentStepsBound).
-[[nodiscard]] TRunRules RunRulesOf(const TSimOptions& options, std::shared_ptr<const TTradeList> tradeList);
+[[nodiscard]] TRunRules RunRulesOf(const TSimOptions& options, std::shared_ptr<const TTradeList> tradeList,
+                                   std::shared_ptr<const std::vector<std::int32_t>> tradeDayStarts = nullptr);
 
 // Whether --max-lots bounds the steps of percent sizing: given or swept on
 // the command line beside --lot-step.

@@ -209,6 +209,15 @@ void WriteTradeListSource(TJsonWriter& json, const TTradeListSource& source) {
   json.Key("entry_rows_with_costs").Value(source.EntryRowsWithCosts);
   WriteTexts(json.Key("costs_not_added"), source.CostColumnsNotAdded);
   json.Key("size_column_not_used").Value(source.SizeColumnNotUsed);
+  json.Key("date_column").Value(source.DateColumn);
+  json.Key("trading_days");
+  if (source.DateColumn) {
+    json.Value(source.TradingDays);
+  } else {
+    json.Null();
+  }
+  json.Key("newest_first").Value(source.NewestFirst);
+  json.Key("turned_round").Value(source.TurnedRound);
 }
 
 void WriteInputs(TJsonWriter& json, const TSimReport& report) {
@@ -337,6 +346,10 @@ TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome,
         static_cast<Extended>(outcome.Params.Deposit) * (100 + static_cast<Extended>(*inputs.Rules.GoalPercent)) / 100;
     report.Goal = TSimGoal{*inputs.Rules.GoalPercent, StoreAsDouble(goalBalance), *outcome.Goal};
   }
+  if (inputs.Rules.Challenge && outcome.Challenge) {
+    report.Challenge =
+        MakeSimChallenge(*inputs.Rules.Challenge, static_cast<double>(outcome.Params.Deposit), *outcome.Challenge);
+  }
   for (std::size_t i = 0; i < kInputs.size(); ++i) report.InputTexts[i] = inputs.Fields.GetText(kInputs[i].Control);
   report.InputValues = outcome.Params;
   report.InputValues.NumRuns = outcome.RunsGiven;
@@ -403,6 +416,7 @@ TFigures ReportFigures(const TSimReport& report, char decimalSeparator) {
   if (report.Goal) {
     AddGoalFigures(figures, report.Goal->Percent, report.Goal->GoalBalance, report.Goal->Statistics, decimalSeparator);
   }
+  if (report.Challenge) AddChallengeFigures(figures, report.Challenge->Statistics, decimalSeparator);
   if (const std::optional<TSimDetails>& details = report.Details) {
     if (details->TradeList) AddTradeListFigures(figures, *details->TradeList, decimalSeparator);
     AddRunStatisticsFigures(figures, details->Statistics, details->Exact, decimalSeparator);
@@ -547,6 +561,7 @@ void WriteJsonReport(TJsonWriter& json, const TSimReport& report) {
   WriteInputs(json, report);
   WriteFigureSection(json, figures, TFigureSection::fsRun);
   WriteFigureSection(json, figures, TFigureSection::fsGoal);
+  if (report.Challenge) WriteChallengeJson(json, *report.Challenge, figures);
   if (report.Uncertainty) WriteUncertainty(json, figures, *report.Uncertainty);
   if (report.Details) {
     json.Key("statistics").Object();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/ChallengeReport.h"
 #include "exact/ExactRuinRisk.h"
 #include "figures/Figure.h"
 #include "inputs/InputTable.h"
@@ -68,6 +69,8 @@ struct TSimReport {
   std::optional<TSimDetails> Details;
   // Set with --goal.
   std::optional<TSimGoal> Goal;
+  // Set with a challenge's rules, once a run was carried out.
+  std::optional<TSimChallenge> Challenge;
   // Set with --resample-list or --observed-trades.
   std::optional<TSampleSummary> Uncertainty;
 };

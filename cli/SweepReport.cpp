@@ -50,17 +50,18 @@ bool HasPercent(const TCallInputs& inputs) { return inputs.Rules.PercentRisk.has
 struct TShownSections {
   bool Goal = false;
   bool Percent = false;
+  bool Challenge = false;
   bool Sample = false;
 };
 
 // The figures of an order that a call shows: those of a goal, of percent
-// sizing or of a study of its sample only with one.
+// sizing, of a challenge or of a study of its sample only with one.
 template <std::size_t N>
 std::vector<TFigureId> Shown(const std::array<TFigureId, N>& order, TShownSections sections) {
   std::vector<TFigureId> figures;
   for (const TFigureId figure : order) {
     if ((sections.Goal || !IsGoalFigure(figure)) && (sections.Percent || !IsPercentFigure(figure)) &&
-        (sections.Sample || !IsSampleFigure(figure))) {
+        (sections.Challenge || !IsChallengeFigure(figure)) && (sections.Sample || !IsSampleFigure(figure))) {
       figures.push_back(figure);
     }
   }
@@ -75,7 +76,7 @@ std::string AxisCell(const TSweepAxis& axis, const std::string& value) {
 // The columns of a call: a sweep's points all have a study of the sample,
 // or none has.
 TShownSections SectionsOf(const TCallInputs& inputs, bool sample) {
-  return {inputs.Rules.GoalPercent.has_value(), HasPercent(inputs), sample};
+  return {inputs.Rules.GoalPercent.has_value(), HasPercent(inputs), inputs.Rules.Challenge.has_value(), sample};
 }
 
 bool HasSample(const std::vector<TPointOutcome>& points) {
@@ -110,7 +111,8 @@ std::vector<std::string> CsvFigureNames(TShownSections sections) {
   std::vector<std::string> names = {"status", "error"};
   for (const TFigureId figure : Shown(kCsvFigures, sections)) {
     const TFigureName name = NameOf(figure);
-    if (figure == TFigureId::fiRiskOfRuinInterval || figure == TFigureId::fiGoalReachedInterval) {
+    if (figure == TFigureId::fiRiskOfRuinInterval || figure == TFigureId::fiGoalReachedInterval ||
+        figure == TFigureId::fiChallengePassedInterval) {
       names.push_back(std::string(name.CsvColumn) + "_low");
       names.push_back(std::string(name.CsvColumn) + "_high");
     } else {

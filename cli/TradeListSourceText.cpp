@@ -150,6 +150,18 @@ std::vector<std::string> TradeListSourceLines(const TTradeListSource& source) {
   // quarter by the mark alone.
   lines.push_back(DecimalMarkLine(source));
   if (!source.Skipped.empty()) lines.push_back(SkippedLine(source));
+  if (source.DateColumn) {
+    std::string& line = lines.emplace_back("Dates: ");
+    line += Column(*source.DateColumn);
+    line += ", ";
+    line += std::to_string(source.TradingDays);
+    line += source.TradingDays == 1 ? " trading day" : " trading days";
+    if (source.TurnedRound) {
+      line += " (listed newest first, played from the oldest)";
+    } else if (source.NewestFirst) {
+      line += " (listed newest first)";
+    }
+  }
   if (!source.CostColumnsNotAdded.empty()) {
     std::string& line = lines.emplace_back("Not added: ");
     line += Columns(source.CostColumnsNotAdded);

@@ -89,7 +89,7 @@ int PrintDryRun(const TSimOptions& options, const TTextFieldStore& fields) {
   for (const TInput& input : kInputs) {
     listing += std::string(input.OptionName) + "=" + fields.GetText(input.Control) + "\n";
   }
-  const TSweepPlan plan{TCallInputs{fields, options.Sizing, 0, {}, {}}, options.Sweeps};
+  const TSweepPlan plan{TCallInputs{fields, options.Sizing, 0, {}, {}, {}}, options.Sweeps};
   for (std::size_t point = 0; options.IsSweep() && point < plan.PointCount(); ++point) {
     const std::vector<std::string> values = plan.Values(point);
     listing += "point " + std::to_string(point + 1) + ":";
@@ -105,21 +105,27 @@ int PrintDryRun(const TSimOptions& options, const TTextFieldStore& fields) {
 struct TCallTradeList {
   std::shared_ptr<const TTradeList> List;
   TTradeListSource Source;
+  std::shared_ptr<const std::vector<std::int32_t>> DayStarts;
 };
 
 TCallTradeList TradeListOf(const TSimOptions& options) {
   if (!options.TradeListFile) return {};
   TTradeListReading reading = LoadTradeList(*options.TradeListFile, TradeListReadOptionsOf(options));
-  return {std::make_shared<const TTradeList>(std::move(reading.List)), std::move(reading.Source)};
+  if (options.DrawDays && reading.TradeDayStarts.empty()) {
+    throw EUsageError("--draw days needs a trade list with a date column: " + options.TradeListFile->string() +
+                      " has none the reader knows (name it with --date-column)");
+  }
+  return {std::make_shared<const TTradeList>(std::move(reading.List)), std::move(reading.Source),
+          std::make_shared<const std::vector<std::int32_t>>(std::move(reading.TradeDayStarts))};
 }
 
-TCallInputs CallInputs(const TSimOptions& options, const TTextFieldStore& fields,
-                       std::shared_ptr<const TTradeList> tradeList) {
+TCallInputs CallInputs(const TSimOptions& options, const TTextFieldStore& fields, const TCallTradeList& tradeList) {
   TCallInputs inputs;
   inputs.Fields = fields;
   inputs.Sizing = options.Sizing;
   inputs.Seed = options.Seed ? *options.Seed : ClockSeed();
-  inputs.Rules = RunRulesOf(options, std::move(tradeList));
+  inputs.Rules = RunRulesOf(options, tradeList.List, tradeList.DayStarts);
+  if (inputs.Rules.Challenge) inputs.ChallengeFee = options.Challenge.Fee;
   if (options.TradeListFile) inputs.TradeListFile = options.TradeListFile->string();
   inputs.PercentStepsBound = PercentStepsBound(options);
   if (options.TradeListFile) {
@@ -193,7 +199,7 @@ void NoteStop(std::int64_t done, std::int64_t asked, std::string_view singular, 
              stderr);
 }
 
-int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeList tradeList) {
+int Simulate(const TSimOptions& options, const TTextFieldStore& fields, const TCallTradeList& tradeList) {
   std::optional<TProgressBar> progress;
   const std::optional<std::size_t> listTrades = ListTrades(tradeList);
   // A usage error of the percent rule's unit reads as one.
@@ -225,7 +231,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
 
     // The files come before the results, so that the results are printed
     // only when everything asked for has been written.
-    if (options.RunsCsvFile) WriteRunsCsv(*options.RunsCsvFile, outcome.Records, options.GoalPercent.has_value());
+    if (options.RunsCsvFile) WriteRunsCsv(*options.RunsCsvFile, outcome.Records, inputs.Rules.GoalPercent.has_value());
     if (options.RuinCurveFile) {
       WriteRuinCurveCsv(*options.RuinCurveFile, TRuinCurve(outcome.Records, outcome.Params.NumTrades));
     }
@@ -245,6 +251,9 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, TCallTra
       printed = TextReport(report.Texts);
       if (report.Percent) printed += PercentSizingLine(report, separator);
       if (report.Goal) printed += "\n" + GoalReport(*report.Goal, separator);
+      if (report.Challenge) {
+        printed += "\n" + ChallengeReport(*report.Challenge, ReportFigures(report, separator), separator);
+      }
       if (report.Details) printed += "\n" + DetailsReport(report, separator);
       if (report.Uncertainty) printed += "\n" + UncertaintyReport(report, separator);
     }
@@ -287,9 +296,9 @@ void NoteJobsAtOnce(int jobs, std::string_view what) {
 
 // Every point a single call with the sweep's seed; the points that fail
 // are reported in the output, and make the exit status 1.
-int Sweep(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeList tradeList) {
+int Sweep(const TSimOptions& options, const TTextFieldStore& fields, const TCallTradeList& tradeList) {
   const std::optional<std::size_t> listTrades = ListTrades(tradeList);
-  const TSweepPlan plan{CallInputs(options, fields, std::move(tradeList.List)), options.Sweeps};
+  const TSweepPlan plan{CallInputs(options, fields, tradeList), options.Sweeps};
   TSweepSettings settings;
   settings.Jobs = JobsOf(options);
   NoteJobsAtOnce(settings.Jobs, "points");
@@ -400,7 +409,7 @@ int Budget(const TSimOptions& options, const TTextFieldStore& fields, TCallTrade
 int Main(const std::vector<std::string>& arguments) {
   SetUpFloatingPointEnvironment();
   try {
-    const TSimOptions options = ParseSimOptions(arguments);
+    TSimOptions options = ParseSimOptions(arguments);
     if (options.Action == TSimAction::saHelp) {
       WriteOut(SimHelpText());
       return FinishOutput();
@@ -409,14 +418,15 @@ int Main(const std::vector<std::string>& arguments) {
       WriteOut("quorvan-sim " QUORVAN_PACKAGE_VERSION "\n");
       return FinishOutput();
     }
+    ResolveChallengeOptions(options);
     const TTextFieldStore fields = InputTexts(options);
     if (options.DryRun) return PrintDryRun(options, fields);
     // Before the runs, so that a mistyped folder costs no simulation.
     for (const TOutputFileOption& output : OutputFiles(options)) RequireWritable(output.File);
-    TCallTradeList tradeList = TradeListOf(options);
-    if (options.IsBudget()) return Budget(options, fields, std::move(tradeList));
-    return options.IsSweep() ? Sweep(options, fields, std::move(tradeList))
-                             : Simulate(options, fields, std::move(tradeList));
+    const TCallTradeList tradeList = TradeListOf(options);
+    if (options.IsBudget()) return Budget(options, fields, tradeList);
+    return options.IsSweep() ? Sweep(options, fields, tradeList)
+                             : Simulate(options, fields, tradeList);
   } catch (const EUsageError& error) {
     std::fputs(PrintableLine("quorvan-sim: " + error.Message()).c_str(), stderr);
     std::fputs(SimUsageLine().c_str(), stderr);

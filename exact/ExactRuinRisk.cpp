@@ -341,6 +341,16 @@ TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode
     result.Reason = "the trades are drawn in blocks, not one by one";
     return result;
   }
+  if (rules.TradeDayStarts != nullptr) {
+    result.Reason = "the trades are drawn by whole days, not one by one";
+    return result;
+  }
+  // The states below follow the balance alone, which knows no day, no
+  // highest balance and no phase.
+  if (rules.Challenge) {
+    result.Reason = "a challenge's days, limits and phases are beyond the exact risk";
+    return result;
+  }
   if (params.NumTrades <= 0) {
     result.RiskPercent = 0.0;
     return result;

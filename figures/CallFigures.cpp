@@ -80,6 +80,55 @@ void AddGoalFigures(TFigures& figures, std::int32_t percent, double goalBalance,
   figures.Set(fiGoalRuinedAfterGoal, goal.RuinedAfterGoal, std::to_string(goal.RuinedAfterGoal));
 }
 
+void AddChallengeFigures(TFigures& figures, const TChallengeStatistics& challenge, char decimalSeparator) {
+  const auto share = [&figures](TFigureId figure, TFigureId intervalFigure, const TOutcomeShare& outcome) {
+    figures.Set(figure, outcome.Percent, FormatPercent2(outcome.Percent), FormatPercent1(outcome.Percent));
+    figures.Set(intervalFigure, outcome.Interval, IntervalText(outcome.Interval), ShortIntervalText(outcome.Interval));
+  };
+  const TChallengeOutcomes& all = challenge.Overall;
+  share(fiChallengePassed, fiChallengePassedInterval, all.Passed);
+  share(fiChallengeDailyLoss, fiChallengeDailyLossInterval, all.DailyLoss);
+  share(fiChallengeMaxLoss, fiChallengeMaxLossInterval, all.MaxLoss);
+  share(fiChallengeTrailingFloor, fiChallengeTrailingFloorInterval, all.TrailingFloor);
+  share(fiChallengeOutOfTime, fiChallengeOutOfTimeInterval, all.OutOfTime);
+
+  const auto count = [&figures](TFigureId figure, const std::optional<TCountSpread>& spread,
+                                std::int32_t TCountSpread::*member) {
+    const std::optional<std::int32_t> value =
+        spread ? std::optional<std::int32_t>((*spread).*member) : std::nullopt;
+    figures.Set(figure, Optional(value), value ? FormatInteger(*value) : "-");
+  };
+  count(fiChallengeDaysMedian, challenge.DaysToPass, &TCountSpread::Median);
+  count(fiChallengeDaysP5, challenge.DaysToPass, &TCountSpread::P5);
+  count(fiChallengeDaysP95, challenge.DaysToPass, &TCountSpread::P95);
+  count(fiChallengeTradesMedian, challenge.TradesToPass, &TCountSpread::Median);
+  count(fiChallengeTradesP5, challenge.TradesToPass, &TCountSpread::P5);
+  count(fiChallengeTradesP95, challenge.TradesToPass, &TCountSpread::P95);
+
+  const auto amount = [&figures, decimalSeparator](TFigureId figure, const std::optional<double>& value) {
+    figures.Set(figure, Optional(value), value ? FormatGeneral(*value, decimalSeparator) : "-");
+  };
+  // Two decimals, as a list's amounts: a mean of many runs has fifteen.
+  const auto balance = [&figures, decimalSeparator](TFigureId figure, const std::optional<TBalanceSpread>& spread,
+                                                    double TBalanceSpread::*member) {
+    const std::optional<double> value = spread ? std::optional<double>((*spread).*member) : std::nullopt;
+    figures.Set(figure, Optional(value), value ? FormatFixed(*value, 2, decimalSeparator) : "-");
+  };
+  balance(fiChallengePassedBalanceMean, challenge.PassedBalance, &TBalanceSpread::Mean);
+  balance(fiChallengePassedBalanceMedian, challenge.PassedBalance, &TBalanceSpread::Median);
+  balance(fiChallengeFailedBalanceMean, challenge.FailedBalance, &TBalanceSpread::Mean);
+  balance(fiChallengeFailedBalanceMedian, challenge.FailedBalance, &TBalanceSpread::Median);
+  amount(fiChallengeFee, challenge.Fee);
+  const auto attempts = [&figures, decimalSeparator](TFigureId figure, const std::optional<double>& value) {
+    figures.Set(figure, Optional(value), value ? FormatFixed(*value, 2, decimalSeparator) : "-");
+  };
+  attempts(fiChallengeAttempts, challenge.ExpectedAttempts);
+  attempts(fiChallengeAttemptsLow, challenge.AttemptsLow);
+  attempts(fiChallengeAttemptsHigh, challenge.AttemptsHigh);
+  figures.Set(fiChallengeExpectedFees, Optional(challenge.ExpectedFees),
+              challenge.ExpectedFees ? FormatFixed(*challenge.ExpectedFees, 2, decimalSeparator) : "-");
+}
+
 void AddTradeListFigures(TFigures& figures, const TTradeListSummary& list, char decimalSeparator) {
   // The list's amounts in one form, two decimals as its mean.
   const auto amount = [decimalSeparator](const std::optional<double>& value) {

@@ -13,6 +13,7 @@
 #include "figures/Figure.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/SimulationParams.h"
+#include "statistics/ChallengeStatistics.h"
 #include "statistics/GoalStatistics.h"
 #include "statistics/RunStatistics.h"
 #include "statistics/SampleSpread.h"
@@ -27,6 +28,9 @@ void AddRunFigures(TFigures& figures, const TSimulationParams& params, const TSi
 // A goal of `percent` above the deposit, reached at `goalBalance`.
 void AddGoalFigures(TFigures& figures, std::int32_t percent, double goalBalance, const TGoalStatistics& goal,
                     char decimalSeparator);
+// How the runs of a challenge ended; the fee's figures are empty without a
+// fee, the spreads without a pass or a failure.
+void AddChallengeFigures(TFigures& figures, const TChallengeStatistics& challenge, char decimalSeparator);
 void AddTradeListFigures(TFigures& figures, const TTradeListSummary& list, char decimalSeparator);
 // The interval and the exact risk, and how the runs spread.
 void AddRunStatisticsFigures(TFigures& figures, const TRunStatistics& statistics, const TExactRuinRisk& exact,

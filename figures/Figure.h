@@ -57,7 +57,8 @@ void WriteFigureValue(TJsonWriter& json, const TFigureValue& value);
 // The section's figures by their keys, in an object of the section's key
 // where it has one; nothing when the call has not the section.
 void WriteFigureSection(TJsonWriter& json, const TFigures& figures, TFigureSection section);
-// The section's figures by their keys into the object being written.
+// The section's figures by their keys into the object being written, for a
+// section whose object holds more than its figures.
 void WriteFigureMembers(TJsonWriter& json, const TFigures& figures, TFigureSection section);
 
 }  // namespace quorvan

@@ -6,6 +6,7 @@ std::string_view SectionKey(TFigureSection section) {
   switch (section) {
     case TFigureSection::fsRun: return {};
     case TFigureSection::fsGoal: return "goal";
+    case TFigureSection::fsChallenge: return "challenge";
     case TFigureSection::fsTradeList: return "trade_list";
     case TFigureSection::fsRiskOfRuin: return {};
     case TFigureSection::fsEndingBalance: return "ending_balance";
@@ -43,6 +44,37 @@ TFigureName NameOf(TFigureId figure) {
     case TFigureId::fiGoalMedianTrade: return {fsGoal, "median_trade", {}, {}, {}, false};
 
     case TFigureId::fiGoalRuinedAfterGoal: return {fsGoal, "ruined_after_goal", {}, {}, {}, false};
+
+    case TFigureId::fiChallengePassed: return {fsChallenge, "passed", "challenge_passed", "Pass", "rate", false};
+    case TFigureId::fiChallengePassedInterval:
+      return {fsChallenge, "passed_interval", "challenge_passed", "Pass 95%", "interval", false};
+    case TFigureId::fiChallengeDailyLoss:
+      return {fsChallenge, "daily_loss", "challenge_daily_loss", "Daily", "loss", false};
+    case TFigureId::fiChallengeDailyLossInterval: return {fsChallenge, "daily_loss_interval", {}, {}, {}, false};
+    case TFigureId::fiChallengeMaxLoss: return {fsChallenge, "max_loss", "challenge_max_loss", "Max", "loss", false};
+    case TFigureId::fiChallengeMaxLossInterval: return {fsChallenge, "max_loss_interval", {}, {}, {}, false};
+    case TFigureId::fiChallengeTrailingFloor:
+      return {fsChallenge, "trailing_floor", "challenge_trailing_floor", "Trail", "floor", false};
+    case TFigureId::fiChallengeTrailingFloorInterval:
+      return {fsChallenge, "trailing_floor_interval", {}, {}, {}, false};
+    case TFigureId::fiChallengeOutOfTime:
+      return {fsChallenge, "out_of_time", "challenge_out_of_time", "Out of", "time", false};
+    case TFigureId::fiChallengeOutOfTimeInterval: return {fsChallenge, "out_of_time_interval", {}, {}, {}, false};
+    case TFigureId::fiChallengeDaysMedian: return {fsChallenge, "days_to_pass_median", {}, {}, {}, false};
+    case TFigureId::fiChallengeDaysP5: return {fsChallenge, "days_to_pass_p5", {}, {}, {}, false};
+    case TFigureId::fiChallengeDaysP95: return {fsChallenge, "days_to_pass_p95", {}, {}, {}, false};
+    case TFigureId::fiChallengeTradesMedian: return {fsChallenge, "trades_to_pass_median", {}, {}, {}, false};
+    case TFigureId::fiChallengeTradesP5: return {fsChallenge, "trades_to_pass_p5", {}, {}, {}, false};
+    case TFigureId::fiChallengeTradesP95: return {fsChallenge, "trades_to_pass_p95", {}, {}, {}, false};
+    case TFigureId::fiChallengePassedBalanceMean: return {fsChallenge, "passed_balance_mean", {}, {}, {}, false};
+    case TFigureId::fiChallengePassedBalanceMedian: return {fsChallenge, "passed_balance_median", {}, {}, {}, false};
+    case TFigureId::fiChallengeFailedBalanceMean: return {fsChallenge, "failed_balance_mean", {}, {}, {}, false};
+    case TFigureId::fiChallengeFailedBalanceMedian: return {fsChallenge, "failed_balance_median", {}, {}, {}, false};
+    case TFigureId::fiChallengeFee: return {fsChallenge, "fee", {}, {}, {}, false};
+    case TFigureId::fiChallengeAttempts: return {fsChallenge, "expected_attempts", {}, {}, {}, false};
+    case TFigureId::fiChallengeAttemptsLow: return {fsChallenge, "expected_attempts_low", {}, {}, {}, false};
+    case TFigureId::fiChallengeAttemptsHigh: return {fsChallenge, "expected_attempts_high", {}, {}, {}, false};
+    case TFigureId::fiChallengeExpectedFees: return {fsChallenge, "expected_fees", {}, {}, {}, false};
 
     case TFigureId::fiListTrades: return {fsTradeList, "trades", {}, {}, {}, false};
     case TFigureId::fiListWinRate: return {fsTradeList, "win_rate", {}, {}, {}, false};

@@ -22,6 +22,9 @@ inline constexpr std::array kCsvFigures = {
     TFigureId::fiLotStep,
     // With --resample-list or --observed-trades only.
     TFigureId::fiSampleRiskP95,
+    // With a challenge only.
+    TFigureId::fiChallengePassed,    TFigureId::fiChallengePassedInterval, TFigureId::fiChallengeDailyLoss,
+    TFigureId::fiChallengeMaxLoss,   TFigureId::fiChallengeTrailingFloor,  TFigureId::fiChallengeOutOfTime,
 };
 
 inline constexpr std::array kTableFigures = {
@@ -32,6 +35,9 @@ inline constexpr std::array kTableFigures = {
     TFigureId::fiGoalReached,        TFigureId::fiGoalReachedInterval, TFigureId::fiGoalRuinedFirst,
     // With --resample-list or --observed-trades only.
     TFigureId::fiSampleRiskP95,
+    // With a challenge only.
+    TFigureId::fiChallengePassed,    TFigureId::fiChallengePassedInterval, TFigureId::fiChallengeDailyLoss,
+    TFigureId::fiChallengeMaxLoss,   TFigureId::fiChallengeTrailingFloor,  TFigureId::fiChallengeOutOfTime,
 };
 
 // Whether a figure of these orders is one a call has only with a goal.
@@ -43,6 +49,10 @@ inline constexpr std::array kTableFigures = {
 // Whether a call has it only with a study of its sample.
 [[nodiscard]] inline bool IsSampleFigure(TFigureId figure) {
   return NameOf(figure).Section == TFigureSection::fsUncertainty;
+}
+// Whether it is one a call has only with a challenge.
+[[nodiscard]] inline bool IsChallengeFigure(TFigureId figure) {
+  return NameOf(figure).Section == TFigureSection::fsChallenge;
 }
 
 }  // namespace quorvan

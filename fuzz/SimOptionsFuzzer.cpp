@@ -88,7 +88,8 @@ void CheckRunOptions(const TSimOptions& options, const std::vector<std::string>&
   Require(!options.RunsCsvFile || !options.RunsCsvFile->empty(), "a named runs file");
   Require(!options.TradeListFile || !options.TradeListFile->empty(), "a named trade list");
   Require(options.TradeListFile || (!options.Column && options.NetColumns.empty() && !options.SizeColumn &&
-                                    !options.RowsWhere && !options.TradeListDecimalMark && options.Block == 1),
+                                    !options.RowsWhere && !options.TradeListDecimalMark && options.Block == 1 &&
+                                    !options.DrawDays && !options.DateColumn && !options.TradeListDateOrder),
           "how to read a list and --block with a list only");
   const auto nonEmpty = [](const std::string& name) { return !name.empty(); };
   Require(std::all_of(options.NetColumns.begin(), options.NetColumns.end(), nonEmpty) &&
@@ -98,7 +99,9 @@ void CheckRunOptions(const TSimOptions& options, const std::vector<std::string>&
                                  std::all_of(options.RowsWhere->Values.begin(), options.RowsWhere->Values.end(),
                                              nonEmpty)),
           "--rows-where with a column and values");
-  Require(options.Block >= 1 && (!options.GoalPercent || *options.GoalPercent >= 1), "a block and a goal of 1 or more");
+  const std::vector<std::int32_t>& goals = options.Challenge.Goals;
+  Require(options.Block >= 1 && std::all_of(goals.begin(), goals.end(), [](std::int32_t goal) { return goal >= 1; }),
+          "a block and goals of 1 or more");
   if (options.TradeListFile) {
     const auto twoOutcomeInput = [](TControl field) {
       return field == TControl::AvgProfitEdit || field == TControl::AvgLossEdit || field == TControl::PercWinsEdit;

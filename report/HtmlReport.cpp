@@ -1,6 +1,8 @@
 #include "report/HtmlReport.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
@@ -311,9 +313,19 @@ std::string LogAxisNote(std::string_view id) {
 std::string FanLinesNote(const TPageNumbers& n, const TRunReport& r) {
   std::string text = " The dashed grey line is the deposit";
   if (r.Goal) text += ", the dashed green line the goal (" + n.Amount(r.Goal->GoalBalance) + ")";
+  if (r.Challenge) {
+    text += r.Challenge->GoalBalances.size() > 1 ? ", the dashed green lines the phases' targets"
+                                                 : ", the dashed green line the target";
+    if (r.Challenge->Rules.TrailingLoss) {
+      text += ", the dotted red line the trailing floor under the median's highest balance, up to where it locks (" +
+              n.Amount(static_cast<double>(r.Params.Deposit) + r.Challenge->Rules.LockAt) + ")";
+    }
+  }
   if (const std::optional<double> floor = RuinFloor(r.Ruin, r.Params)) {
-    text += ", the dashed red line the ruin floor (<span id=\"ruin-floor\">" + n.Amount(*floor) +
-            "</span>: a run whose balance falls below it is ruined)";
+    text += r.Challenge ? ", the dashed red line the maximum loss floor (<span id=\"ruin-floor\">" + n.Amount(*floor) +
+                              "</span>: a challenge whose balance falls below it fails)"
+                        : ", the dashed red line the ruin floor (<span id=\"ruin-floor\">" + n.Amount(*floor) +
+                              "</span>: a run whose balance falls below it is ruined)";
   }
   return text + ".";
 }
@@ -353,6 +365,108 @@ std::string GoalTradeChart(const TPageNumbers& n, const TReportGoal& goal) {
          n.Integer(*goal.Statistics.MedianTrade) +
          ".</p><div class=\"chart-box\"><canvas id=\"chart-goal\" role=\"img\" aria-label=\"Histogram of the "
          "trade of reaching the goal\"></canvas></div></div>\n";
+}
+
+// "37.10% (95% interval 34.25% to 40.06%)".
+std::string ShareWithInterval(const TOutcomeShare& share) {
+  return FormatPercent2(share.Percent) + " (95% interval " + FormatPercent2(share.Interval.Low) + " to " +
+         FormatPercent2(share.Interval.High) + ")";
+}
+
+std::string ChallengeFacts(const TPageNumbers& n, const TReportChallenge& c) {
+  const TChallengeOutcomes& all = c.Statistics.Overall;
+  std::string target;
+  for (std::size_t i = 0; i < c.Rules.Phases.size(); ++i) {
+    if (i > 0) target += ", then ";
+    target += "+" + n.Integer(c.Rules.Phases[i].GoalPercent) + "% (" + n.Amount(c.GoalBalances[i]) + ")";
+    if (c.Rules.Phases[i].MaxDays) target += " within " + Counted(n, *c.Rules.Phases[i].MaxDays, "day", "days");
+  }
+  std::string html = Fact("Challenge", target, "challenge-target");
+  html += Fact("Passed", "<span id=\"challenge-passed\">" + ShareWithInterval(all.Passed) + "</span> of the runs",
+               "challenge-passed-fact");
+  const std::string failed =
+      "the daily limit <span id=\"challenge-daily-loss\">" + FormatPercent2(all.DailyLoss.Percent) +
+      "</span>, the maximum loss <span id=\"challenge-max-loss\">" + FormatPercent2(all.MaxLoss.Percent) +
+      "</span>, the trailing floor <span id=\"challenge-trailing-floor\">" + FormatPercent2(all.TrailingFloor.Percent) +
+      "</span>; out of time <span id=\"challenge-out-of-time\">" + FormatPercent2(all.OutOfTime.Percent) + "</span>";
+  html += Fact("Failed by", failed, "challenge-failed");
+  if (c.Statistics.DaysToPass) {
+    html += Fact("Days to pass",
+                 "median " + n.Integer(c.Statistics.DaysToPass->Median) + ", 5% to 95% of passes " +
+                     n.Integer(c.Statistics.DaysToPass->P5) + " to " + n.Integer(c.Statistics.DaysToPass->P95) +
+                     " (trades: median " + n.Integer(c.Statistics.TradesToPass->Median) + ")",
+                 "challenge-days");
+  }
+  if (c.Statistics.Fee && c.Statistics.ExpectedAttempts) {
+    html += Fact("Fee",
+                 n.Amount(*c.Statistics.Fee) + " an attempt: " + n.Number(*c.Statistics.ExpectedAttempts, 2) +
+                     " attempts expected until a pass, <span id=\"challenge-fees\">" +
+                     n.Amount(*c.Statistics.ExpectedFees) + "</span> in fees",
+                 "challenge-fee");
+  }
+  return html;
+}
+
+std::string ChallengeCharts(const TPageNumbers& n, const TReportChallenge& c) {
+  std::string html =
+      "<div class=\"chart\"><h2>How the challenges ended</h2><p class=\"note\">The share of the runs that passed, "
+      "that failed by each rule and that ran out of time, with its 95% interval as a whisker";
+  if (c.Rules.Phases.size() > 1) html += "; each phase's bars are over the runs that started it";
+  html +=
+      ".</p><div class=\"chart-box\"><canvas id=\"chart-challenge-outcomes\" role=\"img\" aria-label=\"Outcomes "
+      "of the challenge\"></canvas></div></div>\n";
+  html += "<div class=\"chart\"><h2>Days to pass</h2><p class=\"note\">";
+  if (!c.Statistics.DaysToPass) {
+    return html + "<span id=\"challenge-never-passed\">No run passed, so there is nothing to chart.</span></p></div>\n";
+  }
+  return html + "The day, counted over all phases, on which each run that passed did; the median of them on day " +
+         n.Integer(c.Statistics.DaysToPass->Median) +
+         ".</p><div class=\"chart-box\"><canvas id=\"chart-challenge-days\" role=\"img\" aria-label=\"Histogram of "
+         "the days to pass\"></canvas></div></div>\n";
+}
+
+void WriteOutcomeBars(TJsonWriter& json, const TChallengeOutcomes& outcomes) {
+  const std::array<const TOutcomeShare*, 5> shares = {&outcomes.Passed, &outcomes.DailyLoss, &outcomes.MaxLoss,
+                                                      &outcomes.TrailingFloor, &outcomes.OutOfTime};
+  json.Object();
+  WriteNumbers(json.Key("percent"), shares, [](const TOutcomeShare* s) { return std::optional<double>(s->Percent); });
+  WriteNumbers(json.Key("low"), shares, [](const TOutcomeShare* s) { return std::optional<double>(s->Interval.Low); });
+  WriteNumbers(json.Key("high"), shares,
+               [](const TOutcomeShare* s) { return std::optional<double>(s->Interval.High); });
+  json.EndObject();
+}
+
+void WriteChallenge(TJsonWriter& json, const TRunReport& r) {
+  const TReportChallenge& c = *r.Challenge;
+  json.Object();
+  WriteStrings(json.Key("outcomes"), {"Passed", "Daily limit", "Maximum loss", "Trailing floor", "Out of time"});
+  WriteOutcomeBars(json.Key("all"), c.Statistics.Overall);
+  json.Key("phases").Array();
+  if (c.Statistics.Phases.size() > 1) {
+    for (const TChallengeOutcomes& phase : c.Statistics.Phases) WriteOutcomeBars(json, phase);
+  }
+  json.EndArray();
+  WriteNumbers(json.Key("goals"), c.GoalBalances, [](double balance) { return std::optional<double>(balance); });
+  if (c.Rules.TrailingLoss) {
+    json.Key("trailing").Object();
+    json.Key("loss").Value(*c.Rules.TrailingLoss);
+    json.Key("lock").Value(static_cast<double>(r.Params.Deposit) + c.Rules.LockAt);
+    json.EndObject();
+  } else {
+    json.Key("trailing").Null();
+  }
+  json.Key("days").Object();
+  std::vector<TRunRecord> passed;
+  std::copy_if(r.Records.begin(), r.Records.end(), std::back_inserter(passed),
+               [](const TRunRecord& record) { return record.ChallengeEnd == TChallengeEnd::cePassed; });
+  if (!passed.empty()) {
+    WriteHistogram(json, passed, [](const TRunRecord& record) { return static_cast<double>(record.PassDay); }, 1.0,
+                   r.Records.size());
+    json.Key("median").Value(c.Statistics.DaysToPass->Median);
+    json.Key("unit").Value("Passed runs");
+  }
+  json.EndObject();
+  json.EndObject();
 }
 
 std::vector<TPercentileRowFigures> ReportPercentileRows(const TRunReport& r) {
@@ -503,6 +617,7 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const T
                  "risk-per-trade");
   }
   if (r.Goal) html += GoalFact(n, *r.Goal);
+  if (r.Challenge) html += ChallengeFacts(n, *r.Challenge);
   html += Fact("Ending balance", "mean <span id=\"ending-mean\">" + n.Amount(ending.Mean) +
                                      "</span>, median <span id=\"ending-median\">" + n.Amount(ending.Median) +
                                      "</span>, 5% to 95% of runs " + n.Amount(ending.P5) + " to " +
@@ -538,6 +653,7 @@ std::string RunBody(const TRunReport& r, const std::string& fanRunsText, const T
       "ruin and its interval.</p><div "
       "class=\"chart-box\"><canvas id=\"chart-ruin\" role=\"img\" aria-label=\"Ruin curve\"></canvas></div></div>\n";
   if (r.Goal) html += GoalTradeChart(n, *r.Goal);
+  if (r.Challenge) html += ChallengeCharts(n, *r.Challenge);
   if (r.Uncertainty) html += SampleChart(*r.Uncertainty);
   if (HasListEntries(r)) {
     html +=
@@ -571,6 +687,7 @@ std::int32_t LastTradePlayed(const TRunReport& r) {
 std::vector<double> FanLevels(const TRunReport& r) {
   std::vector<double> levels;
   if (r.Goal) levels.push_back(r.Goal->GoalBalance);
+  if (r.Challenge) levels.insert(levels.end(), r.Challenge->GoalBalances.begin(), r.Challenge->GoalBalances.end());
   if (const std::optional<double> floor = RuinFloor(r.Ruin, r.Params)) levels.push_back(*floor);
   return levels;
 }
@@ -691,6 +808,7 @@ std::string RunJson(const TRunReport& r) {
     }
     json.EndObject().EndObject();
   }
+  if (r.Challenge) WriteChallenge(json.Key("challenge"), r);
   // The table's values, by which a test reads its cells.
   json.Key("percentiles").Object();
   for (const TPercentileRowFigures& row : ReportPercentileRows(r)) {
@@ -755,12 +873,31 @@ std::string PageRisk(const TFigures& f) {
   return f[fiRiskOfRuin].Empty() ? "-" : FormatPercent2(f[fiRiskOfRuin].Number());
 }
 
+bool HasChallenge(const TSweepReport& r) {
+  return std::any_of(r.Points.begin(), r.Points.end(), [](const TSweepPoint& point) {
+    return point.Figures && point.Figures->Has(TFigureSection::fsChallenge);
+  });
+}
+
+// The point with the highest pass rate, the first of equals.
+std::optional<std::size_t> BestPassRate(const TSweepReport& r) {
+  std::optional<std::size_t> best;
+  for (std::size_t i = 0; i < r.Points.size(); ++i) {
+    const std::optional<TFigures>& f = r.Points[i].Figures;
+    if (!f || !f->Has(TFigureSection::fsChallenge)) continue;
+    if (!best || (*f)[fiChallengePassed].Number() > (*r.Points[*best].Figures)[fiChallengePassed].Number()) best = i;
+  }
+  return best;
+}
+
 std::string PointsTable(const TSweepReport& r) {
   const TPageNumbers n(r.Setting.DecimalMark);
   bool riskPerTrade = false;
   bool goal = false;
   for (const TSweepPoint& point : r.Points) riskPerTrade = riskPerTrade || (point.Figures && point.Figures->Has(TFigureSection::fsTradeRisk));
   for (const TSweepPoint& point : r.Points) goal = goal || (point.Figures && point.Figures->Has(TFigureSection::fsGoal));
+  const bool challenge = HasChallenge(r);
+  const std::optional<std::size_t> best = BestPassRate(r);
   std::string html = "<table class=\"points\"><tr>";
   for (const std::string& parameter : r.Parameters) html += "<th>" + Escaped(parameter) + "</th>";
   html +=
@@ -768,10 +905,16 @@ std::string PointsTable(const TSweepReport& r) {
       "<th class=\"number\">Median ending balance</th><th class=\"number\">Median return</th>";
   if (riskPerTrade) html += "<th class=\"number\">First trade risks</th>";
   if (goal) html += "<th class=\"number\">Reached the goal (95% interval)</th><th class=\"number\">Ruined first</th>";
+  if (challenge) {
+    html +=
+        "<th class=\"number\">Passed (95% interval)</th><th class=\"number\">Daily limit</th><th "
+        "class=\"number\">Maximum loss</th><th class=\"number\">Trailing floor</th><th class=\"number\">Out of "
+        "time</th>";
+  }
   html += "</tr>\n";
   for (std::size_t i = 0; i < r.Points.size(); ++i) {
     const TSweepPoint& point = r.Points[i];
-    html += "<tr id=\"point-" + std::to_string(i) + "\">";
+    html += "<tr id=\"point-" + std::to_string(i) + "\"" + (best == i ? " class=\"best\"" : "") + ">";
     for (const std::string& value : point.Values) html += "<td class=\"field-text\">" + Escaped(value) + "</td>";
     if (const std::optional<TFigures>& f = point.Figures) {
       // Two decimals as the interval beside it, not the window's one.
@@ -786,8 +929,15 @@ std::string PointsTable(const TSweepReport& r) {
         html += "<td class=\"number goal-reached\">" + (*f)[fiGoalReached].Text + " (" + (*f)[fiGoalReachedInterval].Text +
                 ")</td><td class=\"number goal-ruined-first\">" + (*f)[fiGoalRuinedFirst].Text + "</td>";
       }
+      if (challenge && f->Has(TFigureSection::fsChallenge)) {
+        html += "<td class=\"number challenge-passed\">" + (*f)[fiChallengePassed].Text + " (" +
+                (*f)[fiChallengePassedInterval].Text + ")" + (best == i ? " <strong>best</strong>" : "") +
+                "</td><td class=\"number\">" + (*f)[fiChallengeDailyLoss].Text + "</td><td class=\"number\">" +
+                (*f)[fiChallengeMaxLoss].Text + "</td><td class=\"number\">" + (*f)[fiChallengeTrailingFloor].Text +
+                "</td><td class=\"number\">" + (*f)[fiChallengeOutOfTime].Text + "</td>";
+      }
     } else {
-      const int columns = 4 + (riskPerTrade ? 1 : 0) + (goal ? 2 : 0);
+      const int columns = 4 + (riskPerTrade ? 1 : 0) + (goal ? 2 : 0) + (challenge ? 5 : 0);
       html += "<td colspan=\"" + std::to_string(columns) + "\" class=\"failed\">" + Escaped(point.Error) + "</td>";
     }
     html += "</tr>\n";
@@ -852,7 +1002,23 @@ std::string SweepBody(const TSweepReport& r) {
     html +=
         "<div class=\"chart\"><h2>Median ending balance</h2><div class=\"chart-box\"><canvas "
         "id=\"chart-sweep-balance\" role=\"img\" aria-label=\"Median ending balance by swept value\"></canvas>"
-        "</div></div></section>\n";
+        "</div></div>\n";
+    if (const std::optional<std::size_t> best = BestPassRate(r)) {
+      const TSweepPoint& point = r.Points[*best];
+      std::string at;
+      for (std::size_t i = 0; i < point.Values.size(); ++i) {
+        if (i > 0) at += ", ";
+        at += Escaped(r.Parameters[i]) + " " + Escaped(point.Values[i]);
+      }
+      html +=
+          "<div class=\"chart\"><h2>Challenge</h2><p class=\"note\">The share of the runs that passed, with its 95% "
+          "interval, and the share that failed by each rule or ran out of time, at each point. <span "
+          "id=\"best-pass-rate\">The best pass rate, " +
+          (*point.Figures)[fiChallengePassed].Text + ", is at " + at +
+          "</span>, marked with a star.</p><div class=\"chart-box\"><canvas id=\"chart-sweep-challenge\" "
+          "role=\"img\" aria-label=\"Pass rate and failures by swept value\"></canvas></div></div>\n";
+    }
+    html += "</section>\n";
   }
   html += "<h2>Points</h2>\n" + PointsTable(r);
   html += "<h2>Common inputs</h2>\n" + InputsTable(n, r.Setting.Inputs) + Footer(r.Setting) + "</main>\n";
@@ -890,9 +1056,31 @@ std::string SweepJson(const TSweepReport& r) {
     field("low", [&interval](const TFigures& f) { return interval(f).Low; });
     field("high", [&interval](const TFigures& f) { return interval(f).High; });
     field("median", [](const TFigures& f) { return f[fiEndingMedian].Number(); });
+    // A challenge's shares; null at a point without one.
+    const auto share = [&json, &figures](std::string_view key, TFigureId figure) {
+      WriteNumbers(json.Key(key), figures, [figure](const TFigures* f) {
+        return f != nullptr && f->Has(figure) ? std::optional<double>((*f)[figure].Number()) : std::nullopt;
+      });
+    };
+    const auto passInterval = [&json, &figures](std::string_view key, bool high) {
+      WriteNumbers(json.Key(key), figures, [high](const TFigures* f) {
+        if (f == nullptr || !f->Has(fiChallengePassedInterval)) return std::optional<double>();
+        const auto& passed = std::get<TPercentInterval>((*f)[fiChallengePassedInterval].Value);
+        return std::optional<double>(high ? passed.High : passed.Low);
+      });
+    };
+    share("pass", fiChallengePassed);
+    passInterval("passLow", false);
+    passInterval("passHigh", true);
+    share("dailyLoss", fiChallengeDailyLoss);
+    share("maxLoss", fiChallengeMaxLoss);
+    share("trailingFloor", fiChallengeTrailingFloor);
+    share("outOfTime", fiChallengeOutOfTime);
     json.EndObject();
   }
-  json.EndArray().EndObject().EndObject();
+  json.EndArray();
+  json.Key("challenge").Value(HasChallenge(r));
+  json.EndObject().EndObject();
   return json.Text();
 }
 
@@ -1049,7 +1237,10 @@ std::string RunReportHtml(const TRunReport& report) {
                                   " runs; the other charts are over all runs.";
   const std::int32_t lastTrade = LastTradePlayed(report);
   if (lastTrade < report.Params.NumTrades) {
-    fanRuns += " Every run was ruined by trade " + n.Integer(lastTrade) + ", so the charts by trade end there.";
+    fanRuns += report.Challenge ? " Every challenge had ended (passed, failed or out of time) by trade " +
+                                      n.Integer(lastTrade) + ", so the charts by trade end there."
+                                : " Every run was ruined by trade " + n.Integer(lastTrade) +
+                                      ", so the charts by trade end there.";
   }
   TReportPageParts parts;
   parts.Title = "Quorvan report: risk of ruin " + report.Texts.RiskOfRuinText;
@@ -1057,6 +1248,10 @@ std::string RunReportHtml(const TRunReport& report) {
   parts.DataJson = RunJson(report);
   parts.ExpectedCharts = "chart-fan chart-ending chart-drawdown chart-ruin";
   if (report.Goal && report.Goal->Statistics.MedianTrade) parts.ExpectedCharts += " chart-goal";
+  if (report.Challenge) {
+    parts.ExpectedCharts += " chart-challenge-outcomes";
+    if (report.Challenge->Statistics.DaysToPass) parts.ExpectedCharts += " chart-challenge-days";
+  }
   if (report.Uncertainty) parts.ExpectedCharts += " chart-sample";
   if (HasListEntries(report)) parts.ExpectedCharts += " chart-list";
   return ReportPage(parts);
@@ -1076,6 +1271,7 @@ std::string SweepReportHtml(const TSweepReport& report) {
   parts.BodyHtml = SweepBody(report);
   parts.DataJson = SweepJson(report);
   parts.ExpectedCharts = AnyPointRan(report) ? "chart-sweep-risk chart-sweep-balance" : "";
+  if (BestPassRate(report)) parts.ExpectedCharts += " chart-sweep-challenge";
   return ReportPage(parts);
 }
 

@@ -14,10 +14,12 @@
 #include "exact/PercentTradeRisk.h"
 #include "exact/TradeRisk.h"
 #include "figures/Figure.h"
+#include "simulation/ChallengeRules.h"
 #include "simulation/ResultTexts.h"
 #include "simulation/RuinRule.h"
 #include "simulation/RunRecord.h"
 #include "simulation/SimulationParams.h"
+#include "statistics/ChallengeStatistics.h"
 #include "statistics/EquityFan.h"
 #include "statistics/GoalStatistics.h"
 #include "statistics/RunStatistics.h"
@@ -67,6 +69,14 @@ struct TReportGoal {
   TGoalStatistics Statistics;
 };
 
+// A challenge's rules, the balance that passes each phase, and how the runs
+// ended.
+struct TReportChallenge {
+  TChallengeRules Rules;
+  std::vector<double> GoalBalances;
+  TChallengeStatistics Statistics;
+};
+
 // The common part of both reports.
 struct TReportSetting {
   // The ten inputs in the order the window shows them (for a sweep: those
@@ -105,6 +115,8 @@ struct TRunReport {
   std::optional<TPercentKelly> PercentKelly;
   // Set with a goal.
   std::optional<TReportGoal> Goal;
+  // Set with a challenge.
+  std::optional<TReportChallenge> Challenge;
   // Every run carried out, for the histograms and the ruin curve.
   std::span<const TRunRecord> Records;
   // The equity fan: bands over the first FanRuns runs carried out, and the

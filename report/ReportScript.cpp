@@ -164,9 +164,29 @@ std::string_view ReportScript() {
       sets.push(line('Goal ' + level(data.goal.balance), flat(0, last, data.goal.balance), colors.goal,
                      { borderDash: [6, 4], borderWidth: 1.5, order: 0 }));
     }
+    var challenge = data.challenge;
+    if (challenge) {
+      // One line per distinct target, the phases in order.
+      challenge.goals.filter(function (g, i) { return challenge.goals.indexOf(g) === i; }).forEach(function (g, i) {
+        sets.push(line((challenge.goals.length > 1 ? 'Target of phase ' + (i + 1) + ' ' : 'Target ') + level(g),
+                       flat(0, last, g), colors.goal, { borderDash: [6, 4], borderWidth: 1.5, order: 0 }));
+      });
+    }
     if (data.ruinFloor !== null) {
-      sets.push(line('Ruin floor ' + level(data.ruinFloor), flat(0, last, data.ruinFloor), colors.limit,
-                     { borderDash: [6, 4], borderWidth: 1.5, order: 0 }));
+      sets.push(line((challenge ? 'Maximum loss floor ' : 'Ruin floor ') + level(data.ruinFloor),
+                     flat(0, last, data.ruinFloor), colors.limit, { borderDash: [6, 4], borderWidth: 1.5, order: 0 }));
+    }
+    if (challenge && challenge.trailing) {
+      // The floor the median run's highest balance would carry: it rises
+      // with the highest balance and stops at its lock.
+      var high = data.deposit;
+      var floor = fan.p50.map(function (balance, i) {
+        var value = Math.min(high - challenge.trailing.loss, challenge.trailing.lock);
+        high = Math.max(high, balance);
+        return { x: fan.trades[i], y: value };
+      });
+      sets.push(line('Trailing floor under the median', floor, colors.limit,
+                     { borderDash: [2, 3], borderWidth: 1.5, order: 0, stepped: 'after' }));
     }
     var ruins = [];
     fan.paths.forEach(function (path, i) {
@@ -312,12 +332,91 @@ std::string_view ReportScript() {
     });
   }
 
+  // The share of the runs that ended each way, with its interval as a
+  // whisker: all runs, and each phase of several.
+  function drawChallenge(c) {
+    var sets = [];
+    function bars(label, outcome, color) {
+      sets.push({ type: 'bar', label: label, data: outcome.percent,
+                  whiskers: outcome.low.map(function (low, j) { return { low: low, high: outcome.high[j] }; }),
+                  backgroundColor: color + 'b3', borderColor: color, borderWidth: 1, pointStyle: 'rect' });
+    }
+    bars('All runs', c.all, palette[0]);
+    c.phases.forEach(function (phase, i) { bars('Phase ' + (i + 1) + ', of the runs that started it', phase, palette[i + 1]); });
+    draw('chart-challenge-outcomes', {
+      type: 'bar', data: { labels: c.outcomes, datasets: sets },
+      options: {
+        scales: {
+          x: axis('How the run ended', null, { type: 'category' }),
+          y: axis('Runs (% of the runs counted)', percentTick, { min: 0, suggestedMax: 100 })
+        },
+        plugins: {
+          legend: legend(),
+          tooltip: { callbacks: { label: function (item) {
+            var o = item.datasetIndex === 0 ? c.all : c.phases[item.datasetIndex - 1];
+            var i = item.dataIndex;
+            return item.dataset.label + ': ' + percent(o.percent[i]) + ' (95% interval ' + percent(o.low[i]) + ' to ' +
+                   percent(o.high[i]) + ')';
+          } } }
+        }
+      }
+    });
+    if (c.days.counts) {
+      drawHistogram('chart-challenge-days', c.days, 'Day of the pass, over all phases', function (v) { return whole.format(v); },
+        function (v) { return whole.format(v); }, [
+          { label: 'Median day', value: c.days.median, color: colors.medianMark, dash: [2, 3] }
+        ], { wholeX: true });
+    }
+  }
+
   // The swept values on a number line when they are plain whole numbers
   // (so that 250, 500, 1000, 4000 keep their distances) or, for a swept
   // risk, plain decimals; otherwise (sizing
   // names, hexadecimal texts, one value, which a number line would surround
   // with made-up neighbours) they are categories: bars, the interval as a
   // whisker on each.
+  // The pass rate with its interval and each failure's share against the
+  // swept value, the best pass rate marked with a star.
+  function drawSweepChallenge(sweep, numeric, grid, xTitle, name, options) {
+    var best = null;
+    sweep.series.forEach(function (s, i) {
+      s.pass.forEach(function (v, j) {
+        if (v !== null && (best === null || v > sweep.series[best.i].pass[best.j])) best = { i: i, j: j };
+      });
+    });
+    var shares = [['dailyLoss', 'Failed by the daily limit'], ['maxLoss', 'Failed by the maximum loss'],
+                  ['trailingFloor', 'Failed by the trailing floor'], ['outOfTime', 'Out of time']];
+    var sets = [];
+    var xs = numeric ? sweep.columns.map(function (text) { return Number(text); }) : sweep.columns;
+    function at(values) { return numeric ? xy(xs, values) : values; }
+    sweep.series.forEach(function (s, i) {
+      var color = palette[i % palette.length];
+      var prefix = name(s) ? name(s) + ': ' : '';
+      sets.push(line(grid ? '' : 'Pass rate, 95% interval', at(s.passHigh), color + '33',
+                     { fill: '+1', borderWidth: 0, pointStyle: 'rect' }));
+      sets.push(line('', at(s.passLow), color + '33', { borderWidth: 0 }));
+      sets.push(line(prefix + 'Passed', at(s.pass), color, { borderWidth: 2.5, pointRadius: 3, pointStyle: 'circle' }));
+      if (!grid) {
+        shares.forEach(function (share, k) {
+          if (s[share[0]].every(function (v) { return v === null || v === 0; })) return;
+          sets.push(line(share[1], at(s[share[0]]), palette[(k + 1) % palette.length],
+                         { borderDash: [5, 3], borderWidth: 1.5, pointRadius: 2, pointStyle: 'circle' }));
+        });
+      }
+    });
+    if (best !== null) {
+      var bestX = numeric ? xs[best.j] : sweep.columns[best.j];
+      sets.push({ type: 'scatter', label: 'Best pass rate ' + percent(sweep.series[best.i].pass[best.j]) + ' at ' +
+                  xTitle + ' ' + sweep.columns[best.j],
+                  data: [{ x: bestX, y: sweep.series[best.i].pass[best.j] }], pointStyle: 'star', pointRadius: 11,
+                  pointBorderWidth: 2, borderColor: '#a16207', backgroundColor: '#a16207' });
+    }
+    var xAxis = numeric ? axis(xTitle, function (v) { return whole.format(v); }, countedWith({ type: 'linear' }))
+                        : axis(xTitle, null, { type: 'category', labels: sweep.columns });
+    draw('chart-sweep-challenge', { type: 'line', data: { labels: numeric ? undefined : sweep.columns, datasets: sets },
+      options: options('Runs (% of all runs)', percent, { min: 0, suggestedMax: 100 }, percentTick, xAxis) });
+  }
+
   function drawSweep(sweep) {
     var numeric = sweep.columns.length > 1 &&
                   sweep.columns.every(function (text) { return /^ *[+-]?[0-9]+(\.[0-9]+)?$/.test(text); });
@@ -373,6 +472,7 @@ std::string_view ReportScript() {
         options: options(balanceTitle, amount, {}, amountTick, categories) });
       return;
     }
+    if (sweep.challenge) drawSweepChallenge(sweep, numeric, grid, xTitle, name, options);
     var xs = sweep.columns.map(function (text) { return Number(text); });
     var lines = [];
     var medians = [];
@@ -489,6 +589,7 @@ std::string_view ReportScript() {
           { label: 'Median trade', value: data.goal.medianTrade, color: colors.medianMark, dash: [2, 3] }
         ], { kept: 'Reached, not ruined after', ruined: 'Reached, then ruined', wholeX: true });
     }
+    if (data.challenge) drawChallenge(data.challenge);
     if (data.sample) {
       var sample = data.sample;
       drawHistogram('chart-sample', sample, 'Risk of ruin (%)', percent, percentTick, [

@@ -1,6 +1,6 @@
 # Debian packages Quorvan needs, sourced by the build and test scripts.
 # Keep each list complete for a fresh Debian 12 machine.
-QUORVAN_BUILD_PACKAGES="g++ cmake ninja-build libboost-dev qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation2 libtbb-dev libgumbo-dev pkgconf libjs-chart.js"
+QUORVAN_BUILD_PACKAGES="g++ cmake ninja-build libboost-dev qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation2 libtbb-dev libgumbo-dev pkgconf libjs-chart.js libtomlplusplus-dev"
 QUORVAN_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool nlohmann-json3-dev locales libx11-dev clang-14 libclang-rt-14-dev lintian appstream man-db desktop-file-utils chromium g++-aarch64-linux-gnu qemu-user googletest clang-tidy-14 cppcheck"
 # The arm64 libraries of the cross build, beside the cross compiler's:
 # scripts/arm64-sysroot.sh unpacks them into the build folder, each in the

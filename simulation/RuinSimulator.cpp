@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "simulation/ChallengeTrades.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/IntegerTrades.h"
 #include "simulation/OutcomeBits.h"
@@ -17,6 +18,7 @@
 #include "simulation/RunLanes.h"
 #include "simulation/RunState.h"
 #include "simulation/SizingRule.h"
+#include "simulation/TradeDayOutcomes.h"
 #include "simulation/TradeListOutcomes.h"
 #include "simulation/TradeOutcomes.h"
 
@@ -395,12 +397,40 @@ public:
 private:
   TSimulationHost& host_;
 };
+// Challenges and draws by days: trade by trade, by the general rules
+// (ChallengeTrades.h), from a seeded `random`.
+TSimulationResult SimulateChallenges(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
+                                     TTradeRandom& random, TInstructionSet instructions, TRunObserver* observer) {
+  if (rules.Challenge) RequirePlayableChallenge(*rules.Challenge);
+  if (rules.TradeDayStarts) {
+    if (!rules.TradeList) throw std::invalid_argument("trading days are drawn from a trade list");
+    RequireDrawableTradeList(*rules.TradeList);
+    RequireTradeDays(*rules.TradeList, *rules.TradeDayStarts);
+    if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, true);
+    TTradeDayOutcomes outcomes(random.State(), *rules.TradeList, *rules.TradeDayStarts);
+    const TStateHandBack handBack(random, outcomes);
+    return SimulateChallengeTrades(params, rules, host, outcomes, observer);
+  }
+  if (rules.TradeList) {
+    RequireDrawableTradeList(*rules.TradeList);
+    if (rules.Block < 1) throw std::invalid_argument("a block takes 1 or more trades");
+    if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, true);
+    TTradeListOutcomes outcomes(random.State(), *rules.TradeList, rules.Block);
+    const TStateHandBack handBack(random, outcomes);
+    return SimulateChallengeTrades(params, rules, host, outcomes, observer);
+  }
+  if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, false);
+  TTradeOutcomes outcomes(random.State(), params.PercWins, instructions);
+  const TStateHandBack handBack(random, outcomes);
+  return SimulateChallengeTrades(params, rules, host, outcomes, observer);
+}
 
 template <bool kRecord>
 TSimulationResult Simulate(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
                            TTradeRandom& random, std::uint32_t seed, TInstructionSet instructions,
                            TRunObserver* observer) {
   random.Seed(seed);
+  if (PlaysByChallengeTrades(rules)) return SimulateChallenges(params, rules, host, random, instructions, observer);
   if (rules.TradeList) {
     RequireDrawableTradeList(*rules.TradeList);
     if (rules.Block < 1) throw std::invalid_argument("a block takes 1 or more trades");

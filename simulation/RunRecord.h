@@ -32,7 +32,14 @@ struct TRunRecord {
   std::int32_t LongestLosingStreak = 0;
   // With challenge rules: how the run ended, the phases it passed, and for a
   // pass the day and the trade of the pass, each counted over all phases
-  // (1-based).
+  // (1-based): PassDay sums the days each phase took to its pass, PassTrade
+  // is Trades; both 0 without a pass. For a challenge the other fields read:
+  // EndingBalance the balance when the last phase played ended; Trades the
+  // trades of all its phases; Ruined a failure by any rule (not a pass nor
+  // running out of time); GoalTrade 0; MaxDrawdown and LongestLosingStreak
+  // over all its trades, each phase below its own peak; the balances handed
+  // over those of all its trades in order, each phase's first one after a
+  // trade from the deposit.
   TChallengeEnd ChallengeEnd = TChallengeEnd::ceNone;
   std::int32_t PhasesPassed = 0;
   std::int32_t PassDay = 0;

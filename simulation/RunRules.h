@@ -32,13 +32,21 @@ struct TRunRules {
   // With a list whose file dates its trades: the index of the first entry
   // of each trading day, ascending from 0. When set, each draw takes a whole
   // day of the list, its trades in their order, instead of a block of Block
-  // entries.
+  // entries: TTradeRandom::Below(number of days), drawn by the first trade
+  // of a run (and of a challenge's phase) and by the trade after a day's
+  // last; a run that ends within a day leaves its rest undrawn
+  // (TTradeDayOutcomes). Runs drawn by days are played by the general rules.
   std::shared_ptr<const std::vector<std::int32_t>> TradeDayStarts;
   // When set, every trade is sized by the percent it risks instead of by
   // the sizing mode's lots.
   std::optional<TPercentRisk> PercentRisk;
   // When set, every run is a challenge played by these rules (its phases
-  // hold the goals; GoalPercent is then unset).
+  // hold the goals; GoalPercent is then unset, and takes no part if set).
+  // Ruin is the challenge's maximum loss. A run that fails by any of its
+  // rules counts as ruined, so the ruined runs of the result are the failed
+  // ones and the risk of ruin reads as the failure rate; a run that passes
+  // or runs out of time is not ruined. Challenges are played trade by trade
+  // by the general rules, whatever the sizing mode.
   std::optional<TChallengeRules> Challenge;
 };
 

@@ -78,7 +78,7 @@ TCallOutcome TSimulationCall::RunSimulation(TSimulationHost& host) const {
     outcome.Result = simulator.Run(params_, inputs_.Rules, fixedMode, random, fan);
     if (fan.FanRunsCompleted() > 0) outcome.Fan = TCallFan{fan.Bands(), fan.Paths(kFanPaths), fan.FanRunsCompleted()};
     outcome.Records = fan.TakeRecords();
-  } else if (work_.Details || work_.KeepRecords || inputs_.Rules.GoalPercent) {
+  } else if (work_.Details || work_.KeepRecords || inputs_.Rules.GoalPercent || inputs_.Rules.Challenge) {
     TRunRecorder recorder(params_.NumRuns);
     outcome.Result = simulator.Run(params_, inputs_.Rules, fixedMode, random, recorder);
     outcome.Records = recorder.TakeRecords();
@@ -98,6 +98,10 @@ void TSimulationCall::Complete(TCallOutcome& outcome, const TExactStopCheck& sto
     outcome.Texts.ProfitPerTradeText = FormatGeneral(list->Mean, work_.DecimalSeparator);
   }
   if (rules.GoalPercent) outcome.Goal = ComputeGoalStatistics(outcome.Records);
+  if (rules.Challenge && !outcome.Records.empty()) {
+    outcome.Challenge = ComputeChallengeStatistics(
+        outcome.Records, static_cast<std::int32_t>(rules.Challenge->Phases.size()), inputs_.ChallengeFee);
+  }
   if (work_.Details) {
     outcome.Details = TCallDetails{ComputeRunStatistics(outcome.Records, params_, outcome.Result),
                                    work_.ExactRisk ? ComputeExactRuinRisk(params_, inputs_.Sizing, rules, {}, stopExact)

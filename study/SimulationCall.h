@@ -21,6 +21,7 @@
 #include "simulation/RunRules.h"
 #include "simulation/SimulationHost.h"
 #include "simulation/SimulationParams.h"
+#include "statistics/ChallengeStatistics.h"
 #include "statistics/EquityFan.h"
 #include "statistics/GoalStatistics.h"
 #include "statistics/RunStatistics.h"
@@ -52,6 +53,9 @@ struct TCallInputs {
   // position, MaxSteps = MaxLots × StepsPerLot, set by the call from the
   // converted field.
   bool PercentStepsBound = false;
+  // With a challenge: the fee of one attempt, for the fees expected until a
+  // pass.
+  std::optional<double> ChallengeFee;
 };
 
 // What is computed beyond the four results, and how the texts are written.
@@ -103,6 +107,8 @@ struct TCallOutcome {
   std::optional<TCallDetails> Details;
   // With a goal.
   std::optional<TGoalStatistics> Goal;
+  // With a challenge, when a run was carried out.
+  std::optional<TChallengeStatistics> Challenge;
   // Every run's record with KeepRecords; between the two halves of a run,
   // also while the details need them.
   std::vector<TRunRecord> Records;

@@ -79,4 +79,16 @@ bool HeaderHasRole(std::string_view header, TColumnRole role) {
   return false;
 }
 
+std::optional<int> DateHeaderRank(std::string_view header) {
+  static constexpr auto kCloses = std::to_array<std::string_view>(
+      {"closetime", "exittime", "closedate", "exitdate", "closingtime", "closingdate", "closedatetime",
+       "exitdatetime", "closedat", "timeclosed", "dateclosed"});
+  static constexpr auto kDates = std::to_array<std::string_view>(
+      {"date", "time", "datetime", "date/time", "timestamp", "tradedate", "tradetime"});
+  const std::string key = HeaderKey(header);
+  if (IsOneOf(key, kCloses)) return 0;
+  if (IsOneOf(key, kDates)) return 1;
+  return std::nullopt;
+}
+
 }  // namespace quorvan

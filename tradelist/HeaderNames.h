@@ -5,6 +5,7 @@
 // after them dropped: in brackets ("Profit (USD)", "Profit [USD]") or after
 // a blank when it is a currency code or symbol ("Profit USD", "Net $").
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,10 @@ enum class TColumnRole {
 [[nodiscard]] std::string HeaderKey(std::string_view header);
 
 [[nodiscard]] bool HeaderHasRole(std::string_view header, TColumnRole role);
+
+// How well a header names the dates of the trades, the lower the better: 0
+// for the close of a trade (Close Time, Exit Time, Close Date), 1 for a date
+// or time alone (Date, Time, Date/Time, Timestamp); empty for another.
+[[nodiscard]] std::optional<int> DateHeaderRank(std::string_view header);
 
 }  // namespace quorvan

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tradelist/DateOrder.h"
 #include "tradelist/DecimalMark.h"
 
 namespace quorvan {
@@ -30,6 +31,16 @@ struct TTradeListReadOptions {
   std::optional<TRowsWhere> RowsWhere = std::nullopt;
   // --decimal-point or --decimal-comma.
   std::optional<TDecimalMark> DecimalMark = std::nullopt;
+  // --date-column: the column that dates the trades, by header or 1-based
+  // number, in place of the reader's choice.
+  std::optional<std::string> DateColumn = std::nullopt;
+  // --day-first or --month-first.
+  std::optional<TDateOrder> DateOrder = std::nullopt;
+  // The trading days are wanted (--draw days): a date that does not read,
+  // or an order the dates leave open, is then an error rather than a list
+  // without days; and a list dated newest first is turned round, so that a
+  // day's trades play in the order they were made.
+  bool NeedTradeDays = false;
 };
 
 }  // namespace quorvan

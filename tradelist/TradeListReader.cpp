@@ -21,6 +21,7 @@
 #include "tradelist/RowKind.h"
 #include "tradelist/ShownText.h"
 #include "tradelist/TextLines.h"
+#include "tradelist/TradeDate.h"
 #include "tradelist/TradeTicks.h"
 
 namespace quorvan {
@@ -107,6 +108,9 @@ struct TRowAmount {
   // rows may leave it.
   bool Blank = false;
   std::size_t Line = 0;
+  // The row's date text, as the file writes it, and what it reads as.
+  std::string DateText;
+  TDateReadings Date;
 };
 
 // Reads the rows of a list, keeping only the amounts: the first row decides
@@ -116,7 +120,8 @@ struct TRowAmount {
 class TRowReader {
 public:
   // A text with no row at all reads as a plain list of nothing.
-  TRowReader(std::string_view fileName, const TTradeListReadOptions& options) : file_(fileName), options_(options) {
+  TRowReader(std::string_view fileName, const TTradeListReadOptions& options)
+      : file_(fileName), options_(options), dateChoice_(options.DateOrder) {
     Start(TTradeListFormat::tfPlainList, ',');
   }
 
@@ -180,7 +185,9 @@ public:
     DescribeColumns();
     source_.DecimalMark = mark;
     source_.DecimalMarkGiven = options_.DecimalMark.has_value();
-    return {ticks.Take(), std::move(source_)};
+    TTradeList list = ticks.Take();
+    std::vector<std::int32_t> dayStarts = TradingDays(list);
+    return {std::move(list), std::move(source_), std::move(dayStarts)};
   }
 
 private:
@@ -237,6 +244,7 @@ private:
     for (const std::string& net : options_.NetColumns) net_.push_back(ColumnNamed(net, "--net"));
     if (options_.SizeColumn) size_ = ColumnNamed(*options_.SizeColumn, "--size-column");
     if (options_.RowsWhere) rowsWhere_ = ColumnNamed(options_.RowsWhere->Column, "--rows-where");
+    if (options_.DateColumn) date_ = ColumnNamed(*options_.DateColumn, "--date-column");
     if (!names_) return;
     const std::vector<TField>& names = *names_;
     for (std::size_t i = 0; i < names.size() && !profit_; ++i) {
@@ -251,6 +259,16 @@ private:
       }
       if (HeaderHasRole(names[i].Text, TColumnRole::crRowKind)) kinds_.push_back(i);
       if (HeaderHasRole(names[i].Text, TColumnRole::crTradeNumber) && !tradeNumber_) tradeNumber_ = i;
+    }
+    // The best-named date column the trades' amounts do not use.
+    std::optional<int> bestRank;
+    for (std::size_t i = 0; i < names.size() && !options_.DateColumn; ++i) {
+      const std::optional<int> rank = DateHeaderRank(names[i].Text);
+      const bool used = i == profit_ || i == size_ || std::find(net_.begin(), net_.end(), i) != net_.end();
+      if (rank && !used && (!bestRank || *rank < *bestRank)) {
+        bestRank = rank;
+        date_ = i;
+      }
     }
     if (rowsWhere_) kinds_.clear();
     for (const std::size_t kind : kinds_) source_.KindColumns.push_back(NameOf(kind));
@@ -328,6 +346,7 @@ private:
     for (const std::optional<std::size_t>& column : {size_, rowsWhere_, tradeNumber_}) {
       if (column) used.push_back(*column);
     }
+    if (date_ && DatesNeeded()) used.push_back(*date_);
     used.insert(used.end(), kinds_.begin(), kinds_.end());
     return used;
   }
@@ -417,6 +436,10 @@ private:
   TRowAmount AmountOf(const std::vector<TField>& fields, std::size_t number) {
     TRowAmount amount;
     amount.Line = number;
+    if (date_ && *date_ < fields.size()) {
+      amount.DateText = TrimmedBlanks(fields[*date_].Text);
+      amount.Date = ReadDateText(amount.DateText);
+    }
     const TField& profit = fields[*profit_];
     amount.Blank = IsEmpty(profit) && JoinsRows();
     std::array<std::optional<TInt128>, 2> sums{};
@@ -473,6 +496,11 @@ private:
   // nothing to tell which is the exit.
   void Join(const TRowAmount& row) {
     Skip("", TSkipReason::srSameTrade);
+    // A trade closes on its last row's date.
+    if (row.Date.Any()) {
+      pending_->Date = row.Date;
+      pending_->DateText = row.DateText;
+    }
     if (row.Blank) return;
     if (pending_->Blank) {
       const std::size_t line = pending_->Line;
@@ -511,6 +539,65 @@ private:
     for (const TDecimalMark mark : kMarks) {
       if (choice_->Allows(mark)) ticks_[MarkIndex(mark)].Add(amount.ByMark[MarkIndex(mark)]);
     }
+    AddDate(amount);
+  }
+
+  // Dates the user asked for must all read; those a header offered are
+  // given up at the first that does not, as a list without days.
+  [[nodiscard]] bool DatesNeeded() const {
+    return options_.DateColumn.has_value() || options_.DateOrder.has_value() || options_.NeedTradeDays;
+  }
+
+  void AddDate(const TRowAmount& amount) {
+    if (!date_ || datesGivenUp_) return;
+    if (!amount.Date.Any()) {
+      if (!DatesNeeded()) {
+        datesGivenUp_ = true;
+        std::vector<TDateReadings>().swap(dates_);
+        return;
+      }
+      std::string what = amount.DateText.empty() ? std::string("no date") : ShownText(amount.DateText) + " is no date";
+      what += " in column " + ShownText(NameOf(*date_)) +
+              " (dates read as 2024-01-31, 2024.01.31, 31.01.2024, 31/01/2024 or 01/31/2024, a time after them)";
+      if (!options_.DateColumn) what += "; name the dates' column with --date-column";
+      throw LineError(amount.Line, what);
+    }
+    dateChoice_.Note(amount.Date, amount.Line, amount.DateText);
+    dates_.push_back(amount.Date);
+  }
+
+  // The first trade of each run of trades of one date; a list dated newest
+  // first turned round when the days are wanted, so that a day plays in the
+  // order its trades were made.
+  std::vector<std::int32_t> TradingDays(TTradeList& list) {
+    if (!date_ || datesGivenUp_ || dates_.size() != list.Ticks.size()) return {};
+    const std::optional<TDateOrder> order = dateChoice_.Decide();
+    if (!order) {
+      if (DatesNeeded()) throw ETradeListError(dateChoice_.WhyUndecided(file_));
+      return {};
+    }
+    std::vector<std::int32_t> keys;
+    keys.reserve(dates_.size());
+    for (const TDateReadings& date : dates_) keys.push_back(*date.Under(*order));
+    bool later = false;
+    bool earlier = false;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+      later = later || keys[i] > keys[i - 1];
+      earlier = earlier || keys[i] < keys[i - 1];
+    }
+    source_.NewestFirst = earlier && !later;
+    if (source_.NewestFirst && options_.NeedTradeDays) {
+      std::reverse(keys.begin(), keys.end());
+      std::reverse(list.Ticks.begin(), list.Ticks.end());
+      source_.TurnedRound = true;
+    }
+    std::vector<std::int32_t> starts;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (i == 0 || keys[i] != keys[i - 1]) starts.push_back(static_cast<std::int32_t>(i));
+    }
+    source_.DateColumn = NameOf(*date_);
+    source_.TradingDays = static_cast<std::int64_t>(starts.size());
+    return starts;
   }
 
   // A comma outside quotes may cut "1,234.50" into an amount of 1 and a
@@ -561,6 +648,12 @@ private:
   std::optional<std::size_t> rowsWhere_;
   std::vector<std::size_t> kinds_;
   std::optional<std::size_t> tradeNumber_;
+  // The column of the trades' dates, the order of its slashed dates, and
+  // each trade's date until the days are found.
+  std::optional<std::size_t> date_;
+  TDateOrderChoice dateChoice_;
+  std::vector<TDateReadings> dates_;
+  bool datesGivenUp_ = false;
   // Used(), once the columns are chosen.
   std::vector<std::size_t> used_;
   // A trade whose next row may be its other half.

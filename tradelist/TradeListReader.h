@@ -26,10 +26,12 @@
 // time.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "simulation/TradeList.h"
 #include "tradelist/TradeListError.h"
@@ -41,6 +43,10 @@ namespace quorvan {
 struct TTradeListReading {
   TTradeList List;
   TTradeListSource Source;
+  // With a date column: the index of the first trade of each trading day
+  // (the trades in a row of one calendar date), ascending from 0; empty
+  // without dates.
+  std::vector<std::int32_t> TradeDayStarts;
 };
 
 // The list held in `text`, `fileName` naming it in messages, read as

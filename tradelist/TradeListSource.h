@@ -62,6 +62,14 @@ struct TTradeListSource {
   // that --size-column did not use, so that the user can see they exist.
   std::vector<std::string> CostColumnsNotAdded;
   std::optional<std::string> SizeColumnNotUsed;
+  // The column that dated the trades, and the trading days it makes (runs
+  // of trades of one calendar date in the file's order).
+  std::optional<std::string> DateColumn;
+  std::int64_t TradingDays = 0;
+  // The dates fall from the first trade to the last; with the days wanted
+  // the list was turned round to run from the oldest.
+  bool NewestFirst = false;
+  bool TurnedRound = false;
 };
 
 }  // namespace quorvan

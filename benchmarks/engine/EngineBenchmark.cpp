@@ -7,7 +7,8 @@
 // strategy beyond what the integer trades prove, where every trade is played
 // by the general rules in extended precision; on strategies that are often
 // ruined; on runs of 350 to 35000 trades; sized by the percent of the
-// balance or deposit a trade risks; and beside the draws alone (the
+// balance or deposit a trade risks; playing a challenge and the same sizing
+// and trades without one; and beside the draws alone (the
 // trade outcomes asked for and counted, the one cost every engine pays, by
 // the kernel the engine takes and by each kernel the machine has), each
 // case's figure divided by theirs printed after the run.
@@ -20,6 +21,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -27,7 +29,6 @@
 #include <vector>
 
 #include "simulation/InstructionSet.h"
-#include "simulation/PercentRisk.h"
 #include "simulation/RuinSimulator.h"
 #include "simulation/RunRules.h"
 #include "simulation/SeedClock.h"
@@ -347,6 +348,76 @@ void PercentCases(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+// The list's 500 trades as trading days of one to five trades.
+std::shared_ptr<const std::vector<std::int32_t>> BenchmarkTradeDays() {
+  static const std::shared_ptr<const std::vector<std::int32_t>> days = [] {
+    auto starts = std::make_shared<std::vector<std::int32_t>>();
+    std::mt19937_64 bits(5);
+    for (std::int32_t start = 0; start < 500; start += 1 + static_cast<std::int32_t>(bits() % 5)) {
+      starts->push_back(start);
+    }
+    return starts;
+  }();
+  return days;
+}
+
+// A two-phase challenge (goals of 10 % and 5 % in at most 30 and 60 days,
+// three trades a day, no trade allowed to lose more than 5 % of the day's
+// start in a day, a floor 10 % of the deposit below the highest balance,
+// locked at the deposit) or none (0), one whose rules nearly never end a run
+// (2) or none with its ruin rule (3), on the state's sizing (a mode, or 3 for
+// 1 % of the balance risked per trade), source (0 the two outcomes, 1 the
+// list, 2 its days drawn whole) and run count. The ruin rule is the
+// deposit's at 10 %, a challenge's maximum loss.
+void BM_EngineChallenge(benchmark::State& state) {
+  const bool percent = state.range(0) == 3;
+  const TSizingMode mode = percent ? TSizingMode::smNone : ModeOf(state);
+  TSimulationParams params = StrategyParams(TStrategy::kDefaults, state.range(3));
+  params.MaxDrawdown = 10;
+  TRunRules rules;
+  rules.Ruin = TRuinRule::rrDeposit;
+  if (state.range(1) > 0) rules.TradeList = BenchmarkTradeList();
+  if (state.range(1) == 2) rules.TradeDayStarts = BenchmarkTradeDays();
+  if (percent) rules.PercentRisk = TPercentRisk{1.0, TRiskBase::rbBalance, 4500.0, std::nullopt, std::nullopt};
+  if (state.range(2) == 1) {
+    TChallengeRules challenge;
+    challenge.TradesPerDay = 3;
+    challenge.DailyLossPercent = 5.0;
+    challenge.TrailingLoss = 0.1 * params.Deposit;
+    challenge.Phases = {{10, 30}, {5, 60}};
+    rules.Challenge = challenge;
+  }
+  // Rules so loose that nearly every run plays all its trades (2), beside
+  // the same ruin rule alone (3), so that the runs of the two are equally
+  // long.
+  if (state.range(2) >= 2) params.MaxDrawdown = 100;
+  if (state.range(2) == 2) {
+    TChallengeRules challenge;
+    challenge.TradesPerDay = 3;
+    challenge.DailyLossPercent = 90.0;
+    challenge.TrailingLoss = 0.9 * params.Deposit;
+    challenge.Phases = {{100000, std::nullopt}};
+    rules.Challenge = challenge;
+  }
+  const std::int64_t trades = ListTradesPlayed(mode, params, rules);
+  for (auto _ : state) {
+    TQuietHost host(mode);
+    TTradeRandom random;
+    benchmark::DoNotOptimize(TRuinSimulator(kClock).Run(params, rules, host, random));
+  }
+  ReportPerTrade(state, trades);
+}
+
+void ChallengeCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"sizing", "source", "challenge", "runs"});
+  for (const std::int64_t sizing : {0, 1, 2, 3}) {
+    for (const std::int64_t source : {0, 1, 2}) {
+      for (const std::int64_t challenge : {0, 1, 2, 3}) b->Args({sizing, source, challenge, 100000});
+    }
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
 void ListModes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"mode", "block", "runs"});
   for (const TSizingMode mode : kSizingModes) {
@@ -422,6 +493,7 @@ BENCHMARK(BM_EngineRisky)->Apply(RiskyStrategies);
 BENCHMARK(BM_EngineRunLength)->Apply(RunLengths);
 BENCHMARK(BM_EngineTradeList)->Apply(ListModes);
 BENCHMARK(BM_EnginePercent)->Apply(PercentCases);
+BENCHMARK(BM_EngineChallenge)->Apply(ChallengeCases);
 
 // The console output, followed by each case's time per trade as a multiple
 // of the draws alone for the same run count (medians when repeated), in

@@ -28,6 +28,24 @@ TSimReport FullReport() {
   report.Result.BalanceSum = 4567000.0;
   report.Texts = {"15", "32.1%", "4567", "+52.2%"};
   report.Goal = TSimGoal{77, 5310.0, {41.25, {38.5, 44.75}, 22.5, 36.25, 87, 321, 96}};
+  TChallengeRules rules;
+  rules.DailyLossPercent = 4.5;
+  rules.TrailingLoss = 2500.0;
+  rules.Phases = {{8, 30}, {5, 60}};
+  TChallengeStatistics challenge;
+  challenge.Overall = {1000, {371, 37.1, {34.25, 40.0625}}, {212, 21.2, {18.75, 23.875}}, {133, 13.3, {11.25, 15.5}},
+                       {84, 8.4, {6.75, 10.125}}, {200, 20.0, {17.625, 22.5}}};
+  challenge.Phases = {challenge.Overall, challenge.Overall};
+  challenge.DaysToPass = TCountSpread{23, 11, 47};
+  challenge.TradesToPass = TCountSpread{68, 29, 131};
+  challenge.PassedBalance = TBalanceSpread{5481.25, 5437.5};
+  challenge.FailedBalance = TBalanceSpread{2713.75, 2687.5};
+  challenge.Fee = 155.0;
+  challenge.ExpectedAttempts = 2.6953125;
+  challenge.AttemptsLow = 2.4921875;
+  challenge.AttemptsHigh = 2.9140625;
+  challenge.ExpectedFees = 417.7734375;
+  report.Challenge = MakeSimChallenge(rules, 3000.0, challenge);
   TSimDetails& details = report.Details.emplace();
   details.TradeList = TTradeListSummary{13, 61.5, 17.125, 19.5, 88.25, -63.75, 1.875};
   TRunStatistics& statistics = details.Statistics;
@@ -122,7 +140,8 @@ std::vector<TSimReport> AllReports() {
 std::string PrintedText(const TSimReport& report) {
   std::string text = TextReport(report.Texts);
   if (report.Percent) text += PercentSizingLine(report, '.');
-  return text + GoalReport(*report.Goal, '.') + DetailsReport(report, '.') + UncertaintyReport(report, '.');
+  return text + GoalReport(*report.Goal, '.') + ChallengeReport(*report.Challenge, ReportFigures(report, '.'), '.') +
+         DetailsReport(report, '.') + UncertaintyReport(report, '.');
 }
 
 TEST(Figures, EveryFigureHasAKeyOfItsOwnInItsSection) {
@@ -160,7 +179,8 @@ TEST(Figures, EveryFigureIsInTheJson) {
       had.insert(FigureAt(i));
       const TFigureName name = NameOf(FigureAt(i));
       const bool top = name.Section == TFigureSection::fsRun || name.Section == TFigureSection::fsGoal ||
-                       name.Section == TFigureSection::fsPercentRisk || name.Section == TFigureSection::fsUncertainty;
+                       name.Section == TFigureSection::fsPercentRisk || name.Section == TFigureSection::fsChallenge ||
+                       name.Section == TFigureSection::fsUncertainty;
       const nlohmann::json& parent = top ? json : json.at("statistics");
       const std::string section(SectionKey(name.Section));
       const nlohmann::json& object = section.empty() ? parent : parent.at(section);

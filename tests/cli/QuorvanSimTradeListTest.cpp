@@ -183,7 +183,8 @@ TEST(QuorvanSimTradeList, EveryOutputSaysHowTheListWasRead) {
   EXPECT_EQ(keys, (std::vector<std::string>{"file", "trades", "block", "format", "delimiter", "amount_columns",
                                             "size_column", "decimal_mark", "decimal_mark_given", "rows",
                                             "kind_columns", "trade_column", "skipped_rows", "entry_rows_with_costs", "costs_not_added",
-                                            "size_column_not_used"}));
+                                            "size_column_not_used", "date_column", "trading_days", "newest_first",
+                                            "turned_round"}));
   const TTradeListSource source = LoadTradeList(kSample, {.DecimalMark = TDecimalMark::dmPoint}).Source;
   EXPECT_EQ(list["rows"], source.Rows);
   EXPECT_EQ(list["decimal_mark_given"], source.DecimalMarkGiven);

@@ -157,7 +157,8 @@ TEST(SimOptions, AnOutputOverTheSettingsFileBeingReadIsAUsageError) {
 TEST(SimOptions, TradeListRuinRuleAndGoal) {
   const TSimOptions defaults = ParseSimOptions({});
   EXPECT_FALSE(defaults.TradeListFile.has_value());
-  EXPECT_EQ(defaults.Ruin, TRuinRule::rrPeak);
+  EXPECT_FALSE(defaults.Ruin.has_value());
+  EXPECT_EQ(RunRulesOf(defaults, nullptr).Ruin, TRuinRule::rrPeak);
   EXPECT_EQ(defaults.Block, 1);
 
   const TSimOptions options = ParseSimOptions(
@@ -166,12 +167,13 @@ TEST(SimOptions, TradeListRuinRuleAndGoal) {
   EXPECT_EQ(options.Column, "Net profit");
   EXPECT_EQ(options.Block, 5);
   EXPECT_EQ(options.Ruin, TRuinRule::rrDeposit);
-  EXPECT_EQ(options.GoalPercent, 20);
+  EXPECT_EQ(options.Challenge.Goals, std::vector<std::int32_t>{20});
 
   const auto list = std::make_shared<const TTradeList>(TTradeList{{1, -1}, 0});
   const TRunRules rules = RunRulesOf(options, list);
   EXPECT_EQ(rules.Ruin, TRuinRule::rrDeposit);
   EXPECT_EQ(rules.GoalPercent, 20);
+  EXPECT_FALSE(rules.Challenge) << "one goal alone is no challenge";
   EXPECT_EQ(rules.TradeList, list);
   EXPECT_EQ(rules.Block, 5);
 }

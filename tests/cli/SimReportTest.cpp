@@ -237,7 +237,8 @@ TEST(JsonReport, TradeListSaysHowItWasRead) {
             R"("amount_columns":["Profit","Commission"],"size_column":"Volume","decimal_mark":"comma",)"
             R"("decimal_mark_given":false,"rows":62,"kind_columns":["Type"],"trade_column":null,)"
             R"("skipped_rows":[{"kind":"balance","reason":"not_a_trade","rows":1},{"kind":"in","reason":"entry",)"
-            R"("rows":30}],"entry_rows_with_costs":0,"costs_not_added":["Swap"],"size_column_not_used":null})");
+            R"("rows":30}],"entry_rows_with_costs":0,"costs_not_added":["Swap"],"size_column_not_used":null,)"
+            R"("date_column":null,"trading_days":null,"newest_first":false,"turned_round":false})");
 
   // A plain list has no columns and no delimiter.
   TSimReport plain = ReportWithTradeList();

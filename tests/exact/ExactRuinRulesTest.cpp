@@ -131,6 +131,17 @@ TEST(ExactRuinRules, SaysWhyItIsNotComputed) {
   EXPECT_EQ(ComputeExactRuinRisk(params, TSizingMode::smNone, blocks).Reason,
             "the trades are drawn in blocks, not one by one");
   EXPECT_EQ(ComputeExactRuinRisk(params, TSizingMode::smSimple, blocks).Reason, "the sizing is Simple, not None");
+  // A risk that left out a challenge's rules, or a list's days, would be
+  // another simulation's.
+  TRunRules days = ListRules({{5, -3}, 0}, TRuinRule::rrPeak);
+  days.TradeDayStarts = std::make_shared<const std::vector<std::int32_t>>(std::vector<std::int32_t>{0, 1});
+  EXPECT_EQ(ComputeExactRuinRisk(params, TSizingMode::smNone, days).Reason,
+            "the trades are drawn by whole days, not one by one");
+  TRunRules challenge;
+  challenge.Challenge = TChallengeRules{};
+  challenge.Challenge->Phases = {{10, std::nullopt}};
+  EXPECT_EQ(ComputeExactRuinRisk(params, TSizingMode::smNone, challenge).Reason,
+            "a challenge's days, limits and phases are beyond the exact risk");
   const TRunRules huge = ListRules({{kMaxTradeTicks, -1}, 0}, TRuinRule::rrDeposit);
   EXPECT_EQ(ComputeExactRuinRisk(params, TSizingMode::smNone, huge).Reason,
             "the balances can pass 2^53, beyond the exact range of a double");

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "simulation/Exception.h"
 #include "simulation/ExtendedArithmetic.h"
+#include "simulation/TradeList.h"
 
 namespace quorvan::reference {
 namespace {
@@ -92,9 +94,264 @@ Real PercentAmount(const TPercentRisk& risk, double balance, double deposit, dou
   return n * static_cast<Real>(outcome) / steps;
 }
 
+// Challenges, and runs drawn from a list by whole days: phase after phase,
+// each from the deposit, trade by trade, the rules tested in their order.
+TSimulationResult PlayChallenges(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
+                                 TTradeRandom& random, TRunObserver* observer) {
+  const bool challenge = rules.Challenge.has_value();
+  if (challenge) {
+    if (rules.Challenge->Phases.empty() || rules.Challenge->TradesPerDay < 1) throw std::invalid_argument("challenge");
+    const TChallengeRules& c = *rules.Challenge;
+    if (c.TrailingLoss && !(*c.TrailingLoss >= 0.0 && std::isfinite(*c.TrailingLoss))) throw std::invalid_argument("trail");
+    if (c.DailyLossPercent && !std::isfinite(*c.DailyLossPercent)) throw std::invalid_argument("daily");
+    if (!std::isfinite(c.LockAt)) throw std::invalid_argument("lock");
+  }
+  const bool byDays = rules.TradeDayStarts != nullptr;
+  const bool hasList = rules.TradeList != nullptr;
+  if (byDays && !hasList) throw std::invalid_argument("days without a list");
+  if (hasList) {
+    RequireDrawableTradeList(*rules.TradeList);
+    if (byDays) {
+      const std::vector<std::int32_t>& starts = *rules.TradeDayStarts;
+      if (starts.empty() || starts[0] != 0) throw std::invalid_argument("days");
+      for (std::size_t i = 1; i < starts.size(); ++i) {
+        if (starts[i] <= starts[i - 1]) throw std::invalid_argument("days");
+      }
+      if (static_cast<std::size_t>(starts.back()) >= rules.TradeList->Ticks.size()) throw std::invalid_argument("days");
+    } else if (rules.Block < 1) {
+      throw std::invalid_argument("block");
+    }
+  }
+
+  const std::int64_t scale = TicksPerUnit(rules);
+  const double deposit = static_cast<double>(static_cast<std::int64_t>(params.Deposit) * scale);
+  const double switchAt = static_cast<double>(static_cast<std::int64_t>(params.Switch) * scale);
+  const std::int32_t entries = hasList ? static_cast<std::int32_t>(rules.TradeList->Ticks.size()) : 0;
+  const std::int32_t tradingDays = byDays ? static_cast<std::int32_t>(rules.TradeDayStarts->size()) : 0;
+  auto inCurrency = [&](double ticks) { return scale == 1 ? ticks : ticks / static_cast<double>(scale); };
+  auto inTicks = [&](double currency) { return scale == 1 ? currency : currency * static_cast<double>(scale); };
+
+  // Without challenge rules, one phase without a goal or a time limit.
+  std::vector<TChallengePhase> phases(1);
+  std::int32_t perDay = 1;
+  std::int32_t minDays = 1;
+  if (challenge) {
+    phases = rules.Challenge->Phases;
+    perDay = rules.Challenge->TradesPerDay;
+    minDays = rules.Challenge->MinDays;
+  }
+
+  TSimulationResult result;
+  double balanceSum = 0.0;
+  for (std::int32_t i = 0; i < params.NumRuns; ++i) {
+    if (host.StopRequested()) break;
+    const TSizingMode mode = host.SizingMode();
+    const bool keepBalances = observer != nullptr && observer->WantsTradeBalances(i);
+    std::vector<double> balances;
+    TRunRecord record;
+    double balance = deposit;
+    std::int32_t losingStreak = 0;
+    std::int32_t daysOfPassedPhases = 0;
+
+    for (std::size_t phaseIndex = 0; phaseIndex < phases.size(); ++phaseIndex) {
+      const TChallengePhase& phase = phases[phaseIndex];
+      balance = deposit;
+      double peak = deposit;
+      double highest = deposit;
+      double dayStart = deposit;
+      bool miniLotFlag = true;
+      std::int32_t day = 0;
+      std::int32_t blockStart = 0;
+      std::int32_t dayNext = 0;  // the next entry of the drawn day, and one past its last
+      std::int32_t dayEnd = 0;
+      TChallengeEnd end = TChallengeEnd::ceOutOfTime;
+
+      for (std::int32_t t = 0; t < params.NumTrades; ++t) {
+        const bool newDay = byDays ? dayNext == dayEnd : t % perDay == 0;
+        if (newDay) {
+          if (challenge && phase.MaxDays && day >= *phase.MaxDays) break;
+          // The highest balance at the end of the day before.
+          if (challenge && day > 0 && rules.Challenge->TrailAt == TTrailPoint::tpDayEnd && balance > highest) {
+            highest = balance;
+          }
+          day += 1;
+          dayStart = balance;
+        }
+
+        if (rules.PercentRisk) {
+          double outcome = 0.0;
+          double unit = 0.0;
+          if (hasList) {
+            std::int64_t place = 0;
+            if (byDays) {
+              if (dayNext == dayEnd) {
+                const std::int32_t drawn = random.Below(tradingDays);
+                dayNext = (*rules.TradeDayStarts)[static_cast<std::size_t>(drawn)];
+                dayEnd = drawn + 1 < tradingDays ? (*rules.TradeDayStarts)[static_cast<std::size_t>(drawn + 1)] : entries;
+              }
+              place = dayNext;
+              dayNext += 1;
+            } else {
+              if (t % rules.Block == 0) blockStart = random.Below(entries);
+              place = (static_cast<std::int64_t>(blockStart) + t % rules.Block) % entries;
+            }
+            const std::int64_t entry = rules.TradeList->Ticks[static_cast<std::size_t>(place)];
+            outcome = static_cast<double>(entry);
+            unit = rules.PercentRisk->Unit;
+            losingStreak = entry < 0 ? losingStreak + 1 : 0;
+            if (losingStreak > record.LongestLosingStreak) record.LongestLosingStreak = losingStreak;
+          } else {
+            const std::int32_t d = random.Below(100);
+            outcome = d < params.PercWins ? static_cast<double>(params.AvgProfit) : -static_cast<double>(params.AvgLoss);
+            unit = static_cast<double>(params.AvgLoss);
+          }
+          balance = ToDouble(static_cast<Real>(balance) + PercentAmount(*rules.PercentRisk, balance, deposit, outcome, unit));
+        } else {
+          if (!(switchAt > balance)) miniLotFlag = false;
+          std::int32_t lots = 0;
+          bool standardLots = false;
+          switch (mode) {
+            case TSizingMode::smNone:
+              lots = 1;
+              break;
+            case TSizingMode::smSimple:
+              lots = TruncLow32(Divide(balance, static_cast<Real>(static_cast<std::int64_t>(params.PerLot) * scale)));
+              break;
+            case TSizingMode::smAutomatic:
+              if (miniLotFlag) {
+                lots = TruncLow32(Divide(balance, static_cast<Real>(static_cast<std::int64_t>(params.PerLot) * scale)));
+              } else {
+                lots = TruncLow32(
+                    Divide(balance, static_cast<Real>(static_cast<std::int64_t>(Mul32(params.PerLot, 10)) * scale)));
+                standardLots = true;
+              }
+              break;
+          }
+          if (lots > params.MaxLots) lots = params.MaxLots;
+          if (lots < 1) lots = 1;
+
+          if (hasList) {
+            std::int64_t place = 0;
+            if (byDays) {
+              if (dayNext == dayEnd) {
+                const std::int32_t drawn = random.Below(tradingDays);
+                dayNext = (*rules.TradeDayStarts)[static_cast<std::size_t>(drawn)];
+                dayEnd = drawn + 1 < tradingDays ? (*rules.TradeDayStarts)[static_cast<std::size_t>(drawn + 1)] : entries;
+              }
+              place = dayNext;
+              dayNext += 1;
+            } else {
+              if (t % rules.Block == 0) blockStart = random.Below(entries);
+              place = (static_cast<std::int64_t>(blockStart) + t % rules.Block) % entries;
+            }
+            const std::int64_t entry = rules.TradeList->Ticks[static_cast<std::size_t>(place)];
+            const std::int64_t lotUnits = static_cast<std::int64_t>(lots) * (standardLots ? 10 : 1);
+            balance = ToDouble(static_cast<Real>(balance) + static_cast<Real>(lotUnits) * static_cast<Real>(entry));
+            losingStreak = entry < 0 ? losingStreak + 1 : 0;
+            if (losingStreak > record.LongestLosingStreak) record.LongestLosingStreak = losingStreak;
+          } else {
+            const bool win = random.Below(100) < params.PercWins;
+            std::int32_t amount = win ? Mul32(lots, params.AvgProfit) : Mul32(lots, params.AvgLoss);
+            if (standardLots) amount = Mul32(amount, 10);
+            balance = win ? ToDouble(static_cast<Real>(balance) + static_cast<Real>(amount))
+                          : ToDouble(static_cast<Real>(balance) - static_cast<Real>(amount));
+          }
+        }
+        record.Trades += 1;
+        if (keepBalances) balances.push_back(inCurrency(balance));
+        if (balance > peak) peak = balance;
+        if (peak > 0.0 && (peak - balance) / peak > record.MaxDrawdown) record.MaxDrawdown = (peak - balance) / peak;
+
+        // The maximum loss: the ruin rule.
+        double reference = peak;
+        switch (rules.Ruin) {
+          case TRuinRule::rrPeak:
+            reference = peak;
+            break;
+          case TRuinRule::rrDeposit:
+            reference = deposit;
+            break;
+        }
+        Real ruinLimit = static_cast<Real>(params.MaxDrawdown);
+        ruinLimit = ruinLimit * static_cast<Real>(reference);
+        ruinLimit = ruinLimit * kOneHundredth;
+        bool failed = false;
+        if (static_cast<Real>(reference) - static_cast<Real>(balance) > ruinLimit) {
+          end = TChallengeEnd::ceMaxLoss;
+          failed = true;
+        }
+        if (!failed && challenge && rules.Challenge->TrailingLoss) {
+          const Real trailFloor = static_cast<Real>(highest) - static_cast<Real>(inTicks(*rules.Challenge->TrailingLoss));
+          const Real lockedFloor = static_cast<Real>(deposit) + static_cast<Real>(inTicks(rules.Challenge->LockAt));
+          const Real floor = trailFloor < lockedFloor ? trailFloor : lockedFloor;
+          if (static_cast<Real>(balance) < floor) {
+            end = TChallengeEnd::ceTrailingFloor;
+            failed = true;
+          }
+        }
+        if (!failed && challenge && rules.Challenge->DailyLossPercent) {
+          const double dailyReference =
+              rules.Challenge->DailyFrom == TDailyReference::drDeposit ? deposit : dayStart;
+          Real dailyLimit = static_cast<Real>(*rules.Challenge->DailyLossPercent);
+          dailyLimit = dailyLimit * static_cast<Real>(dailyReference);
+          dailyLimit = dailyLimit * kOneHundredth;
+          if (static_cast<Real>(dayStart) - static_cast<Real>(balance) > dailyLimit) {
+            end = TChallengeEnd::ceDailyLoss;
+            failed = true;
+          }
+        }
+        if (failed) break;
+        const Real gain = static_cast<Real>(balance) - static_cast<Real>(deposit);
+        if (challenge && day >= minDays) {
+          Real target = static_cast<Real>(phase.GoalPercent);
+          target = target * static_cast<Real>(deposit);
+          target = target * kOneHundredth;
+          if (gain >= target) {
+            end = TChallengeEnd::cePassed;
+            break;
+          }
+        }
+        if (!challenge && observer != nullptr && rules.GoalPercent && record.GoalTrade == 0) {
+          Real target = static_cast<Real>(*rules.GoalPercent);
+          target = target * static_cast<Real>(deposit);
+          target = target * kOneHundredth;
+          if (gain >= target) record.GoalTrade = record.Trades;
+        }
+        if (challenge && rules.Challenge->TrailAt == TTrailPoint::tpEveryTrade && balance > highest) highest = balance;
+      }
+
+      if (end == TChallengeEnd::cePassed) {
+        record.PhasesPassed += 1;
+        daysOfPassedPhases += day;
+        if (phaseIndex + 1 < phases.size()) continue;
+        record.PassDay = daysOfPassedPhases;
+        record.PassTrade = record.Trades;
+      }
+      record.Ruined =
+          end == TChallengeEnd::ceMaxLoss || end == TChallengeEnd::ceTrailingFloor || end == TChallengeEnd::ceDailyLoss;
+      record.ChallengeEnd = challenge ? end : TChallengeEnd::ceNone;
+      break;
+    }
+
+    if (record.Ruined) result.RuinedRuns += 1;
+    balanceSum = ToDouble(static_cast<Real>(balanceSum) + static_cast<Real>(balance));
+    result.RunsCompleted += 1;
+    if (observer != nullptr) {
+      if (!hasList) record.LongestLosingStreak = 0;
+      if (keepBalances && !balances.empty()) observer->TradeBalances(i, 0, balances);
+      record.EndingBalance = inCurrency(balance);
+      observer->RunEnded(i, record);
+    }
+    host.RunFinished(i);
+  }
+  result.BalanceSum = inCurrency(balanceSum);
+  return result;
+}
+
 TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
                        TTradeRandom& random, std::uint32_t seed, TRunObserver* observer) {
   random.Seed(seed);
+  if (rules.Challenge || rules.TradeDayStarts) return PlayChallenges(params, rules, host, random, observer);
   std::int32_t ruinedRuns = 0;
   double balanceSum = 0.0;
   std::int32_t runs = 0;

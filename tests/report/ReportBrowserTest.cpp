@@ -915,3 +915,85 @@ TEST(ReportInBrowser, ARiskBudgetOfNoneSaysSoAndStillChartsTheRiskPlayed) {
 
 }  // namespace
 }  // namespace quorvan
+
+namespace quorvan {
+namespace {
+
+// A challenge's page shows the JSON's shares as bars and whiskers, its
+// targets and both floors on the fan, and the passes' days.
+TEST(ReportInBrowser, AChallengesOutcomesTargetsFloorsAndDaysAreTheRunsOwn) {
+  const TTemporaryDirectory directory;
+  const TReadRun run = RunAndRead({"--goal", "6,4", "--trades-per-day", "3", "--daily-loss", "3", "--trailing-loss",
+                                   "400", "--lock-at", "50", "--ruin", "deposit", "--max-drawdown", "12", "--trades",
+                                   "200", "--runs", "1000", "--seed", "5"},
+                                  directory);
+  const nlohmann::json& challenge = run.Json["challenge"];
+  const nlohmann::json bars = DrawnChart(run.Page, "chart-challenge-outcomes");
+  const nlohmann::json all = DrawnSet(bars, "All runs");
+  ASSERT_FALSE(all.is_null());
+  const std::vector<std::string> keys = {"passed", "daily_loss", "max_loss", "trailing_floor", "out_of_time"};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(all["data"][i].get<double>(), challenge[keys[i]].get<double>()) << keys[i];
+    EXPECT_EQ(all["whiskers"][i]["low"].get<double>(), challenge[keys[i] + "_interval"][0].get<double>()) << keys[i];
+  }
+  // Each phase's bars are over the runs that started it.
+  const nlohmann::json second = DrawnSet(bars, "Phase 2");
+  ASSERT_FALSE(second.is_null());
+  EXPECT_EQ(second["data"][0].get<double>(), challenge["phases"][1]["passed"]["percent"].get<double>());
+
+  const nlohmann::json fan = DrawnChart(run.Page, "chart-fan");
+  for (std::size_t phase = 0; phase < 2; ++phase) {
+    const nlohmann::json target = DrawnSet(fan, "Target of phase " + std::to_string(phase + 1));
+    ASSERT_FALSE(target.is_null()) << phase;
+    EXPECT_EQ(target["data"][0]["y"].get<double>(), challenge["phases"][phase]["goal_balance"].get<double>());
+  }
+  const nlohmann::json floor = DrawnSet(fan, "Maximum loss floor");
+  ASSERT_FALSE(floor.is_null());
+  EXPECT_EQ(floor["data"][0]["y"].get<double>(), 3000 - 0.12 * 3000);
+  // The trailing floor starts below the deposit and never passes its lock.
+  const nlohmann::json trailing = DrawnSet(fan, "Trailing floor");
+  ASSERT_FALSE(trailing.is_null());
+  EXPECT_EQ(trailing["data"][0]["y"].get<double>(), 3000 - 400);
+  for (const nlohmann::json& point : trailing["data"]) EXPECT_LE(point["y"].get<double>(), 3050);
+
+  const nlohmann::json days = DrawnChart(run.Page, "chart-challenge-days");
+  const nlohmann::json median = DrawnSet(days, "Median day");
+  ASSERT_FALSE(median.is_null());
+  EXPECT_EQ(median["data"][0]["x"].get<double>(), challenge["days_to_pass_median"].get<double>());
+  double passed = 0;
+  for (const nlohmann::json& set : days["sets"]) {
+    if (set["type"] != "bar") continue;
+    for (const nlohmann::json& bar : set["data"]) passed += bar["y"].get<double>();
+  }
+  EXPECT_NEAR(100 * passed / run.Json["runs_completed"].get<double>(), challenge["passed"].get<double>(), 1e-9);
+  EXPECT_NE(run.Page.Dom.find(FormatPercent2(challenge["passed"].get<double>())), std::string::npos);
+}
+
+// A sweep's challenge chart stars the point of the best pass rate, which the
+// table marks too.
+TEST(ReportInBrowser, ASweepsBestPassRateIsStarredAndMarked) {
+  const TTemporaryDirectory directory;
+  const auto page = directory / "sweep.html";
+  const nlohmann::json points = SweepWithReport({"--sizing", "simple", "--goal", "10", "--daily-loss", "4",
+                                                 "--trades-per-day", "3", "--runs", "400", "--trades", "200", "--seed",
+                                                 "2", "--sweep", "per-lot=250:1500:250"},
+                                                page, 0);
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (points[i]["result"]["challenge"]["passed"].get<double>() >
+        points[best]["result"]["challenge"]["passed"].get<double>()) {
+      best = i;
+    }
+  }
+  const TRenderedPage rendered = RenderWithAxesRead(page);
+  ExpectEveryChartDrawn(rendered);
+  const nlohmann::json star = DrawnSet(DrawnChart(rendered, "chart-sweep-challenge"), "Best pass rate");
+  ASSERT_FALSE(star.is_null());
+  EXPECT_EQ(star["data"][0]["x"].get<double>(), 250.0 * static_cast<double>(best + 1));
+  EXPECT_EQ(star["data"][0]["y"].get<double>(), points[best]["result"]["challenge"]["passed"].get<double>());
+  EXPECT_NE(rendered.Dom.find("id=\"point-" + std::to_string(best) + "\" class=\"best\""), std::string::npos);
+  EXPECT_EQ(rendered.Dom.find("class=\"best\""), rendered.Dom.rfind("class=\"best\"")) << "one best point";
+}
+
+}  // namespace
+}  // namespace quorvan

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -56,7 +57,8 @@ public:
   void RunEnded(std::int32_t index, const TRunRecord& r) override {
     text_ << index << ':' << std::bit_cast<std::uint64_t>(r.EndingBalance) << ','
           << std::bit_cast<std::uint64_t>(r.MaxDrawdown) << ',' << r.Trades << ',' << r.Ruined << ',' << r.GoalTrade
-          << ',' << r.LongestLosingStreak;
+          << ',' << r.LongestLosingStreak << ',' << static_cast<int>(r.ChallengeEnd) << ',' << r.PhasesPassed << ','
+          << r.PassDay << ',' << r.PassTrade;
     if (WantsTradeBalances(index)) {
       // Handed in order, one after each trade made, ending on the run's
       // ending balance.
@@ -105,6 +107,21 @@ std::string Describe(const TScenario& s) {
     out << " block " << s.Rules.Block << " decimals " << list->Decimals << " list of " << list->Ticks.size() << ":";
     for (std::size_t i = 0; i < list->Ticks.size() && i < 12; ++i) out << ' ' << list->Ticks[i];
     if (list->Ticks.size() > 12) out << " ...";
+  }
+  if (const std::vector<std::int32_t>* days = s.Rules.TradeDayStarts.get()) {
+    out << " days starting at";
+    for (std::size_t i = 0; i < days->size() && i < 12; ++i) out << ' ' << (*days)[i];
+    if (days->size() > 12) out << " ...";
+  }
+  if (const std::optional<TChallengeRules>& c = s.Rules.Challenge) {
+    out << " challenge: " << c->TradesPerDay << " a day, min days " << c->MinDays;
+    if (c->DailyLossPercent) out << ", daily " << *c->DailyLossPercent << " from " << DescribeDailyReference(c->DailyFrom).Name;
+    if (c->TrailingLoss) {
+      out << ", trailing " << *c->TrailingLoss << " at " << DescribeTrailPoint(c->TrailAt).Name << " lock " << c->LockAt;
+    }
+    for (const TChallengePhase& phase : c->Phases) {
+      out << ", phase goal " << phase.GoalPercent << " max days " << (phase.MaxDays ? *phase.MaxDays : -1);
+    }
   }
   if (const std::optional<TPercentRisk>& risk = s.Rules.PercentRisk) {
     out << " risk " << risk->Percent << "% of the " << DescribeRiskBase(risk->Base).Name << " unit " << risk->Unit;
@@ -257,6 +274,61 @@ public:
     return rules;
   }
 
+  // Trading days of a list: each entry starts one now and then.
+  std::shared_ptr<const std::vector<std::int32_t>> NextDays(std::size_t entries) {
+    auto starts = std::make_shared<std::vector<std::int32_t>>(1, 0);
+    const unsigned oneIn = static_cast<unsigned>(Pick({1, 2, 3, 8, 1000}));
+    for (std::size_t i = 1; i < entries; ++i) {
+      if (OneIn(oneIn)) starts->push_back(static_cast<std::int32_t>(i));
+    }
+    return starts;
+  }
+
+  // Challenge rules around a deposit: every rule now and then, limits from
+  // none to tight, one to three phases.
+  TChallengeRules NextChallenge(std::int32_t deposit) {
+    TChallengeRules c;
+    c.TradesPerDay = Pick({1, 1, 2, 3, 5, 20});
+    if (OneIn(2)) {
+      c.DailyLossPercent = OneIn(4) ? static_cast<double>(Pick({0, 100, -1, 1000})) : Between(1, 100) / 10.0;
+    }
+    c.DailyFrom = OneIn(2) ? TDailyReference::drDayStart : TDailyReference::drDeposit;
+    if (OneIn(2)) {
+      const double size = std::abs(static_cast<double>(deposit));
+      c.TrailingLoss = OneIn(5) ? static_cast<double>(Pick({0, 1, 100})) : size * Between(1, 150) / 1000.0 + 0.25;
+      c.LockAt = OneIn(2) ? 0.0 : OneIn(3) ? static_cast<double>(Pick({-100, 50, 1000000})) : size * Between(0, 60) / 1000.0;
+    }
+    c.TrailAt = OneIn(2) ? TTrailPoint::tpEveryTrade : TTrailPoint::tpDayEnd;
+    c.MinDays = OneIn(2) ? 1 : Pick({0, 2, 3, 5, 30});
+    const int phases = Between(1, 3);
+    for (int i = 0; i < phases; ++i) {
+      TChallengePhase phase;
+      phase.GoalPercent = OneIn(5) ? Pick({0, -5, 100, 1000}) : Between(1, 30);
+      if (OneIn(2)) phase.MaxDays = OneIn(5) ? Pick({0, 1, kMax}) : Between(2, 80);
+      c.Phases.push_back(phase);
+    }
+    return c;
+  }
+
+  // A challenge on one of the outcome sources: the two outcomes, a list in
+  // blocks, or a list drawn by days; now and then days drawn without one.
+  TRunRules NextChallengeRules(std::int32_t deposit) {
+    TRunRules rules;
+    rules.Ruin = kRuinRules[static_cast<std::size_t>(Between(0, static_cast<std::int32_t>(kRuinRules.size()) - 1))];
+    const int source = Between(0, 2);
+    if (source > 0) {
+      rules.TradeList = NextList();
+      if (source == 1) rules.Block = OneIn(2) ? 1 : Pick({2, 3, 7, 350});
+      if (source == 2) rules.TradeDayStarts = NextDays(rules.TradeList->Ticks.size());
+    }
+    if (source == 2 && OneIn(5)) {
+      if (OneIn(2)) rules.GoalPercent = Between(1, 200);
+    } else {
+      rules.Challenge = NextChallenge(deposit);
+    }
+    return rules;
+  }
+
   // Percent sizing of either base, small and whole risks, sometimes in lot
   // steps, sometimes bounded; with a list, a unit of its largest loss or
   // another.
@@ -340,6 +412,25 @@ TEST(EngineProperty, AgreesOnTradeListsRuinRulesAndGoals) {
   }
 }
 
+TEST(EngineProperty, AgreesOnChallengesAndDaysDrawnWhole) {
+  // Every sizing mode and percent sizing, the three outcome sources, phases, both daily
+  // references, both trail points, the lock and the time limits; the
+  // parameters as wild as elsewhere, the ruin rule often loose enough for
+  // the challenge's own rules to decide.
+  TScenarioSource source(20261226);
+  for (int i = 0; i < 3000; ++i) {
+    TScenario s = source.Next();
+    if (source.OneIn(2)) s.Params.MaxDrawdown = source.Pick({100, 1000, 20, 10});
+    s.Rules = source.NextChallengeRules(s.Params.Deposit);
+    if (source.OneIn(3)) {
+      s.Rules.PercentRisk = source.NextPercentRisk(s.Rules.TradeList.get());
+      if (s.Params.AvgLoss <= 0) s.Params.AvgLoss = source.Between(1, 400);
+    }
+    ExpectSameOutcome(s);
+    if (HasFailure()) return;
+  }
+}
+
 TEST(EngineProperty, AgreesOnPercentSizing) {
   TScenarioSource source(20261226);
   for (int i = 0; i < 1500; ++i) {
@@ -360,6 +451,53 @@ TEST(EngineProperty, AgreesOnPercentSizedRunsAcrossStretchesOfTrades) {
       s.Params.MaxDrawdown = source.Pick({60, 100, kMax});
       ExpectSameOutcome(s);
       if (HasFailure()) return;
+    }
+  }
+}
+
+TEST(EngineProperty, AgreesOnChallengesWhoseBalancesLeaveTheWholeTicksOfADouble) {
+  // Challenge trades are played in integers while balances stay within 2^53
+  // ticks and by the general rules from there on: entries near 2^53 take
+  // the balance across it in a trade or two, up or down, with limits loose
+  // enough for runs to go on past it.
+  constexpr std::int64_t kHuge = kMaxTradeTicks;
+  const std::vector<std::vector<std::int64_t>> lists = {
+      {kHuge - 1, -(kHuge - 3), kHuge / 3, -7},
+      {kHuge / 2 + 1, kHuge / 4 - 1, -(kHuge / 8)},
+      {-(kHuge - 1), -(kHuge / 2), 3},
+  };
+  TScenarioSource source(253);
+  for (const auto& entries : lists) {
+    for (const TSizingMode mode : kSizingModes) {
+      for (const bool byDays : {false, true}) {
+        TScenario s;
+        s.Params.Deposit = source.Pick({1000, 1 << 30, kMax});
+        s.Params.MaxDrawdown = kMax;
+        s.Params.PerLot = source.Pick({1, 1000, kMax});
+        s.Params.NumTrades = 60;
+        s.Params.NumRuns = 20;
+        s.Modes = {mode};
+        s.Seed = static_cast<std::uint32_t>(source.Between(1, 1000000));
+        auto list = std::make_shared<TTradeList>();
+        list->Ticks = entries;
+        s.Rules.TradeList = list;
+        if (byDays) s.Rules.TradeDayStarts = std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{0, 1});
+        TChallengeRules c;
+        c.TradesPerDay = 2;
+        c.DailyLossPercent = 1e6;
+        // A floor far below, or 2^53 or 2^52 below the highest balance,
+        // free to rise past the deposit.
+        constexpr std::array<double, 3> kTrails = {1e30, 9007199254740992.0, 4503599627370496.0};
+        c.TrailingLoss = kTrails[static_cast<std::size_t>(source.Between(0, 2))];
+        c.LockAt = 1e18;
+        // Mostly held back from a pass by the days, so that the balance
+        // wanders past 2^53 and back.
+        c.MinDays = source.OneIn(4) ? 3 : 1000;
+        c.Phases = {{source.Pick({100000, kMax}), std::nullopt}, {1000, 20}};
+        s.Rules.Challenge = c;
+        ExpectSameOutcome(s);
+        if (HasFailure()) return;
+      }
     }
   }
 }

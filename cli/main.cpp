@@ -89,7 +89,10 @@ int PrintDryRun(const TSimOptions& options, const TTextFieldStore& fields) {
   for (const TInput& input : kInputs) {
     listing += std::string(input.OptionName) + "=" + fields.GetText(input.Control) + "\n";
   }
-  const TSweepPlan plan{TCallInputs{fields, options.Sizing, 0, {}, {}, {}}, options.Sweeps};
+  TCallInputs inputs;
+  inputs.Fields = fields;
+  inputs.Sizing = options.Sizing;
+  const TSweepPlan plan{std::move(inputs), options.Sweeps};
   for (std::size_t point = 0; options.IsSweep() && point < plan.PointCount(); ++point) {
     const std::vector<std::string> values = plan.Values(point);
     listing += "point " + std::to_string(point + 1) + ":";
@@ -203,7 +206,7 @@ int Simulate(const TSimOptions& options, const TTextFieldStore& fields, const TC
   std::optional<TProgressBar> progress;
   const std::optional<std::size_t> listTrades = ListTrades(tradeList);
   // A usage error of the percent rule's unit reads as one.
-  const TCallInputs inputs = CallInputs(options, fields, std::move(tradeList.List));
+  const TCallInputs inputs = CallInputs(options, fields, tradeList);
   try {
     const TSimulationCall call(inputs, CallWork(options));
     if (call.RunsClamped()) {
@@ -354,10 +357,10 @@ int Sweep(const TSimOptions& options, const TTextFieldStore& fields, const TCall
 // The risk budget: the risks of the grid, each a single call with the
 // search's seed, until one lies past the limit. A risk that fails ends the
 // search and makes the exit status 1.
-int Budget(const TSimOptions& options, const TTextFieldStore& fields, TCallTradeList tradeList) {
+int Budget(const TSimOptions& options, const TTextFieldStore& fields, const TCallTradeList& tradeList) {
   const std::optional<std::size_t> listTrades = ListTrades(tradeList);
   TRiskBudgetPlan plan;
-  plan.Base = CallInputs(options, fields, std::move(tradeList.List));
+  plan.Base = CallInputs(options, fields, tradeList);
   plan.Grid = TRiskGrid(options.RiskStep ? *options.RiskStep : std::string(kDefaultRiskStep));
   plan.MaxRuinPercent = *options.MaxRuinPercent;
   TSweepSettings settings;

@@ -18,6 +18,7 @@
 
 #include "exact/FlushDenormals.h"
 #include "exact/ManyOutcomeRuin.h"
+#include "exact/PercentRuin.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/LotDivision.h"
 #include "simulation/SizingRule.h"
@@ -326,6 +327,7 @@ TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode
 
 TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode mode, const TRunRules& rules,
                                     const TExactRuinBudget& budget, const TExactStopCheck& stopRequested) {
+  if (rules.PercentRisk) return ComputePercentRuinRisk(params, rules, budget, stopRequested);
   TExactRuinRisk result;
   // Each trade then moves the balance by one of a few amounts, whatever the
   // balance.

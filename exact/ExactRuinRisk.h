@@ -76,7 +76,8 @@ inline constexpr const char* kStoppedReason = "stopped";
 // TradeWinProbability; blocks of trades are not independent and are not
 // computed). The state space grows with the amounts' spread over their
 // greatest common divisor, so lists of many distinct amounts in cents soon
-// pass the budget. A goal changes nothing: the runs play on.
+// pass the budget. A goal changes nothing: the runs play on. With percent
+// sizing the sizing mode takes no part: see PercentRuin.h.
 [[nodiscard]] TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode mode,
                                                   const TRunRules& rules, const TExactRuinBudget& budget = {},
                                                   const TExactStopCheck& stopRequested = {});

@@ -8,7 +8,7 @@
 // −AvgLoss and AvgLoss for the two outcomes, a list's entry and its risk
 // unit in the list's ticks.
 
-#include <cmath>
+#include <array>
 #include <cstdint>
 
 #include "simulation/Extended.h"
@@ -17,6 +17,20 @@
 #include "simulation/SimulationParams.h"
 
 namespace quorvan {
+
+// ⌊x⌋ for x >= 0, in a few additions rather than a call of floorl: adding
+// 2^63 leaves no fraction in a 64-bit significand, so (x + 2^63) − 2^63 is x
+// rounded to a whole number, one too high where it rounded up. From 2^63 on
+// every extended value is whole.
+[[nodiscard]] inline Extended FloorOfNonNegative(Extended x) {
+  const Extended twoPow63 = static_cast<Extended>(std::uint64_t{1} << 63U);
+  if (!(x < twoPow63)) return x;
+  const Extended whole = (x + twoPow63) - twoPow63;
+  // Picked by an index, not a branch: the fraction rounds either way at
+  // random, which would mislead a branch every other trade.
+  const std::array<Extended, 2> corrections = {Extended(0), Extended(1)};
+  return whole - corrections[whole > x ? 1U : 0U];
+}
 
 // What a trade of `outcome` per lot (at 1R a loss of `unit`) adds to a
 // balance when it risks risk.Percent of `base`:
@@ -40,9 +54,8 @@ namespace quorvan {
   const Extended risked = at * static_cast<Extended>(risk.Percent);
   const Extended divisor = Extended(100) * static_cast<Extended>(unit);
   if (!risk.StepsPerLot) return risked * static_cast<Extended>(outcome) / divisor;
-  using std::floor;
   const Extended steps = static_cast<Extended>(*risk.StepsPerLot);
-  Extended n = floor(risked * steps / divisor);
+  Extended n = FloorOfNonNegative(risked * steps / divisor);
   if (n < 1) n = 1;
   if (risk.MaxSteps && n > static_cast<Extended>(*risk.MaxSteps)) n = static_cast<Extended>(*risk.MaxSteps);
   return n * static_cast<Extended>(outcome) / steps;

@@ -9,7 +9,10 @@
 // lot steps of 1/K, a position is a whole number of steps:
 //   n = ⌊((base × Percent) × K) ÷ (100 × unit)⌋, at least 1, at most
 //   MaxSteps when set;  amount = (n × outcome) ÷ K.
-// The new balance is balance + amount, rounded to a double once.
+// The new balance is balance + amount, rounded to a double once. Balances
+// are in currency units, a trade list's too: its entries and its unit, both
+// in ticks, only scale each other. A base at or below zero counts as zero
+// (PercentAmount.h).
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "simulation/PercentRuns.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -43,6 +44,9 @@ struct TPercentPlay {
   std::int32_t NumTrades = 0;
   // Set only when the runs' records are kept, the only place a goal shows.
   std::optional<std::int32_t> GoalPercent;
+  // With the deposit as the base, the amounts of a loss and of a win of
+  // the two outcomes, the same at every trade.
+  std::array<Extended, 2> DepositAmounts{};
 
   TPercentPlay(const TSimulationParams& p, const TRunRules& rules, double unit, bool keepsRecords)
       : Risk(*rules.PercentRisk),
@@ -52,16 +56,35 @@ struct TPercentPlay {
         MaxDrawdown(p.MaxDrawdown),
         NumTrades(p.NumTrades) {
     if (keepsRecords) GoalPercent = rules.GoalPercent;
+    if (!rules.TradeList) {
+      DepositAmounts = {PercentAmount(Deposit, Risk, -Unit, Unit), PercentAmount(Deposit, Risk, Profit, Unit)};
+    }
   }
 };
 
-// The outcome per lot of trade t of a stretch: AvgProfit or −AvgLoss.
+// The base of a trade.
+template <TRiskBase kBase>
+double BaseOf(const TPercentPlay& play, double balance) {
+  return kBase == TRiskBase::rbBalance ? balance : play.Deposit;
+}
+
+// The outcome per lot of trade t of a stretch: AvgProfit or −AvgLoss,
+// picked by an index rather than a branch, which the random outcomes would
+// mislead every other trade.
 struct TTwoOutcomeTrades {
   TOutcomeBits Wins;
-  double Profit = 0.0;
-  double Loss = 0.0;
+  // −AvgLoss, AvgProfit.
+  std::array<double, 2> Outcomes{};
   static constexpr bool kCountsLosses = false;
-  [[nodiscard]] double Outcome(std::int32_t t) const { return Wins.Win(t) ? Profit : Loss; }
+  template <TRiskBase kBase>
+  [[nodiscard]] Extended Amount(const TPercentPlay& play, double balance, std::int32_t t) const {
+    const std::size_t win = Wins.Win(t) ? 1U : 0U;
+    if constexpr (kBase == TRiskBase::rbDeposit) {
+      return play.DepositAmounts[win];
+    } else {
+      return PercentAmount(balance, play.Risk, Outcomes[win], play.Unit);
+    }
+  }
   [[nodiscard]] static bool Loses(std::int32_t /*t*/) { return false; }
 };
 
@@ -69,9 +92,47 @@ struct TTwoOutcomeTrades {
 struct TListTrades {
   const std::int64_t* Entries = nullptr;
   static constexpr bool kCountsLosses = true;
-  [[nodiscard]] double Outcome(std::int32_t t) const { return static_cast<double>(Entries[t]); }
+  template <TRiskBase kBase>
+  [[nodiscard]] Extended Amount(const TPercentPlay& play, double balance, std::int32_t t) const {
+    return PercentAmount(BaseOf<kBase>(play, balance), play.Risk, static_cast<double>(Entries[t]), play.Unit);
+  }
   [[nodiscard]] bool Loses(std::int32_t t) const { return Entries[t] < 0; }
 };
+
+enum class TTradeEnd { kPlaysOn, kRuined, kOverflow };
+
+// Trade t of `trades`, the trade of `run` at place `trade` (0-based), its
+// balance and peak standing in `balance` and `peak`: played, or not played
+// where its balance would pass the range of a double (kOverflow, raised by
+// the caller once the trade's draw is taken).
+template <bool kRecord, TRiskBase kBase, TRuinRule kRule, typename TTrades>
+inline TTradeEnd PlayPercentTrade(const TPercentPlay& play, double& balance, double& peak, TRunState& run,
+                                  const TTrades& trades, std::int32_t t, std::int32_t trade) {
+  const Extended sum = static_cast<Extended>(balance) + trades.template Amount<kBase>(play, balance, t);
+  const double next = static_cast<double>(sum);
+  if (std::isinf(next)) return TTradeEnd::kOverflow;
+  balance = next;
+  // A maximum rather than a branch, which new peaks would often mislead.
+  peak = std::max(peak, balance);
+  const double reference = RuinReference(kRule, peak, play.Deposit);
+  const Extended drop = static_cast<Extended>(reference) - static_cast<Extended>(balance);
+  const Extended limit = static_cast<Extended>(play.MaxDrawdown) * static_cast<Extended>(reference) * kOneHundredth;
+  const bool ruined = drop > limit;
+  if constexpr (kRecord) {
+    if (peak > 0.0) run.MaxDrawdown = std::max(run.MaxDrawdown, (peak - balance) / peak);
+    if (play.GoalPercent && run.GoalTrade == 0 && !ruined) {
+      const Extended gain = static_cast<Extended>(balance) - static_cast<Extended>(play.Deposit);
+      const Extended goal =
+          static_cast<Extended>(*play.GoalPercent) * static_cast<Extended>(play.Deposit) * kOneHundredth;
+      if (gain >= goal) run.GoalTrade = trade + 1;
+    }
+    if constexpr (TTrades::kCountsLosses) {
+      run.LosingStreak = trades.Loses(t) ? run.LosingStreak + 1 : 0;
+      run.LongestLosingStreak = std::max(run.LongestLosingStreak, run.LosingStreak);
+    }
+  }
+  return ruined ? TTradeEnd::kRuined : TTradeEnd::kPlaysOn;
+}
 
 // Plays up to `count` trades of `run` and returns how many it played: fewer
 // after a ruin, or after the trade whose balance passes the range of a double
@@ -85,36 +146,17 @@ std::int32_t PlayPercentTrades(const TPercentPlay& play, TRunState& run, const T
   double peak = run.Peak;
   std::int32_t trade = 0;
   while (trade < count) {
-    const double base = kBase == TRiskBase::rbBalance ? balance : play.Deposit;
-    const Extended sum = static_cast<Extended>(balance) + PercentAmount(base, play.Risk, trades.Outcome(trade), play.Unit);
-    const double next = static_cast<double>(sum);
-    if (std::isinf(next)) {
+    const TTradeEnd end =
+        PlayPercentTrade<kRecord, kBase, kRule>(play, balance, peak, run, trades, trade, run.Trades + trade);
+    ++trade;
+    if (end == TTradeEnd::kOverflow) {
       overflow = true;
-      ++trade;
       break;
     }
-    balance = next;
-    if (balance > peak) peak = balance;
-    const double reference = RuinReference(kRule, peak, play.Deposit);
-    const Extended drop = static_cast<Extended>(reference) - static_cast<Extended>(balance);
-    const Extended limit = static_cast<Extended>(play.MaxDrawdown) * static_cast<Extended>(reference) * kOneHundredth;
-    const bool ruined = drop > limit;
     if constexpr (kRecord) {
-      if (balances != nullptr) balances[trade] = balance;
-      if (peak > 0.0) run.MaxDrawdown = std::max(run.MaxDrawdown, (peak - balance) / peak);
-      if (play.GoalPercent && run.GoalTrade == 0 && !ruined) {
-        const Extended gain = static_cast<Extended>(balance) - static_cast<Extended>(play.Deposit);
-        const Extended goal =
-            static_cast<Extended>(*play.GoalPercent) * static_cast<Extended>(play.Deposit) * kOneHundredth;
-        if (gain >= goal) run.GoalTrade = run.Trades + trade + 1;
-      }
-      if constexpr (TTrades::kCountsLosses) {
-        run.LosingStreak = trades.Loses(trade) ? run.LosingStreak + 1 : 0;
-        run.LongestLosingStreak = std::max(run.LongestLosingStreak, run.LosingStreak);
-      }
+      if (balances != nullptr) balances[trade - 1] = balance;
     }
-    ++trade;
-    if (ruined) {
+    if (end == TTradeEnd::kRuined) {
       run.Ruined = true;
       break;
     }
@@ -155,20 +197,115 @@ TRunState PlayPercentRun(const TPercentPlay& play, const TPercentSource<TSource,
   return run;
 }
 
+// Runs of the two outcomes played side by side, each from the deposit and
+// from where the one before it ends if that one plays all its trades: a
+// run's trades wait on the latency of its extended arithmetic, the runs'
+// trades do not wait on each other. A run counts only while every run
+// before it in the group played all its trades; the others are played again.
+// A run's outcomes are taken, and its overflow raised, only when it counts.
+constexpr int kSideBySide = 8;
+
+struct TRunsSideBySide {
+  std::array<TRunState, kSideBySide> Runs;
+  std::array<bool, kSideBySide> Overflows{};
+  int Count = 0;
+  int Next = 0;
+
+  [[nodiscard]] bool Holds() const { return Next < Count; }
+};
+
+// Whether runs side by side are worth it: after a run that ends early the
+// rest of its group is played for nothing, so where ruins are common, and
+// where a group's outcomes would not fit one block, runs are played one by
+// one.
+bool SideBySidePays(double ruinShare, std::int32_t trades) {
+  return ruinShare < 0.2 && trades >= 1 && trades <= TTradeOutcomes::kMaxBlock / kSideBySide;
+}
+
+template <bool kRecord, TRiskBase kBase, TRuinRule kRule>
+void PlaySideBySide(const TPercentPlay& play, const TTwoOutcomeTrades& outcomes, int count, TRunsSideBySide& group) {
+  const std::int32_t trades = play.NumTrades;
+  std::array<double, kSideBySide> balances{};
+  std::array<double, kSideBySide> peaks{};
+  group.Runs.fill(TRunState{play.Deposit, play.Deposit});
+  group.Overflows.fill(false);
+  balances.fill(play.Deposit);
+  peaks.fill(play.Deposit);
+  // The runs still playing are the first `live`: a run that ends early
+  // leaves the ones after it to be played again.
+  int live = count;
+  for (std::int32_t t = 0; t < trades && live > 0; ++t) {
+    for (int i = 0; i < kSideBySide; ++i) {
+      if (i >= live) break;
+      const auto lane = static_cast<std::size_t>(i);
+      const TTradeEnd end = PlayPercentTrade<kRecord, kBase, kRule>(play, balances[lane], peaks[lane],
+                                                                    group.Runs[lane], outcomes, i * trades + t, t);
+      if (end != TTradeEnd::kPlaysOn) {
+        group.Runs[lane].Trades = t + 1;
+        group.Runs[lane].Ruined = end == TTradeEnd::kRuined;
+        group.Overflows[lane] = end == TTradeEnd::kOverflow;
+        // The runs before it play on.
+        count = i + 1;
+        live = i;
+        break;
+      }
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    const auto lane = static_cast<std::size_t>(i);
+    TRunState& run = group.Runs[lane];
+    if (run.Trades == 0) run.Trades = trades;
+    run.Balance = balances[lane];
+    run.Peak = peaks[lane];
+  }
+  group.Count = count;
+  group.Next = 0;
+}
+
 template <bool kRecord, TRiskBase kBase, TRuinRule kRule, typename TSource, typename TTrades>
 TSimulationResult PlayPercentRuns(const TSimulationParams& params, const TPercentPlay& play, TSimulationHost& host,
                                   const TPercentSource<TSource, TTrades>& source, TRunObserver* observer) {
   TSimulationResult result;
   double balanceSum = 0.0;
   std::vector<double> balances(kRecord ? static_cast<std::size_t>(source.Stretch) : 0);
+  constexpr bool kSideBySideRuns = std::is_same_v<TSource, TTradeOutcomes>;
+  TRunsSideBySide group;
+  double ruinShare = 0.0;
   for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
     // Asked as in every simulation; the percent sizes every run alike.
     static_cast<void>(host.SizingMode());
     source.StartRun(source.Outcomes);
-    bool wanted = false;
-    if constexpr (kRecord) wanted = observer->WantsTradeBalances(run);
-    const TRunState outcome =
-        PlayPercentRun<kRecord, kBase, kRule>(play, source, observer, run, wanted ? balances.data() : nullptr);
+    const auto wantsBalances = [&](std::int32_t index) {
+      if constexpr (kRecord) {
+        return observer->WantsTradeBalances(index);
+      } else {
+        return false;
+      }
+    };
+    const bool wanted = wantsBalances(run);
+    if constexpr (kSideBySideRuns) {
+      if (!group.Holds() && !wanted && SideBySidePays(ruinShare, play.NumTrades)) {
+        // The runs from this one on whose balances are not wanted.
+        int count = 1;
+        while (count < kSideBySide && run + count < params.NumRuns && !wantsBalances(run + count)) ++count;
+        if (count >= 2) {
+          const TTwoOutcomeTrades outcomes = source.TradesOf(play, source.Outcomes.Ready(count * play.NumTrades));
+          PlaySideBySide<kRecord, kBase, kRule>(play, outcomes, count, group);
+        }
+      }
+    }
+    TRunState outcome;
+    if (group.Holds()) {
+      const auto lane = static_cast<std::size_t>(group.Next++);
+      outcome = group.Runs[lane];
+      source.Outcomes.Take(outcome.Trades);
+      if (group.Overflows[lane]) throw EOverflow();
+      // The runs after one that ended early started in the wrong place.
+      if (outcome.Trades < play.NumTrades) group.Count = group.Next;
+    } else {
+      outcome = PlayPercentRun<kRecord, kBase, kRule>(play, source, observer, run, wanted ? balances.data() : nullptr);
+    }
+    ruinShare += ((outcome.Ruined ? 1.0 : 0.0) - ruinShare) / 32.0;
     if (outcome.Ruined) ++result.RuinedRuns;
     balanceSum = StoreAsDouble(static_cast<Extended>(balanceSum) + static_cast<Extended>(outcome.Balance));
     ++result.RunsCompleted;
@@ -209,7 +346,7 @@ TSimulationResult SimulatePercentTwoOutcomes(const TSimulationParams& params, co
   const TPercentSource<TTradeOutcomes, TTwoOutcomeTrades> source{
       outcomes, kTwoOutcomeStretch,
       [](const TPercentPlay& p, TOutcomeBits wins) {
-        return TTwoOutcomeTrades{wins, p.Profit, -p.Unit};
+        return TTwoOutcomeTrades{wins, {-p.Unit, p.Profit}};
       },
       [](TTradeOutcomes&) {}};
   return PlayPercent(params, play, rules.Ruin, host, source, observer);

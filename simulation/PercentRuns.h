@@ -5,7 +5,10 @@
 // ruin rules, the goal and the records are those of the lot modes, the host
 // is asked and told the same, and the outcomes are drawn alike; only the
 // amount of a trade differs. The integer trades, pairs and lanes of the lot
-// modes play none of these: their amounts are whole numbers, these are not.
+// modes play whole amounts only: of these runs they serve just the deposit's
+// whole amounts of the two outcomes (PercentAsOneLot, chosen by the engine
+// before it comes here). Runs of the two outcomes are played eight side by
+// side instead, so that one run's arithmetic waits on its own trades alone.
 
 #include "simulation/RunRecord.h"
 #include "simulation/RunRules.h"

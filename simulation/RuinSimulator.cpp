@@ -12,6 +12,7 @@
 #include "simulation/IntegerTrades.h"
 #include "simulation/OutcomeBits.h"
 #include "simulation/PercentAmount.h"
+#include "simulation/PercentAsOneLot.h"
 #include "simulation/PercentRuns.h"
 #include "simulation/RunGroup.h"
 #include "simulation/RunLanes.h"
@@ -378,6 +379,22 @@ TSimulationResult SimulateTradeList(const TSimulationParams& params, const TRunR
   return totals.Finish(play.Ticks);
 }
 
+// The caller's host, asked and told all the same, with one lot a trade for
+// every run: percent sizing of whole amounts (PercentAsOneLot).
+class TOneLotHost final : public TSimulationHost {
+public:
+  explicit TOneLotHost(TSimulationHost& host) : host_(host) {}
+  TSizingMode SizingMode() override {
+    static_cast<void>(host_.SizingMode());
+    return TSizingMode::smNone;
+  }
+  bool StopRequested() override { return host_.StopRequested(); }
+  void RunFinished(std::int32_t index) override { host_.RunFinished(index); }
+
+private:
+  TSimulationHost& host_;
+};
+
 // Challenges and draws by days: trade by trade, by the general rules
 // (ChallengeTrades.h), from a seeded `random`.
 TSimulationResult SimulateChallenges(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
@@ -422,6 +439,14 @@ TSimulationResult Simulate(const TSimulationParams& params, const TRunRules& rul
     return SimulateTradeList<kRecord>(params, rules, host, outcomes, observer);
   }
   if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, false);
+  if (const std::optional<TSimulationParams> oneLot = PercentAsOneLot(params, rules)) {
+    TRunRules oneLotRules = rules;
+    oneLotRules.PercentRisk.reset();
+    TOneLotHost oneLotHost(host);
+    TTradeOutcomes outcomes(random.State(), params.PercWins, instructions);
+    const TStateHandBack handBack(random, outcomes);
+    return SimulateTwoOutcomes<kRecord>(*oneLot, oneLotRules, oneLotHost, outcomes, instructions, observer);
+  }
   TTradeOutcomes outcomes(random.State(), params.PercWins, instructions);
   const TStateHandBack handBack(random, outcomes);
   if (rules.PercentRisk) return SimulatePercentTwoOutcomes(params, rules, host, outcomes, observer);

@@ -37,8 +37,10 @@ public:
   // trades from. Raises std::invalid_argument for a list that cannot be drawn
   // from (RequireDrawableTradeList) or a block below 1. With a list,
   // AvgProfit, AvgLoss and PercWins take no part. With percent sizing
-  // (PercentRuns.h) the sizing mode, PerLot, Switch and MaxLots take no part
-  // and balances are in currency units; it raises std::invalid_argument
+  // (PercentRuns.h, PercentAsOneLot.h) the sizing mode, PerLot, Switch and
+  // MaxLots take no part and balances are in currency units (also a list's,
+  // whose entries and risk unit scale each other in ticks); it raises
+  // std::invalid_argument
   // before any run for sizing that cannot be played
   // (RequirePlayablePercentRisk), and EOverflow when a balance passes the
   // range of a double.

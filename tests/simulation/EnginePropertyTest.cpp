@@ -356,6 +356,13 @@ public:
     s.Rules = NextRules(withList);
     s.Rules.PercentRisk = NextPercentRisk(s.Rules.TradeList.get());
     if (s.Params.AvgLoss <= 0) s.Params.AvgLoss = Between(1, 400);
+    if (!withList && OneIn(4)) {
+      // Whole amounts: k × R × the outcome, at a whole R of a deposit of
+      // k × 100 × AvgLoss, which the deposit base plays as one lot of them.
+      s.Params.AvgLoss = Between(1, 400);
+      s.Params.Deposit = s.Params.AvgLoss * 100 * Between(1, 5);
+      s.Rules.PercentRisk->Percent = Between(1, 10);
+    }
     return s;
   }
 

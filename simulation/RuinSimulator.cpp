@@ -397,6 +397,7 @@ public:
 private:
   TSimulationHost& host_;
 };
+
 // Challenges and draws by days: trade by trade, by the general rules
 // (ChallengeTrades.h), from a seeded `random`.
 TSimulationResult SimulateChallenges(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,

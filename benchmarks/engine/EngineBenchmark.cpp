@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "simulation/InstructionSet.h"
+#include "simulation/PercentRisk.h"
 #include "simulation/RuinSimulator.h"
 #include "simulation/RunRules.h"
 #include "simulation/SeedClock.h"
@@ -313,41 +314,6 @@ void BM_EngineTradeList(benchmark::State& state) {
   ReportPerTrade(state, trades);
 }
 
-// Percent sizing of the defaults: 1 % (or 1.7 %) of the balance or of the
-// deposit a trade, in fractional positions or in steps of 0.01 lot; trades
-// counted from the records, to be set beside Simple (BM_Engine/mode:1),
-// which risks 25 of 3000, 0.83 %, at the first trade. 1 % of the deposit
-// is a whole 30 a loss and 66 a win, played as one lot of those; 1.7 % is
-// not whole, and played by the extended arithmetic.
-void BM_EnginePercent(benchmark::State& state) {
-  const TSimulationParams params = StrategyParams(TStrategy::kDefaults, state.range(3));
-  TRunRules rules;
-  TPercentRisk risk;
-  risk.Percent = static_cast<double>(state.range(2)) / 10;
-  risk.Base = state.range(0) == 0 ? TRiskBase::rbBalance : TRiskBase::rbDeposit;
-  if (state.range(1) > 0) risk.StepsPerLot = state.range(1);
-  rules.PercentRisk = risk;
-  const std::int64_t trades = ListTradesPlayed(TSizingMode::smSimple, params, rules);
-  for (auto _ : state) {
-    TQuietHost host(TSizingMode::smSimple);
-    TTradeRandom random;
-    benchmark::DoNotOptimize(TRuinSimulator(kClock).Run(params, rules, host, random));
-  }
-  ReportPerTrade(state, trades);
-}
-
-void PercentCases(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"deposit", "steps", "tenths", "runs"});
-  for (const std::int64_t base : {0, 1}) {
-    for (const std::int64_t steps : {0, 100}) {
-      for (const std::int64_t tenths : {10, 17}) {
-        for (const std::int64_t runs : {1000000, 1000}) b->Args({base, steps, tenths, runs});
-      }
-    }
-  }
-  b->Unit(benchmark::kMillisecond);
-}
-
 // The list's 500 trades as trading days of one to five trades.
 std::shared_ptr<const std::vector<std::int32_t>> BenchmarkTradeDays() {
   static const std::shared_ptr<const std::vector<std::int32_t>> days = [] {
@@ -408,11 +374,46 @@ void BM_EngineChallenge(benchmark::State& state) {
   ReportPerTrade(state, trades);
 }
 
+// Percent sizing of the defaults: 1 % (or 1.7 %) of the balance or of the
+// deposit a trade, in fractional positions or in steps of 0.01 lot; trades
+// counted from the records, to be set beside Simple (BM_Engine/mode:1),
+// which risks 25 of 3000, 0.83 %, at the first trade. 1 % of the deposit
+// is a whole 30 a loss and 66 a win, played as one lot of those; 1.7 % is
+// not whole, and played by the extended arithmetic.
+void BM_EnginePercent(benchmark::State& state) {
+  const TSimulationParams params = StrategyParams(TStrategy::kDefaults, state.range(3));
+  TRunRules rules;
+  TPercentRisk risk;
+  risk.Percent = static_cast<double>(state.range(2)) / 10;
+  risk.Base = state.range(0) == 0 ? TRiskBase::rbBalance : TRiskBase::rbDeposit;
+  if (state.range(1) > 0) risk.StepsPerLot = state.range(1);
+  rules.PercentRisk = risk;
+  const std::int64_t trades = ListTradesPlayed(TSizingMode::smSimple, params, rules);
+  for (auto _ : state) {
+    TQuietHost host(TSizingMode::smSimple);
+    TTradeRandom random;
+    benchmark::DoNotOptimize(TRuinSimulator(kClock).Run(params, rules, host, random));
+  }
+  ReportPerTrade(state, trades);
+}
+
 void ChallengeCases(benchmark::internal::Benchmark* b) {
   b->ArgNames({"sizing", "source", "challenge", "runs"});
   for (const std::int64_t sizing : {0, 1, 2, 3}) {
     for (const std::int64_t source : {0, 1, 2}) {
       for (const std::int64_t challenge : {0, 1, 2, 3}) b->Args({sizing, source, challenge, 100000});
+    }
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
+void PercentCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"deposit", "steps", "tenths", "runs"});
+  for (const std::int64_t base : {0, 1}) {
+    for (const std::int64_t steps : {0, 100}) {
+      for (const std::int64_t tenths : {10, 17}) {
+        for (const std::int64_t runs : {1000000, 1000}) b->Args({base, steps, tenths, runs});
+      }
     }
   }
   b->Unit(benchmark::kMillisecond);
@@ -492,8 +493,8 @@ BENCHMARK(BM_Reference)->Apply(Modes);
 BENCHMARK(BM_EngineRisky)->Apply(RiskyStrategies);
 BENCHMARK(BM_EngineRunLength)->Apply(RunLengths);
 BENCHMARK(BM_EngineTradeList)->Apply(ListModes);
-BENCHMARK(BM_EnginePercent)->Apply(PercentCases);
 BENCHMARK(BM_EngineChallenge)->Apply(ChallengeCases);
+BENCHMARK(BM_EnginePercent)->Apply(PercentCases);
 
 // The console output, followed by each case's time per trade as a multiple
 // of the draws alone for the same run count (medians when repeated), in

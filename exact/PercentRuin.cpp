@@ -111,7 +111,7 @@ private:
   // passes the range of a double, which the engine raises.
   bool Trade(const TPercentState& state, double outcome, double p, std::vector<TPercentState>& to) {
     const double base = risk_.Base == TRiskBase::rbBalance ? state.Balance : deposit_;
-    const Extended sum = static_cast<Extended>(state.Balance) + PercentAmount(base, risk_, outcome, unit_);
+    const Extended sum = static_cast<Extended>(state.Balance) + PercentAmount(base, risk_, outcome, unit_, 1);
     const double balance = static_cast<double>(sum);
     if (std::isinf(balance)) return false;
     const double peak = PeakOf(state.Peak, balance);

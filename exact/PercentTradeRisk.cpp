@@ -26,7 +26,9 @@ TPercentTradeRisk ComputePercentTradeRisk(const TSimulationParams& params, const
   // ticks.
   double loss = params.AvgLoss;
   double unit = loss;
+  std::int64_t ticksPerCurrency = 1;
   if (tradeList != nullptr) {
+    ticksPerCurrency = tradeList->Scale();
     const std::int64_t lowest = *std::min_element(tradeList->Ticks.begin(), tradeList->Ticks.end());
     loss = lowest < 0 ? -static_cast<double>(lowest) : 0.0;
     unit = risk.Unit;
@@ -36,11 +38,12 @@ TPercentTradeRisk ComputePercentTradeRisk(const TSimulationParams& params, const
                                     static_cast<Extended>(unit));
   if (params.Deposit > 0) {
     const double deposit = params.Deposit;
-    const Extended amount = PercentAmount(deposit, risk, -loss, unit);
+    const Extended amount = PercentAmount(deposit, risk, -loss, unit, ticksPerCurrency);
     trade.FirstTradePercent = StoreAsDouble(-amount * 100 / static_cast<Extended>(deposit));
     if (risk.StepsPerLot) {
       // The same steps PercentAmount takes, for the text.
-      const Extended steps = -amount * static_cast<Extended>(*risk.StepsPerLot) / static_cast<Extended>(loss);
+      const Extended steps =
+          -amount * static_cast<Extended>(*risk.StepsPerLot * ticksPerCurrency) / static_cast<Extended>(loss);
       result.Kelly.FirstTradeSteps = static_cast<std::int64_t>(std::llround(static_cast<double>(steps)));
     }
   }

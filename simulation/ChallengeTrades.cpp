@@ -149,6 +149,8 @@ struct TChallengePlan {
   // outcomes: AvgLoss for the two outcomes, the risk unit for a list.
   std::optional<TPercentRisk> PercentRisk;
   double PercentUnit = 0.0;
+  // Ticks per currency unit of the outcomes: 1, or the list's Scale.
+  std::int64_t PercentTicks = 1;
   // The lots of each mode before and after its switch, in integers; none
   // in percent sizing, whose balances are not whole ticks.
   std::array<std::array<TExactLots, 2>, kSizingModes.size()> ExactLots{};
@@ -162,6 +164,7 @@ struct TChallengePlan {
         Challenge(rules.Challenge.has_value()),
         PercentRisk(rules.PercentRisk) {
     if (PercentRisk) PercentUnit = rules.TradeList ? PercentRisk->Unit : static_cast<double>(p.AvgLoss);
+    if (PercentRisk && rules.TradeList) PercentTicks = rules.TradeList->Scale();
     if (!PercentRisk) {
       for (const TSizingMode mode : kSizingModes) {
         const TSizingRule rule = SizingRule(mode);
@@ -371,7 +374,8 @@ TChallengeEnd PlayPhase(const TSimulationParams& p, const TChallengePlan& plan, 
         if (plan.PercentRisk) {
           taken = t + 1;
           const double base = plan.PercentRisk->Base == TRiskBase::rbBalance ? balance : plan.Deposit;
-          amount = PercentAmount(base, *plan.PercentRisk, PercentOutcome(p, trades, t), plan.PercentUnit);
+          amount = PercentAmount(base, *plan.PercentRisk, PercentOutcome(p, trades, t), plan.PercentUnit,
+                                 plan.PercentTicks);
         } else {
           if (balance >= plan.Switch) miniLots = false;
           const bool switched = rule.Switches && !miniLots;

@@ -3,10 +3,13 @@
 // arithmetic is written: the engine's runs, the challenge runs and the exact
 // risk of ruin all take it from here, so that they agree bit for bit.
 //
-// Balances are in currency units. The outcome and the unit only enter as
-// their ratio, so they are in whatever units the outcomes are: AvgProfit,
-// −AvgLoss and AvgLoss for the two outcomes, a list's entry and its risk
-// unit in the list's ticks.
+// Balances are in currency units. The outcome and the unit are in whatever
+// units the outcomes are: AvgProfit, −AvgLoss and AvgLoss for the two
+// outcomes (ticksPerCurrency 1), a list's entry and its risk unit in the
+// list's ticks (ticksPerCurrency its Scale). A fractional position takes
+// them only as their ratio; a position in lot steps counts its steps of
+// the unit in currency, unit ÷ ticksPerCurrency, and so multiplies K by
+// ticksPerCurrency where the unit divides and the outcome is divided.
 
 #include <array>
 #include <cstdint>
@@ -35,8 +38,9 @@ namespace quorvan {
 // What a trade of `outcome` per lot (at 1R a loss of `unit`) adds to a
 // balance when it risks risk.Percent of `base`:
 //   fractional:  ((base × Percent) × outcome) ÷ (100 × unit)
-//   lot steps:   n = ⌊((base × Percent) × K) ÷ (100 × unit)⌋, at least 1,
-//                at most MaxSteps when set;  (n × outcome) ÷ K
+//   lot steps:   n = ⌊((base × Percent) × KT) ÷ (100 × unit)⌋, at least 1,
+//                at most MaxSteps when set;  (n × outcome) ÷ KT,
+//                KT = K × ticksPerCurrency (exact: at most 10^9)
 // each operation in extended precision. The caller adds it to the balance
 // and rounds the sum to a double once (StoreAsDouble).
 //
@@ -49,12 +53,13 @@ namespace quorvan {
 // `risk` must pass RequirePlayablePercentRisk and `unit` be above zero;
 // nothing here can fault then (products of doubles stay far inside the
 // extended range, and the divisors are above zero).
-[[nodiscard]] inline Extended PercentAmount(double base, const TPercentRisk& risk, double outcome, double unit) {
+[[nodiscard]] inline Extended PercentAmount(double base, const TPercentRisk& risk, double outcome, double unit,
+                                            std::int64_t ticksPerCurrency) {
   const Extended at = base > 0.0 ? static_cast<Extended>(base) : Extended(0);
   const Extended risked = at * static_cast<Extended>(risk.Percent);
   const Extended divisor = Extended(100) * static_cast<Extended>(unit);
   if (!risk.StepsPerLot) return risked * static_cast<Extended>(outcome) / divisor;
-  const Extended steps = static_cast<Extended>(*risk.StepsPerLot);
+  const Extended steps = static_cast<Extended>(*risk.StepsPerLot * ticksPerCurrency);
   Extended n = FloorOfNonNegative(risked * steps / divisor);
   if (n < 1) n = 1;
   if (risk.MaxSteps && n > static_cast<Extended>(*risk.MaxSteps)) n = static_cast<Extended>(*risk.MaxSteps);

@@ -38,8 +38,8 @@ namespace detail {
   const auto unit = static_cast<double>(params.AvgLoss);
   const auto deposit = static_cast<double>(params.Deposit);
   const std::optional<std::int32_t> win =
-      detail::WholeAmount(PercentAmount(deposit, risk, static_cast<double>(params.AvgProfit), unit));
-  const std::optional<std::int32_t> loss = detail::WholeAmount(PercentAmount(deposit, risk, -unit, unit));
+      detail::WholeAmount(PercentAmount(deposit, risk, static_cast<double>(params.AvgProfit), unit, 1));
+  const std::optional<std::int32_t> loss = detail::WholeAmount(PercentAmount(deposit, risk, -unit, unit, 1));
   // A loss is never above zero: a base of zero or more, a risk above zero.
   if (!win || !loss) return std::nullopt;
   TSimulationParams oneLot = params;

@@ -40,6 +40,8 @@ struct TPercentPlay {
   double Profit = 0.0;
   // What one lot loses at 1R, in the units of the outcomes.
   double Unit = 0.0;
+  // Ticks per currency unit of the outcomes: 1, or a list's Scale.
+  std::int64_t TicksPerCurrency = 1;
   std::int32_t MaxDrawdown = 0;
   std::int32_t NumTrades = 0;
   // Set only when the runs' records are kept, the only place a goal shows.
@@ -53,11 +55,12 @@ struct TPercentPlay {
         Deposit(static_cast<double>(p.Deposit)),
         Profit(static_cast<double>(p.AvgProfit)),
         Unit(unit),
+        TicksPerCurrency(rules.TradeList ? rules.TradeList->Scale() : 1),
         MaxDrawdown(p.MaxDrawdown),
         NumTrades(p.NumTrades) {
     if (keepsRecords) GoalPercent = rules.GoalPercent;
     if (!rules.TradeList) {
-      DepositAmounts = {PercentAmount(Deposit, Risk, -Unit, Unit), PercentAmount(Deposit, Risk, Profit, Unit)};
+      DepositAmounts = {PercentAmount(Deposit, Risk, -Unit, Unit, 1), PercentAmount(Deposit, Risk, Profit, Unit, 1)};
     }
   }
 };
@@ -82,7 +85,7 @@ struct TTwoOutcomeTrades {
     if constexpr (kBase == TRiskBase::rbDeposit) {
       return play.DepositAmounts[win];
     } else {
-      return PercentAmount(balance, play.Risk, Outcomes[win], play.Unit);
+      return PercentAmount(balance, play.Risk, Outcomes[win], play.Unit, 1);
     }
   }
   [[nodiscard]] static bool Loses(std::int32_t /*t*/) { return false; }
@@ -94,7 +97,8 @@ struct TListTrades {
   static constexpr bool kCountsLosses = true;
   template <TRiskBase kBase>
   [[nodiscard]] Extended Amount(const TPercentPlay& play, double balance, std::int32_t t) const {
-    return PercentAmount(BaseOf<kBase>(play, balance), play.Risk, static_cast<double>(Entries[t]), play.Unit);
+    return PercentAmount(BaseOf<kBase>(play, balance), play.Risk, static_cast<double>(Entries[t]), play.Unit,
+                         play.TicksPerCurrency);
   }
   [[nodiscard]] bool Loses(std::int32_t t) const { return Entries[t] < 0; }
 };

@@ -54,7 +54,7 @@ private:
     const double deposit = params_.Deposit;
     const double base = risk.Base == TRiskBase::rbBalance ? balance : deposit;
     const double next =
-        StoreAsDouble(static_cast<Extended>(balance) + PercentAmount(base, risk, outcome, params_.AvgLoss));
+        StoreAsDouble(static_cast<Extended>(balance) + PercentAmount(base, risk, outcome, params_.AvgLoss, 1));
     const double nextPeak = std::max(peak, next);
     const double reference = rules_.Ruin == TRuinRule::rrPeak ? nextPeak : deposit;
     const Extended limit = static_cast<Extended>(params_.MaxDrawdown) * static_cast<Extended>(reference) * kOneHundredth;

@@ -65,7 +65,11 @@ std::int64_t TicksPerUnit(const TRunRules& rules) {
 // A trade's amount in percent sizing: it risks Percent of its base, the
 // balance before it or the deposit, a base at or below zero risking nothing
 // (or, in lot steps, the one step every position takes at least).
-Real PercentAmount(const TPercentRisk& risk, double balance, double deposit, double outcome, double unit) {
+// Outcome and unit are in ticks of the outcomes, ticksPerCurrency of them to
+// a currency unit, balances in currency: a position in lot steps counts
+// steps of the unit in currency, unit ÷ ticksPerCurrency.
+Real PercentAmount(const TPercentRisk& risk, double balance, double deposit, double outcome, double unit,
+                   std::int64_t ticksPerCurrency) {
   double base = deposit;
   switch (risk.Base) {
     case TRiskBase::rbBalance:
@@ -83,7 +87,7 @@ Real PercentAmount(const TPercentRisk& risk, double balance, double deposit, dou
     amount = amount * static_cast<Real>(outcome);
     return amount / divisor;
   }
-  const Real steps = static_cast<Real>(*risk.StepsPerLot);
+  const Real steps = static_cast<Real>(*risk.StepsPerLot) * static_cast<Real>(ticksPerCurrency);
   Real lots = static_cast<Real>(base) * percent;
   lots = lots * steps;
   lots = lots / divisor;
@@ -181,6 +185,7 @@ TSimulationResult PlayChallenges(const TSimulationParams& params, const TRunRule
         if (rules.PercentRisk) {
           double outcome = 0.0;
           double unit = 0.0;
+          const std::int64_t ticks = hasList ? rules.TradeList->Scale() : 1;
           if (hasList) {
             std::int64_t place = 0;
             if (byDays) {
@@ -205,7 +210,7 @@ TSimulationResult PlayChallenges(const TSimulationParams& params, const TRunRule
             outcome = d < params.PercWins ? static_cast<double>(params.AvgProfit) : -static_cast<double>(params.AvgLoss);
             unit = static_cast<double>(params.AvgLoss);
           }
-          balance = ToDouble(static_cast<Real>(balance) + PercentAmount(*rules.PercentRisk, balance, deposit, outcome, unit));
+          balance = ToDouble(static_cast<Real>(balance) + PercentAmount(*rules.PercentRisk, balance, deposit, outcome, unit, ticks));
         } else {
           if (!(switchAt > balance)) miniLotFlag = false;
           std::int32_t lots = 0;
@@ -384,6 +389,7 @@ TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, 
       if (rules.PercentRisk) {
         double outcome = 0.0;
         double unit = 0.0;
+        const std::int64_t ticks = hasList ? rules.TradeList->Scale() : 1;
         if (hasList) {
           if (t % rules.Block == 0) blockStart = random.Below(entries);
           const std::int64_t place = (static_cast<std::int64_t>(blockStart) + t % rules.Block) % entries;
@@ -399,7 +405,7 @@ TSimulationResult Play(const TSimulationParams& params, const TRunRules& rules, 
           outcome = d < params.PercWins ? static_cast<double>(params.AvgProfit) : -static_cast<double>(params.AvgLoss);
           unit = static_cast<double>(params.AvgLoss);
         }
-        const Real amount = PercentAmount(*rules.PercentRisk, balance, deposit, outcome, unit);
+        const Real amount = PercentAmount(*rules.PercentRisk, balance, deposit, outcome, unit, ticks);
         balance = ToDouble(static_cast<Real>(balance) + amount);
       } else {
         if (!(switchAt > balance)) miniLotFlag = false;

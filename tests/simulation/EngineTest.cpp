@@ -387,6 +387,26 @@ TEST(Engine, PercentSizingOfAListScalesEachEntryByTheUnit) {
   }
 }
 
+TEST(Engine, PercentSizingOfAListInLotStepsCountsStepsOfTheUnitInCurrency) {
+  // The same list in cents, 1.3 % of the balance in steps of 0.1 lot: 13 of
+  // the 25.00 a lot loses is 5.2 steps, 5 taken, at 1000, 1025 and 987.5
+  // alike; a step wins 2.50 or loses 1.25. Steps counted in ticks of the
+  // unit would be 100 times too coarse: one step, 1002.5.
+  TSimulationParams params = Strategy(5, 2);
+  params.Deposit = 1000;
+  TRunRules rules;
+  rules.TradeList = std::make_shared<TTradeList>(TTradeList{{5000, -2500}, 2});
+  rules.Block = 2;
+  for (const TRiskBase base : {TRiskBase::rbBalance, TRiskBase::rbDeposit}) {
+    TPercentRisk risk = Risk(1.3, base, 10);
+    risk.Unit = 2500;
+    rules.PercentRisk = risk;
+    TRecords records(false);
+    static_cast<void>(SimulateWith(params, TSizingMode::smNone, rules, &records));
+    for (const TRunRecord& record : records.Records()) EXPECT_EQ(record.EndingBalance, 1012.5);
+  }
+}
+
 TEST(Engine, PercentSizingThatCannotBePlayedIsRefusedBeforeAnyRun) {
   struct Case {
     double percent;

@@ -72,6 +72,9 @@ namespace {
 //   none of them at Switch or above. Where every lane in its first lots is
 //   below that bound and all lanes are in one kind of lots, the block is
 //   played in those lots alone.
+// - One lot. Runs of one lot a trade, played in the lanes only with their
+//   records, add the amount a to B: the sum is the half-integer b + a + 1/2
+//   of magnitude below 2^46, exact, as fma(1, a, B) above.
 // - Drawdown share. Where the runs' records are kept, each lane also keeps
 //   the largest fl(fl(p − b) ÷ p) over its trades, as the general rules
 //   do: P − B = p − b and P − 1/2 = p are exact, and one division rounds
@@ -313,18 +316,41 @@ __attribute__((target("avx2,fma"), always_inline)) inline void KeepShares(const 
   for (; r < kRegisters; ++r) KeepShare(lane[r].Peak, drop[r], half, share + 4 * r);
 }
 
+// One trade of four lanes of one lot each: the outcome's bit at the sign
+// picks the amount, added to the balance. Written out as the trades above.
+__attribute__((target("avx2,fma"), always_inline)) inline void OneLotTrade(TLaneRegister& lane, const TSameConstants& c,
+                                                                            __m256i outcome, __m256d& count) {
+  __m256d amount;
+  asm("vmovapd %[loss], %[amount]\n\t"
+      "vblendvpd %[outcome], %[win], %[amount], %[amount]\n\t"
+      "vaddpd %[amount], %[balance], %[balance]\n\t"
+      "vmaxpd %[balance], %[peak], %[peak]\n\t"
+      "vsubpd %[balance], %[peak], %[count]\n\t"
+      "vmaxpd %[count], %[drop], %[drop]"
+      : [balance] "+x"(lane.Balance), [peak] "+x"(lane.Peak), [drop] "+x"(lane.Drop), [count] "=&x"(count),
+        [amount] "=&x"(amount)
+      : [outcome] "x"(outcome), [loss] "m"(c.Loss), [win] "m"(c.Win));
+}
+
+// The lots of a block: each lane's by its peak (the first or the switched
+// ones), the same for every lane, the same and never below one lot (see the
+// lot count at the top), or one lot a trade.
+enum class TBlockLots { kByPeak, kSame, kSameAtLeastOne, kOne };
+
 __attribute__((target("avx2,fma"), always_inline)) inline __m256i OutcomesOf(const TLanes& lanes, std::size_t chunk,
                                                                              std::size_t r) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes.Outcomes[chunk][4 * r]));
 }
 
 // Plays `count` trades (up to kBlockTrades) of the first kRegisters × 4
-// lanes: with kSameLots every lane trades `same` and none can switch, else
-// each trades the lots its peak gives; each lane keeps its drawdown share
-// unless kShares is kNone. Returns the lanes the block may have ruined.
-template <std::size_t kRegisters, bool kSameLots, bool kAtLeastOneLot, TShares kShares>
+// lanes: unless kLots is kByPeak every lane trades `same` and none can
+// switch, else each trades the lots its peak gives; each lane keeps its
+// drawdown share unless kShares is kNone. Returns the lanes the block may
+// have ruined.
+template <std::size_t kRegisters, TBlockLots kLots, TShares kShares>
 __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlockRules& rules, const TLaneLots& same,
                                                         int count) {
+  constexpr bool kSameLots = kLots != TBlockLots::kByPeak;
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d half = _mm256_set1_pd(0.5);
   const double halfValue = 0.5;
@@ -359,10 +385,12 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
 #pragma GCC unroll 4
         for (std::size_t r = 0; r < kRegisters; ++r) {
           const __m256i shifted = _mm256_slli_epi64(OutcomesOf(lanes, chunk, r), 63 - j);
-          if constexpr (kSameLots) {
-            Trade<kAtLeastOneLot>(lane[r], sameLots, shifted, drop[r]);
-          } else {
+          if constexpr (kLots == TBlockLots::kByPeak) {
             Trade(lane[r], phases, shifted, switchedLots[r], drop[r]);
+          } else if constexpr (kLots == TBlockLots::kOne) {
+            OneLotTrade(lane[r], sameLots, shifted, drop[r]);
+          } else {
+            Trade<kLots == TBlockLots::kSameAtLeastOne>(lane[r], sameLots, shifted, drop[r]);
           }
         }
         if constexpr (kShares != TShares::kNone) {
@@ -378,10 +406,12 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
 #pragma GCC unroll 4
         for (std::size_t r = 0; r < kRegisters; ++r) {
           const __m256i shifted = _mm256_slli_epi64(bits[r], 63);
-          if constexpr (kSameLots) {
-            Trade<kAtLeastOneLot>(lane[r], sameLots, shifted, drop[r]);
-          } else {
+          if constexpr (kLots == TBlockLots::kByPeak) {
             Trade(lane[r], phases, shifted, switchedLots[r], drop[r]);
+          } else if constexpr (kLots == TBlockLots::kOne) {
+            OneLotTrade(lane[r], sameLots, shifted, drop[r]);
+          } else {
+            Trade<kLots == TBlockLots::kSameAtLeastOne>(lane[r], sameLots, shifted, drop[r]);
           }
           bits[r] = _mm256_srli_epi64(bits[r], 1);
         }
@@ -412,42 +442,45 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
   return mayRuin;
 }
 
-template <bool kSameLots, bool kAtLeastOneLot, TShares kShares>
+template <TBlockLots kLots, TShares kShares>
 unsigned PlayBlockOf(std::size_t registers, TLanes& lanes, const TBlockRules& rules, const TLaneLots& same,
                      int count) {
   switch (registers) {
     case 1:
-      return PlayBlock<1, kSameLots, kAtLeastOneLot, kShares>(lanes, rules, same, count);
+      return PlayBlock<1, kLots, kShares>(lanes, rules, same, count);
     case 2:
-      return PlayBlock<2, kSameLots, kAtLeastOneLot, kShares>(lanes, rules, same, count);
+      return PlayBlock<2, kLots, kShares>(lanes, rules, same, count);
     case 3:
-      return PlayBlock<3, kSameLots, kAtLeastOneLot, kShares>(lanes, rules, same, count);
+      return PlayBlock<3, kLots, kShares>(lanes, rules, same, count);
     default:
       break;
   }
-  return PlayBlock<4, kSameLots, kAtLeastOneLot, kShares>(lanes, rules, same, count);
+  return PlayBlock<4, kLots, kShares>(lanes, rules, same, count);
 }
 
 // The block in the lots the lanes trade, keeping what kShares says.
 template <TShares kShares>
-unsigned PlayBlockIn(bool sameLots, bool atLeastOneLot, std::size_t registers, TLanes& lanes,
-                     const TBlockRules& rules, const TLaneLots& same, int count) {
-  if (!sameLots) return PlayBlockOf<false, false, kShares>(registers, lanes, rules, same, count);
-  if (atLeastOneLot) return PlayBlockOf<true, true, kShares>(registers, lanes, rules, same, count);
-  return PlayBlockOf<true, false, kShares>(registers, lanes, rules, same, count);
+unsigned PlayBlockIn(TBlockLots lots, std::size_t registers, TLanes& lanes, const TBlockRules& rules,
+                     const TLaneLots& same, int count) {
+  switch (lots) {
+    case TBlockLots::kByPeak: return PlayBlockOf<TBlockLots::kByPeak, kShares>(registers, lanes, rules, same, count);
+    case TBlockLots::kSame: return PlayBlockOf<TBlockLots::kSame, kShares>(registers, lanes, rules, same, count);
+    case TBlockLots::kSameAtLeastOne:
+      return PlayBlockOf<TBlockLots::kSameAtLeastOne, kShares>(registers, lanes, rules, same, count);
+    case TBlockLots::kOne: break;
+  }
+  return PlayBlockOf<TBlockLots::kOne, kShares>(registers, lanes, rules, same, count);
 }
 
-unsigned PlayBlockKeeping(TShares shares, bool sameLots, bool atLeastOneLot, std::size_t registers, TLanes& lanes,
+unsigned PlayBlockKeeping(TShares shares, TBlockLots lots, std::size_t registers, TLanes& lanes,
                           const TBlockRules& rules, const TLaneLots& same, int count) {
   switch (shares) {
-    case TShares::kNone:
-      return PlayBlockIn<TShares::kNone>(sameLots, atLeastOneLot, registers, lanes, rules, same, count);
+    case TShares::kNone: return PlayBlockIn<TShares::kNone>(lots, registers, lanes, rules, same, count);
     case TShares::kFourToADivision:
-      return PlayBlockIn<TShares::kFourToADivision>(sameLots, atLeastOneLot, registers, lanes, rules, same, count);
-    case TShares::kEightToADivision:
-      break;
+      return PlayBlockIn<TShares::kFourToADivision>(lots, registers, lanes, rules, same, count);
+    case TShares::kEightToADivision: break;
   }
-  return PlayBlockIn<TShares::kEightToADivision>(sameLots, atLeastOneLot, registers, lanes, rules, same, count);
+  return PlayBlockIn<TShares::kEightToADivision>(lots, registers, lanes, rules, same, count);
 }
 
 // The popcnt instruction comes with AVX2.
@@ -468,7 +501,8 @@ TRunLanes::TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParam
   wideDivisions_ = instructions == TInstructionSet::kAvx512;
   for (const TSizingMode mode : kSizingModes) {
     const std::size_t index = SizingIndex(mode);
-    fits_[index] = Fits(mode);
+    fits_[index] = Fits(mode, false);
+    oneLotFits_[index] = Fits(mode, true);
     if (fits_[index] && integerTrades_.Phases(mode).Switches) {
       for (int rises = 0; rises < kBlockTrades; ++rises) {
         reachSwitch_[index][static_cast<std::size_t>(rises)] = ReachSwitch(mode, rises);
@@ -477,9 +511,9 @@ TRunLanes::TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParam
   }
 }
 
-bool TRunLanes::Fits(TSizingMode mode) const {
-  if (!integerTrades_.Phases(mode).SideBySide || !LanesFollow(integerTrades_.Ruin())) return false;
+bool TRunLanes::Fits(TSizingMode mode, bool oneLot) const {
   const TModePhases& phases = integerTrades_.Phases(mode);
+  if (!(oneLot ? phases.OneLotSideBySide : phases.SideBySide) || !LanesFollow(integerTrades_.Ruin())) return false;
   const std::uint64_t largest = std::max(phases.Lots.MaxAmount, phases.SwitchedLots.MaxAmount);
   // Both below 2^31 × 2^9 and 2^31: no overflow.
   const double reach = std::fabs(static_cast<double>(params_.Deposit)) +
@@ -515,7 +549,8 @@ double TRunLanes::ReachSwitch(TSizingMode mode, int rises) const {
 bool TRunLanes::CanPlay(TSizingMode mode, TDrawdownTracking tracking) const {
   switch (tracking) {
     case TDrawdownTracking::kOff: break;
-    case TDrawdownTracking::kOn: return fits_[SizingIndex(mode)] && params_.Deposit > 0;
+    case TDrawdownTracking::kOn:
+      return (fits_[SizingIndex(mode)] || oneLotFits_[SizingIndex(mode)]) && params_.Deposit > 0;
   }
   return fits_[SizingIndex(mode)];
 }
@@ -608,8 +643,12 @@ void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup&
   const bool winsRise = phases.Lots.WinAmount > 0;
   const bool lossesRise = phases.Lots.LossAmount > 0;
   const std::array<double, kBlockTrades>& reach = reachSwitch_[index];
-  const TLaneLots firstLots = LaneLotsOf(phases.Lots);
-  const TLaneLots switchedLots = LaneLotsOf(switches ? phases.SwitchedLots : phases.Lots);
+  // One lot a trade has no switch (see One lot above).
+  const bool oneLot = phases.Lots.OneLot;
+  const TLaneLots firstLots =
+      oneLot ? TLaneLots{1.0, static_cast<double>(phases.Lots.WinAmount), static_cast<double>(phases.Lots.LossAmount)}
+             : LaneLotsOf(phases.Lots);
+  const TLaneLots switchedLots = switches ? LaneLotsOf(phases.SwitchedLots) : firstLots;
   const TBlockRules rules{static_cast<double>(std::max(params_.MaxLots, 1)),
                           static_cast<double>(params_.MaxDrawdown), static_cast<double>(params_.Switch), firstLots,
                           switchedLots};
@@ -620,7 +659,7 @@ void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup&
     const std::int64_t maxDrawdown = params_.MaxDrawdown;
     return maxDrawdown >= 0 && maxDrawdown <= 100 && (100 - maxDrawdown) * leastPeak >= 100 * lots.Division.Low;
   };
-  const bool firstAtLeastOneLot = holdsALot(phases.Lots, params_.Deposit);
+  const bool firstAtLeastOneLot = !oneLot && holdsALot(phases.Lots, params_.Deposit);
   const bool switchedAtLeastOneLot =
       switches ? holdsALot(phases.SwitchedLots, std::max(params_.Deposit, params_.Switch)) : firstAtLeastOneLot;
 
@@ -662,7 +701,11 @@ void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup&
     const std::size_t registers = (lanesPlayed + 3) / 4;
     const bool atLeastOneLot = firstLotsLanes != 0U ? firstAtLeastOneLot : switchedAtLeastOneLot;
     const std::array<double, kLanes> startShare = lanes.Share;
-    unsigned again = PlayBlockKeeping(shares, sameLots, atLeastOneLot, registers, lanes, rules, same, count) & live;
+    const TBlockLots blockLots = !sameLots     ? TBlockLots::kByPeak
+                                 : oneLot        ? TBlockLots::kOne
+                                 : atLeastOneLot ? TBlockLots::kSameAtLeastOne
+                                                 : TBlockLots::kSame;
+    unsigned again = PlayBlockKeeping(shares, blockLots, registers, lanes, rules, same, count) & live;
     while (again != 0) {
       const auto k = static_cast<std::size_t>(std::countr_zero(again));
       again &= again - 1U;

@@ -40,7 +40,9 @@ public:
   // can go side by side (TModePhases::SideBySide: the two outcomes, no goal,
   // lots in proportion to the balance by a positive divisor in every phase,
   // every trade in the proven range), the peak rule, and balances that stay
-  // within 2^45; with the drawdown tracked, a deposit above zero too.
+  // within 2^45; with the drawdown tracked, a deposit above zero too, and
+  // then runs of one lot a trade that can go side by side
+  // (TModePhases::OneLotSideBySide) as well.
   [[nodiscard]] bool CanPlay(TSizingMode mode, TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
 
   // Plays `runs` whole runs from the deposit side by side (4, 8, 12 or
@@ -57,12 +59,14 @@ public:
 private:
   template <typename TSource>
   void PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup& group, TDrawdownTracking tracking) const;
-  [[nodiscard]] bool Fits(TSizingMode mode) const;
+  [[nodiscard]] bool Fits(TSizingMode mode, bool oneLot) const;
   [[nodiscard]] double ReachSwitch(TSizingMode mode, int rises) const;
 
   const TIntegerTrades& integerTrades_;
   TSimulationParams params_;
   std::array<bool, kSizingModes.size()> fits_{};
+  // Runs of one lot a trade fit too; the lanes play them only with records.
+  std::array<bool, kSizingModes.size()> oneLotFits_{};
   // The drawdown shares are divided in the 512-bit registers.
   bool wideDivisions_ = false;
   // The draws of one run at once, from one lane's stream to the next.

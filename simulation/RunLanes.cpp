@@ -270,13 +270,13 @@ enum class TShares { kNone, kFourToADivision, kEightToADivision };
 // registers, which hold the lanes; the division is off the chain from one
 // trade to the next.
 __attribute__((target("avx2,fma"), always_inline)) inline void KeepShare(__m256d peak, __m256d drop, const __m256d& half,
-                                                                          double* share) {
+                                                                          __m256d& share) {
   __m256d ratio;
   asm("vsubpd %[half], %[peak], %[ratio]\n\t"
       "vdivpd %[ratio], %[drop], %[ratio]\n\t"
       "vmaxpd %[share], %[ratio], %[ratio]\n\t"
       "vmovapd %[ratio], %[share]"
-      : [ratio] "=&x"(ratio), [share] "+m"(*reinterpret_cast<__m256d*>(share))
+      : [ratio] "=&x"(ratio), [share] "+m"(share)
       : [peak] "x"(peak), [drop] "x"(drop), [half] "m"(half));
 }
 
@@ -289,7 +289,7 @@ struct alignas(64) TEightShares {
 
 __attribute__((target("avx2,fma"), always_inline)) inline void KeepEightShares(__m256d peakLow, __m256d peakHigh,
                                                                                 __m256d dropLow, __m256d dropHigh,
-                                                                                const double& half, double* share) {
+                                                                                const double& half, TEightShares& share) {
   __m256d ratio;
   __m256d drops;
   asm("vinsertf64x4 $1, %[peakHigh], %g[peakLow], %g[ratio]\n\t"
@@ -298,7 +298,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline void KeepEightShares(_
       "vdivpd %g[ratio], %g[drops], %g[ratio]\n\t"
       "vmaxpd %[share], %g[ratio], %g[ratio]\n\t"
       "vmovapd %g[ratio], %[share]"
-      : [ratio] "=&x"(ratio), [drops] "=&x"(drops), [share] "+m"(*reinterpret_cast<TEightShares*>(share))
+      : [ratio] "=&x"(ratio), [drops] "=&x"(drops), [share] "+m"(share)
       : [peakLow] "x"(peakLow), [peakHigh] "x"(peakHigh), [dropLow] "x"(dropLow), [dropHigh] "x"(dropHigh),
         [half] "m"(half));
 }
@@ -310,10 +310,11 @@ __attribute__((target("avx2,fma"), always_inline)) inline void KeepShares(const 
   std::size_t r = 0;
   if constexpr (kShares == TShares::kEightToADivision) {
     for (; r + 2 <= kRegisters; r += 2) {
-      KeepEightShares(lane[r].Peak, lane[r + 1].Peak, drop[r], drop[r + 1], halfValue, share + 4 * r);
+      KeepEightShares(lane[r].Peak, lane[r + 1].Peak, drop[r], drop[r + 1], halfValue,
+                      *reinterpret_cast<TEightShares*>(share + 4 * r));
     }
   }
-  for (; r < kRegisters; ++r) KeepShare(lane[r].Peak, drop[r], half, share + 4 * r);
+  for (; r < kRegisters; ++r) KeepShare(lane[r].Peak, drop[r], half, *reinterpret_cast<__m256d*>(share + 4 * r));
 }
 
 // One trade of four lanes of one lot each: the outcome's bit at the sign

@@ -180,6 +180,7 @@ TIntegerTrades::TIntegerTrades(const TSimulationParams& params, const TRunRules&
     const bool pairsAllowed = list == nullptr && !followsGoal_ && rulesExact_;
     phases.SideBySide = pairsAllowed && (rule.Switches ? PairsFit({&phases.Lots, &phases.SwitchedLots})
                                                        : PairsFit({&phases.Lots}));
+    phases.OneLotSideBySide = pairsAllowed && !rule.Switches && phases.Lots.OneLot && RunsInRange({&phases.Lots});
     phases.Pairs = phases.SideBySide && trades_ <= kMaxPairedTrades;
     phases.InTurn = list == nullptr && rulesExact_ && trades_ <= kMaxInTurnTrades &&
                     (rule.Switches ? RunsInRange({&phases.Lots, &phases.SwitchedLots}) : RunsInRange({&phases.Lots}));

@@ -71,6 +71,10 @@ struct TModePhases {
   // divisor of 2 or more in every phase, and every run in the proven range
   // from the deposit to its last trade.
   bool SideBySide = false;
+  // Whether whole runs of one lot a trade, of any length, can be played
+  // side by side likewise: the two outcomes with no goal followed, no
+  // switch, and every run in the proven range.
+  bool OneLotSideBySide = false;
   // Whether PlayPair can play whole runs of this mode.
   bool Pairs = false;
   // Whether PlayInTurn can play whole runs of this mode.

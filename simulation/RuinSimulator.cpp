@@ -225,7 +225,8 @@ void GroupOfPair(const TRunPair& pair, std::int32_t trades, TRunGroup& group) {
 // How many runs to play ahead in lanes. Runs after the first one ruined in
 // a group are played for nothing, so the group shrinks as ruins grow common,
 // down to none where one run in five or more is ruined. `ruinShare` follows
-// the share of recent runs that were ruined.
+// the share of recent runs that were ruined; `runsLeft` counts those that may
+// be played ahead.
 int LaneRuns(double ruinShare, std::int32_t runsLeft) {
   const int runs = ruinShare < 0.05 ? 16 : ruinShare < 0.1 ? 8 : ruinShare < 0.2 ? 4 : 0;
   // Whole registers of four, no more than are left to play.
@@ -336,12 +337,12 @@ TSimulationResult SimulateTwoOutcomes(const TSimulationParams& params, const TRu
              !WantsBalances<kRecord>(observer, run + runs)) {
         ++runs;
       }
-      const int laneRuns = kRecord || !lanes.CanPlay(mode) ? 0 : LaneRuns(ruinShare, params.NumRuns - run);
+      const int laneRuns = lanes.CanPlay(mode, kTracking<kRecord>) ? LaneRuns(ruinShare, runs) : 0;
       ahead.Mode = mode;
       ahead.Next = 0;
       ahead.Group.Count = 0;
       if (laneRuns > 0) {
-        lanes.Play(mode, outcomes, laneRuns, ahead.Group);
+        lanes.Play(mode, outcomes, laneRuns, ahead.Group, kTracking<kRecord>);
       } else if (runs >= 2 && integerTrades.CanPlayPairs(mode) && PairsPay(ruinShare)) {
         const TRunPair pair = integerTrades.PlayPair(mode, outcomes.Ready(2 * params.NumTrades), kTracking<kRecord>);
         GroupOfPair(pair, params.NumTrades, ahead.Group);

@@ -72,6 +72,18 @@ namespace {
 //   none of them at Switch or above. Where every lane in its first lots is
 //   below that bound and all lanes are in one kind of lots, the block is
 //   played in those lots alone.
+// - One lot. Runs of one lot a trade, played in the lanes only with their
+//   records, add the amount a to B: the sum is the half-integer b + a + 1/2
+//   of magnitude below 2^46, exact, as fma(1, a, B) above.
+// - Drawdown share. Where the runs' records are kept, each lane also keeps
+//   the largest fl(fl(p − b) ÷ p) over its trades, as the general rules
+//   do: P − B = p − b and P − 1/2 = p are exact, and one division rounds
+//   their quotient once, as the general rules' does. It is kept only where
+//   the deposit is above zero, so that every peak is (peaks only rise),
+//   every quotient is a number of either sign but no NaN, and the largest
+//   is the same in any order. A lane's trades after its first ruin in a
+//   block count for nothing here too: the block is played again by the
+//   integer trades from the share it started with.
 constexpr double kTwoPow45 = 35184372088832.0;
 
 // Whether the lanes' ruin test above is the rule's: it measures the drop
@@ -87,7 +99,9 @@ constexpr bool LanesFollow(TRuinRule rule) {
 // Whether the lanes play under these instructions. With AVX-512 they keep
 // their AVX2 loop: the chain of arithmetic from one trade of a run to the
 // next, not the number of instructions, bounds sixteen runs in four
-// registers, and wider ones would pay only with more runs to a group.
+// registers, and wider ones would pay only with more runs to a group. Only
+// the drawdown shares, whose divisions the divider's throughput bounds, are
+// divided eight at a time there.
 constexpr bool LanesRunOn(TInstructionSet instructions) {
   switch (instructions) {
     case TInstructionSet::kSse2:
@@ -128,10 +142,12 @@ TLaneLots LaneLotsOf(const TLotPhase& phase) {
 // Outcomes[c][k] holds those of lane k from trade kChunk × c of the block
 // on, the first at bit 0. FirstLots is −1 for a lane still in its first lots
 // of a mode that switches, +1 otherwise (the sign is the mask).
-struct alignas(32) TLanes {
+struct alignas(64) TLanes {
   std::array<double, kLanes> Balance{};
   std::array<double, kLanes> Peak{};
   std::array<double, kLanes> FirstLots{};
+  // The largest drawdown share so far, where it is kept.
+  std::array<double, kLanes> Share{};
   std::array<std::array<std::uint64_t, kLanes>, kChunks> Outcomes{};
 };
 
@@ -175,12 +191,12 @@ struct alignas(32) TPhaseConstants {
 // One trade of four lanes, each in the lots its peak gives: the switched
 // lots from the switch balance on. `outcome` holds the outcomes' bits at the
 // sign and is used up; `switchedLots` is left with where the lanes traded
-// the switched lots. Written out, since the compiler otherwise keeps the
+// the switched lots, `count` with the trade's drop below the peak. Written out, since the compiler otherwise keeps the
 // constants in registers and moves the lanes' peaks to memory and back, on
 // the chain from one trade to the next.
 __attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegister& lane, const TPhaseConstants& c,
-                                                                      __m256i outcome, __m256d& switchedLots) {
-  __m256d count;
+                                                                      __m256i outcome, __m256d& switchedLots,
+                                                                      __m256d& count) {
   __m256d amount;
   asm("vmovapd %[firstLoss], %[amount]\n\t"
       "vblendvpd %[outcome], %[firstWin], %[amount], %[amount]\n\t"
@@ -210,8 +226,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegist
 // lot count is not raised to one (see the lot count at the top).
 template <bool kAtLeastOneLot>
 __attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegister& lane, const TSameConstants& c,
-                                                                      __m256i outcome) {
-  __m256d count;
+                                                                      __m256i outcome, __m256d& count) {
   __m256d amount;
   if constexpr (kAtLeastOneLot) {
     asm("vmovapd %[loss], %[amount]\n\t"
@@ -245,19 +260,101 @@ __attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegist
   }
 }
 
+// What the lanes keep of the drawdown: nothing, or each lane's share,
+// four lanes to a division (AVX2) or eight (AVX-512, whose division of
+// eight doubles takes as long as one of four).
+enum class TShares { kNone, kFourToADivision, kEightToADivision };
+
+// The larger of four lanes' drawdown shares so far, kept in memory, and
+// fl(drop ÷ (P − 1/2)) of their last trade. The shares stay out of the
+// registers, which hold the lanes; the division is off the chain from one
+// trade to the next.
+__attribute__((target("avx2,fma"), always_inline)) inline void KeepShare(__m256d peak, __m256d drop, const __m256d& half,
+                                                                          __m256d& share) {
+  __m256d ratio;
+  asm("vsubpd %[half], %[peak], %[ratio]\n\t"
+      "vdivpd %[ratio], %[drop], %[ratio]\n\t"
+      "vmaxpd %[share], %[ratio], %[ratio]\n\t"
+      "vmovapd %[ratio], %[share]"
+      : [ratio] "=&x"(ratio), [share] "+m"(share)
+      : [peak] "x"(peak), [drop] "x"(drop), [half] "m"(half));
+}
+
+// The same for two registers of four lanes at once in the 512-bit
+// registers, written out since the function around it is AVX2 code: only
+// AVX-512 machines take it.
+struct alignas(64) TEightShares {
+  double Share[8];
+};
+
+__attribute__((target("avx2,fma"), always_inline)) inline void KeepEightShares(__m256d peakLow, __m256d peakHigh,
+                                                                                __m256d dropLow, __m256d dropHigh,
+                                                                                const double& half, TEightShares& share) {
+  __m256d ratio;
+  __m256d drops;
+  asm("vinsertf64x4 $1, %[peakHigh], %g[peakLow], %g[ratio]\n\t"
+      "vsubpd %[half]%{1to8%}, %g[ratio], %g[ratio]\n\t"
+      "vinsertf64x4 $1, %[dropHigh], %g[dropLow], %g[drops]\n\t"
+      "vdivpd %g[ratio], %g[drops], %g[ratio]\n\t"
+      "vmaxpd %[share], %g[ratio], %g[ratio]\n\t"
+      "vmovapd %g[ratio], %[share]"
+      : [ratio] "=&x"(ratio), [drops] "=&x"(drops), [share] "+m"(share)
+      : [peakLow] "x"(peakLow), [peakHigh] "x"(peakHigh), [dropLow] "x"(dropLow), [dropHigh] "x"(dropHigh),
+        [half] "m"(half));
+}
+
+template <TShares kShares, std::size_t kRegisters>
+__attribute__((target("avx2,fma"), always_inline)) inline void KeepShares(const TLaneRegister* lane,
+                                                                           const __m256d* drop, const __m256d& half,
+                                                                           const double& halfValue, double* share) {
+  std::size_t r = 0;
+  if constexpr (kShares == TShares::kEightToADivision) {
+    for (; r + 2 <= kRegisters; r += 2) {
+      KeepEightShares(lane[r].Peak, lane[r + 1].Peak, drop[r], drop[r + 1], halfValue,
+                      *reinterpret_cast<TEightShares*>(share + 4 * r));
+    }
+  }
+  for (; r < kRegisters; ++r) KeepShare(lane[r].Peak, drop[r], half, *reinterpret_cast<__m256d*>(share + 4 * r));
+}
+
+// One trade of four lanes of one lot each: the outcome's bit at the sign
+// picks the amount, added to the balance. Written out as the trades above.
+__attribute__((target("avx2,fma"), always_inline)) inline void OneLotTrade(TLaneRegister& lane, const TSameConstants& c,
+                                                                            __m256i outcome, __m256d& count) {
+  __m256d amount;
+  asm("vmovapd %[loss], %[amount]\n\t"
+      "vblendvpd %[outcome], %[win], %[amount], %[amount]\n\t"
+      "vaddpd %[amount], %[balance], %[balance]\n\t"
+      "vmaxpd %[balance], %[peak], %[peak]\n\t"
+      "vsubpd %[balance], %[peak], %[count]\n\t"
+      "vmaxpd %[count], %[drop], %[drop]"
+      : [balance] "+x"(lane.Balance), [peak] "+x"(lane.Peak), [drop] "+x"(lane.Drop), [count] "=&x"(count),
+        [amount] "=&x"(amount)
+      : [outcome] "x"(outcome), [loss] "m"(c.Loss), [win] "m"(c.Win));
+}
+
+// The lots of a block: each lane's by its peak (the first or the switched
+// ones), the same for every lane, the same and never below one lot (see the
+// lot count at the top), or one lot a trade.
+enum class TBlockLots { kByPeak, kSame, kSameAtLeastOne, kOne };
+
 __attribute__((target("avx2,fma"), always_inline)) inline __m256i OutcomesOf(const TLanes& lanes, std::size_t chunk,
                                                                              std::size_t r) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes.Outcomes[chunk][4 * r]));
 }
 
 // Plays `count` trades (up to kBlockTrades) of the first kRegisters × 4
-// lanes: with kSameLots every lane trades `same` and none can switch, else
-// each trades the lots its peak gives. Returns the lanes the block may have
-// ruined.
-template <std::size_t kRegisters, bool kSameLots, bool kAtLeastOneLot = false>
+// lanes: unless kLots is kByPeak every lane trades `same` and none can
+// switch, else each trades the lots its peak gives; each lane keeps its
+// drawdown share unless kShares is kNone. Returns the lanes the block may
+// have ruined.
+template <std::size_t kRegisters, TBlockLots kLots, TShares kShares>
 __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlockRules& rules, const TLaneLots& same,
                                                         int count) {
+  constexpr bool kSameLots = kLots != TBlockLots::kByPeak;
   const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d half = _mm256_set1_pd(0.5);
+  const double halfValue = 0.5;
   const __m256d lotBound = _mm256_set1_pd(rules.LotBound);
   const __m256d switchAt = _mm256_set1_pd(rules.SwitchAt);
   const TSameConstants sameLots{_mm256_set1_pd(same.Inverse), _mm256_set1_pd(same.Loss), _mm256_set1_pd(same.Win), one,
@@ -285,14 +382,20 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
     if (trades == kChunk) {
 #pragma GCC unroll 8
       for (int j = 0; j < kChunk; ++j) {
+        __m256d drop[kRegisters];
 #pragma GCC unroll 4
         for (std::size_t r = 0; r < kRegisters; ++r) {
           const __m256i shifted = _mm256_slli_epi64(OutcomesOf(lanes, chunk, r), 63 - j);
-          if constexpr (kSameLots) {
-            Trade<kAtLeastOneLot>(lane[r], sameLots, shifted);
+          if constexpr (kLots == TBlockLots::kByPeak) {
+            Trade(lane[r], phases, shifted, switchedLots[r], drop[r]);
+          } else if constexpr (kLots == TBlockLots::kOne) {
+            OneLotTrade(lane[r], sameLots, shifted, drop[r]);
           } else {
-            Trade(lane[r], phases, shifted, switchedLots[r]);
+            Trade<kLots == TBlockLots::kSameAtLeastOne>(lane[r], sameLots, shifted, drop[r]);
           }
+        }
+        if constexpr (kShares != TShares::kNone) {
+          KeepShares<kShares, kRegisters>(lane, drop, half, halfValue, lanes.Share.data());
         }
       }
     } else {
@@ -300,15 +403,21 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
       __m256i bits[kRegisters];
       for (std::size_t r = 0; r < kRegisters; ++r) bits[r] = OutcomesOf(lanes, chunk, r);
       for (int j = 0; j < trades; ++j) {
+        __m256d drop[kRegisters];
 #pragma GCC unroll 4
         for (std::size_t r = 0; r < kRegisters; ++r) {
           const __m256i shifted = _mm256_slli_epi64(bits[r], 63);
-          if constexpr (kSameLots) {
-            Trade<kAtLeastOneLot>(lane[r], sameLots, shifted);
+          if constexpr (kLots == TBlockLots::kByPeak) {
+            Trade(lane[r], phases, shifted, switchedLots[r], drop[r]);
+          } else if constexpr (kLots == TBlockLots::kOne) {
+            OneLotTrade(lane[r], sameLots, shifted, drop[r]);
           } else {
-            Trade(lane[r], phases, shifted, switchedLots[r]);
+            Trade<kLots == TBlockLots::kSameAtLeastOne>(lane[r], sameLots, shifted, drop[r]);
           }
           bits[r] = _mm256_srli_epi64(bits[r], 1);
+        }
+        if constexpr (kShares != TShares::kNone) {
+          KeepShares<kShares, kRegisters>(lane, drop, half, halfValue, lanes.Share.data());
         }
       }
     }
@@ -316,7 +425,6 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
 
   const __m256d maxDrawdown = _mm256_set1_pd(rules.MaxDrawdown);
   const __m256d minusHundred = _mm256_set1_pd(-100.0);
-  const __m256d half = _mm256_set1_pd(0.5);
   const bool atFirstPeak = rules.MaxDrawdown >= 0.0;
   unsigned mayRuin = 0;
   for (std::size_t r = 0; r < kRegisters; ++r) {
@@ -335,20 +443,45 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
   return mayRuin;
 }
 
-template <bool kSameLots, bool kAtLeastOneLot = false>
+template <TBlockLots kLots, TShares kShares>
 unsigned PlayBlockOf(std::size_t registers, TLanes& lanes, const TBlockRules& rules, const TLaneLots& same,
                      int count) {
   switch (registers) {
     case 1:
-      return PlayBlock<1, kSameLots, kAtLeastOneLot>(lanes, rules, same, count);
+      return PlayBlock<1, kLots, kShares>(lanes, rules, same, count);
     case 2:
-      return PlayBlock<2, kSameLots, kAtLeastOneLot>(lanes, rules, same, count);
+      return PlayBlock<2, kLots, kShares>(lanes, rules, same, count);
     case 3:
-      return PlayBlock<3, kSameLots, kAtLeastOneLot>(lanes, rules, same, count);
+      return PlayBlock<3, kLots, kShares>(lanes, rules, same, count);
     default:
       break;
   }
-  return PlayBlock<4, kSameLots, kAtLeastOneLot>(lanes, rules, same, count);
+  return PlayBlock<4, kLots, kShares>(lanes, rules, same, count);
+}
+
+// The block in the lots the lanes trade, keeping what kShares says.
+template <TShares kShares>
+unsigned PlayBlockIn(TBlockLots lots, std::size_t registers, TLanes& lanes, const TBlockRules& rules,
+                     const TLaneLots& same, int count) {
+  switch (lots) {
+    case TBlockLots::kByPeak: return PlayBlockOf<TBlockLots::kByPeak, kShares>(registers, lanes, rules, same, count);
+    case TBlockLots::kSame: return PlayBlockOf<TBlockLots::kSame, kShares>(registers, lanes, rules, same, count);
+    case TBlockLots::kSameAtLeastOne:
+      return PlayBlockOf<TBlockLots::kSameAtLeastOne, kShares>(registers, lanes, rules, same, count);
+    case TBlockLots::kOne: break;
+  }
+  return PlayBlockOf<TBlockLots::kOne, kShares>(registers, lanes, rules, same, count);
+}
+
+unsigned PlayBlockKeeping(TShares shares, TBlockLots lots, std::size_t registers, TLanes& lanes,
+                          const TBlockRules& rules, const TLaneLots& same, int count) {
+  switch (shares) {
+    case TShares::kNone: return PlayBlockIn<TShares::kNone>(lots, registers, lanes, rules, same, count);
+    case TShares::kFourToADivision:
+      return PlayBlockIn<TShares::kFourToADivision>(lots, registers, lanes, rules, same, count);
+    case TShares::kEightToADivision: break;
+  }
+  return PlayBlockIn<TShares::kEightToADivision>(lots, registers, lanes, rules, same, count);
 }
 
 // The popcnt instruction comes with AVX2.
@@ -366,9 +499,11 @@ TRunLanes::TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParam
       params_(params),
       runJump_(TradeRandomJump(static_cast<std::uint64_t>(std::max(params.NumTrades, 0)))) {
   if (!LanesRunOn(instructions) || !QUORVAN_USE_AVX2) return;
+  wideDivisions_ = instructions == TInstructionSet::kAvx512;
   for (const TSizingMode mode : kSizingModes) {
     const std::size_t index = SizingIndex(mode);
-    fits_[index] = Fits(mode);
+    fits_[index] = Fits(mode, false);
+    oneLotFits_[index] = Fits(mode, true);
     if (fits_[index] && integerTrades_.Phases(mode).Switches) {
       for (int rises = 0; rises < kBlockTrades; ++rises) {
         reachSwitch_[index][static_cast<std::size_t>(rises)] = ReachSwitch(mode, rises);
@@ -377,9 +512,9 @@ TRunLanes::TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParam
   }
 }
 
-bool TRunLanes::Fits(TSizingMode mode) const {
-  if (!integerTrades_.Phases(mode).SideBySide || !LanesFollow(integerTrades_.Ruin())) return false;
+bool TRunLanes::Fits(TSizingMode mode, bool oneLot) const {
   const TModePhases& phases = integerTrades_.Phases(mode);
+  if (!(oneLot ? phases.OneLotSideBySide : phases.SideBySide) || !LanesFollow(integerTrades_.Ruin())) return false;
   const std::uint64_t largest = std::max(phases.Lots.MaxAmount, phases.SwitchedLots.MaxAmount);
   // Both below 2^31 × 2^9 and 2^31: no overflow.
   const double reach = std::fabs(static_cast<double>(params_.Deposit)) +
@@ -412,7 +547,14 @@ double TRunLanes::ReachSwitch(TSizingMode mode, int rises) const {
   return static_cast<double>(high);
 }
 
-bool TRunLanes::CanPlay(TSizingMode mode) const { return fits_[SizingIndex(mode)]; }
+bool TRunLanes::CanPlay(TSizingMode mode, TDrawdownTracking tracking) const {
+  switch (tracking) {
+    case TDrawdownTracking::kOff: break;
+    case TDrawdownTracking::kOn:
+      return (fits_[SizingIndex(mode)] || oneLotFits_[SizingIndex(mode)]) && params_.Deposit > 0;
+  }
+  return fits_[SizingIndex(mode)];
+}
 
 namespace {
 
@@ -472,23 +614,29 @@ private:
 
 }  // namespace
 
-void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& group) const {
+void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& group,
+                     TDrawdownTracking tracking) const {
   TBlockSource source{wins, params_.NumTrades};
-  PlayFrom(mode, source, runs, group);
+  PlayFrom(mode, source, runs, group, tracking);
 }
 
-void TRunLanes::Play(TSizingMode mode, TTradeOutcomes& outcomes, int runs, TRunGroup& group) const {
+void TRunLanes::Play(TSizingMode mode, TTradeOutcomes& outcomes, int runs, TRunGroup& group,
+                     TDrawdownTracking tracking) const {
   if (params_.NumTrades <= kBlockRunTrades) {
-    Play(mode, outcomes.Ready(runs * params_.NumTrades), runs, group);
+    Play(mode, outcomes.Ready(runs * params_.NumTrades), runs, group, tracking);
     return;
   }
   TStreamSource source(outcomes, params_.NumTrades, runJump_, runs);
-  PlayFrom(mode, source, runs, group);
+  PlayFrom(mode, source, runs, group, tracking);
 }
 
 template <typename TSource>
-void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup& group) const {
+void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup& group,
+                         TDrawdownTracking tracking) const {
 #if QUORVAN_USE_AVX2
+  const TShares shares = tracking == TDrawdownTracking::kOff ? TShares::kNone
+                         : wideDivisions_                     ? TShares::kEightToADivision
+                                                              : TShares::kFourToADivision;
   const std::size_t index = SizingIndex(mode);
   const std::int32_t trades = params_.NumTrades;
   const TModePhases& phases = integerTrades_.Phases(mode);
@@ -496,8 +644,12 @@ void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup&
   const bool winsRise = phases.Lots.WinAmount > 0;
   const bool lossesRise = phases.Lots.LossAmount > 0;
   const std::array<double, kBlockTrades>& reach = reachSwitch_[index];
-  const TLaneLots firstLots = LaneLotsOf(phases.Lots);
-  const TLaneLots switchedLots = LaneLotsOf(switches ? phases.SwitchedLots : phases.Lots);
+  // One lot a trade has no switch (see One lot above).
+  const bool oneLot = phases.Lots.OneLot;
+  const TLaneLots firstLots =
+      oneLot ? TLaneLots{1.0, static_cast<double>(phases.Lots.WinAmount), static_cast<double>(phases.Lots.LossAmount)}
+             : LaneLotsOf(phases.Lots);
+  const TLaneLots switchedLots = switches ? LaneLotsOf(phases.SwitchedLots) : firstLots;
   const TBlockRules rules{static_cast<double>(std::max(params_.MaxLots, 1)),
                           static_cast<double>(params_.MaxDrawdown), static_cast<double>(params_.Switch), firstLots,
                           switchedLots};
@@ -508,7 +660,7 @@ void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup&
     const std::int64_t maxDrawdown = params_.MaxDrawdown;
     return maxDrawdown >= 0 && maxDrawdown <= 100 && (100 - maxDrawdown) * leastPeak >= 100 * lots.Division.Low;
   };
-  const bool firstAtLeastOneLot = holdsALot(phases.Lots, params_.Deposit);
+  const bool firstAtLeastOneLot = !oneLot && holdsALot(phases.Lots, params_.Deposit);
   const bool switchedAtLeastOneLot =
       switches ? holdsALot(phases.SwitchedLots, std::max(params_.Deposit, params_.Switch)) : firstAtLeastOneLot;
 
@@ -549,24 +701,28 @@ void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup&
     const TLaneLots& same = firstLotsLanes != 0U ? firstLots : switchedLots;
     const std::size_t registers = (lanesPlayed + 3) / 4;
     const bool atLeastOneLot = firstLotsLanes != 0U ? firstAtLeastOneLot : switchedAtLeastOneLot;
-    unsigned again = (!sameLots      ? PlayBlockOf<false>(registers, lanes, rules, same, count)
-                      : atLeastOneLot ? PlayBlockOf<true, true>(registers, lanes, rules, same, count)
-                                      : PlayBlockOf<true>(registers, lanes, rules, same, count)) &
-                     live;
+    const std::array<double, kLanes> startShare = lanes.Share;
+    const TBlockLots blockLots = !sameLots     ? TBlockLots::kByPeak
+                                 : oneLot        ? TBlockLots::kOne
+                                 : atLeastOneLot ? TBlockLots::kSameAtLeastOne
+                                                 : TBlockLots::kSame;
+    unsigned again = PlayBlockKeeping(shares, blockLots, registers, lanes, rules, same, count) & live;
     while (again != 0) {
       const auto k = static_cast<std::size_t>(std::countr_zero(again));
       again &= again - 1U;
       TRunState run{startBalance[k] - 0.5, startPeak[k] - 0.5, startFirstLots[k] < 0.0};
+      run.MaxDrawdown = startShare[k];
       const std::uint64_t window = source.Window(k, start);
       std::int32_t done = 0;
       while (done < count && !run.Ruined) {
         const std::uint64_t rest[2] = {window >> static_cast<unsigned>(done), 0};
-        const std::int32_t step = integerTrades_.Play(mode, run, TOutcomeBits(rest), count - done);
+        const std::int32_t step = integerTrades_.Play(mode, run, TOutcomeBits(rest), count - done, tracking);
         if (step == 0) break;  // not reached: the whole group is in the proven range
         done += step;
       }
       lanes.Balance[k] = run.Balance + 0.5;
       lanes.Peak[k] = run.Peak + 0.5;
+      lanes.Share[k] = run.MaxDrawdown;
       lanes.FirstLots[k] = switches && run.MiniLots ? -1.0 : 1.0;
       if (run.Ruined) {
         // The runs after this one started in the wrong place; its lane
@@ -585,6 +741,7 @@ void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup&
     const auto lane = static_cast<std::size_t>(k);
     TRunState& run = group.Runs[lane];
     run = TRunState{lanes.Balance[lane] - 0.5, lanes.Peak[lane] - 0.5, inFirstLots(lane) || !switches};
+    run.MaxDrawdown = lanes.Share[lane];
     run.Trades = trades;
   }
 #else
@@ -592,6 +749,7 @@ void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup&
   (void)mode;
   (void)source;
   (void)runs;
+  (void)tracking;
   group.Count = 0;
 #endif
 }

@@ -40,26 +40,35 @@ public:
   // can go side by side (TModePhases::SideBySide: the two outcomes, no goal,
   // lots in proportion to the balance by a positive divisor in every phase,
   // every trade in the proven range), the peak rule, and balances that stay
-  // within 2^45.
-  [[nodiscard]] bool CanPlay(TSizingMode mode) const;
+  // within 2^45; with the drawdown tracked, a deposit above zero too, and
+  // then runs of one lot a trade that can go side by side
+  // (TModePhases::OneLotSideBySide) as well.
+  [[nodiscard]] bool CanPlay(TSizingMode mode, TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
 
   // Plays `runs` whole runs from the deposit side by side (4, 8, 12 or
-  // kMaxRuns) into `group`: run k from trade k × NumTrades of `wins` on.
-  // Requires CanPlay(mode) and runs × NumTrades outcomes.
-  void Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& group) const;
+  // kMaxRuns) into `group`: run k from trade k × NumTrades of `wins` on,
+  // each run's largest drawdown kept with the tracking on. Requires
+  // CanPlay(mode, tracking) and runs × NumTrades outcomes.
+  void Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& group,
+            TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
   // The same from the next outcome of `outcomes` not taken on, none of them
   // taken; for runs of any length.
-  void Play(TSizingMode mode, TTradeOutcomes& outcomes, int runs, TRunGroup& group) const;
+  void Play(TSizingMode mode, TTradeOutcomes& outcomes, int runs, TRunGroup& group,
+            TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
 
 private:
   template <typename TSource>
-  void PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup& group) const;
-  [[nodiscard]] bool Fits(TSizingMode mode) const;
+  void PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup& group, TDrawdownTracking tracking) const;
+  [[nodiscard]] bool Fits(TSizingMode mode, bool oneLot) const;
   [[nodiscard]] double ReachSwitch(TSizingMode mode, int rises) const;
 
   const TIntegerTrades& integerTrades_;
   TSimulationParams params_;
   std::array<bool, kSizingModes.size()> fits_{};
+  // Runs of one lot a trade fit too; the lanes play them only with records.
+  std::array<bool, kSizingModes.size()> oneLotFits_{};
+  // The drawdown shares are divided in the 512-bit registers.
+  bool wideDivisions_ = false;
   // The draws of one run at once, from one lane's stream to the next.
   TAffineStep runJump_;
   // Where a run of a mode that switches may reach the switch within a block

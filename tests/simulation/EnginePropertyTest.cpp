@@ -394,23 +394,39 @@ private:
   std::mt19937_64 bits_;
 };
 
-TEST(EngineProperty, AgreesWithTheReferenceModelOnRandomStrategies) {
+// The longest tests of random strategies in shards, each a test of its own
+// that CTest runs beside the others: shard k checks the strategies whose
+// number leaves k when divided by kShards. Every shard draws every strategy
+// in the same order, so together they check those of one whole test.
+constexpr int kShards = 6;
+
+class EnginePropertyShard : public ::testing::TestWithParam<int> {
+protected:
+  [[nodiscard]] bool Checks(int strategy) const { return strategy % kShards == GetParam(); }
+};
+
+TEST_P(EnginePropertyShard, AgreesWithTheReferenceModelOnRandomStrategies) {
   TScenarioSource source(20261222);
   for (int i = 0; i < 3000; ++i) {
-    ExpectSameOutcome(source.Next());
-    if (HasFailure()) return;
-  }
-}
-
-TEST(EngineProperty, AgreesOnTradeListsRuinRulesAndGoals) {
-  TScenarioSource source(20260113);
-  for (int i = 0; i < 3000; ++i) {
-    TScenario s = source.Next();
-    s.Rules = source.NextRules(!source.OneIn(4));
+    const TScenario s = source.Next();
+    if (!Checks(i)) continue;
     ExpectSameOutcome(s);
     if (HasFailure()) return;
   }
 }
+
+TEST_P(EnginePropertyShard, AgreesOnTradeListsRuinRulesAndGoals) {
+  TScenarioSource source(20260113);
+  for (int i = 0; i < 3000; ++i) {
+    TScenario s = source.Next();
+    s.Rules = source.NextRules(!source.OneIn(4));
+    if (!Checks(i)) continue;
+    ExpectSameOutcome(s);
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, EnginePropertyShard, ::testing::Range(0, kShards));
 
 TEST(EngineProperty, AgreesOnChallengesAndDaysDrawnWhole) {
   // Every sizing mode and percent sizing, the three outcome sources, phases, both daily
@@ -548,20 +564,21 @@ TEST(EngineProperty, AgreesAtTheArithmeticEdges) {
   }
 }
 
-TEST(EngineProperty, AgreesAcrossTheBoundsOfTheIntegerTrades) {
-  // The engine plays trades in 64-bit integers only while balances stay
-  // within 2^53, MaxDrawdown × peak within 2^63 and the lot quotient within
-  // 31 bits, and by the general rules beyond. Each strategy here crosses one
-  // of those bounds in the middle of a run.
-  struct Edge {
-    TSizingMode mode;
-    std::int32_t deposit, profit, loss, wins, drawdown, perLot, sw, maxLots, trades, runs;
-    const char* what;
-  };
+// The engine plays trades in 64-bit integers only while balances stay
+// within 2^53, MaxDrawdown × peak within 2^63 and the lot quotient within
+// 31 bits, and by the general rules beyond. Each strategy here crosses one
+// of those bounds in the middle of a run.
+struct TIntegerBoundEdge {
+  TSizingMode mode;
+  std::int32_t deposit, profit, loss, wins, drawdown, perLot, sw, maxLots, trades, runs;
+  const char* what;
+};
+
+const std::vector<TIntegerBoundEdge>& IntegerBoundEdges() {
   const TSizingMode none = TSizingMode::smNone;
   const TSizingMode simple = TSizingMode::smSimple;
   const TSizingMode automatic = TSizingMode::smAutomatic;
-  const Edge edges[] = {
+  static const std::vector<TIntegerBoundEdge> edges = {
       {none, kMax, kMax, kMax, 100, 100, 1000, 0, 1, 4195000, 1, "every win climbs past 2^53"},
       {none, kMax, kMax, 1, 99, 100, 1000, 0, 1, 4260000, 1, "past 2^53 with losses, odd sums rounded"},
       {simple, kMax, 2047, 2047, 100, 100, 1 << 23, 0, (1 << 20) - 1, 4240000, 1, "proportional lots past 2^53"},
@@ -577,19 +594,28 @@ TEST(EngineProperty, AgreesAcrossTheBoundsOfTheIntegerTrades) {
       {automatic, 3000, 1000, 25, 60, 30, 1000, 10000, 100, 600, 20, "the switch reached within a stretch"},
       {automatic, 2047483648, 1000, 1000, 60, 30, 1, 2047483648, 1000, 600, 20, "the switch at the first trade"},
   };
-  for (const Edge& e : edges) {
-    // The long runs once, the others with two seeds.
-    for (const std::uint32_t seed : {3U, 1700000000U}) {
-      if (e.trades > 1000000 && seed != 3U) continue;
-      TScenario s;
-      s.Params = {e.deposit, e.profit, e.wins, e.drawdown, e.loss, e.trades, e.runs, e.perLot, e.sw, e.maxLots};
-      s.Modes = {e.mode};
-      s.Seed = seed;
-      SCOPED_TRACE(e.what);
-      ExpectSameOutcome(s);
-    }
+  return edges;
+}
+
+// Each strategy a test of its own, which CTest runs beside the others: some
+// play runs of millions of trades.
+class EngineIntegerBoundEdge : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(EngineIntegerBoundEdge, AgreesAcrossTheBoundsOfTheIntegerTrades) {
+  const TIntegerBoundEdge& e = IntegerBoundEdges()[GetParam()];
+  // The long runs once, the others with two seeds.
+  for (const std::uint32_t seed : {3U, 1700000000U}) {
+    if (e.trades > 1000000 && seed != 3U) continue;
+    TScenario s;
+    s.Params = {e.deposit, e.profit, e.wins, e.drawdown, e.loss, e.trades, e.runs, e.perLot, e.sw, e.maxLots};
+    s.Modes = {e.mode};
+    s.Seed = seed;
+    SCOPED_TRACE(e.what);
+    ExpectSameOutcome(s);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Edges, EngineIntegerBoundEdge, ::testing::Range<std::size_t>(0, IntegerBoundEdges().size()));
 
 TEST(EngineProperty, AgreesWhenTheNextRunIsPlayedAhead) {
   // Proportional runs are played two at a time, the second ahead of its
@@ -621,23 +647,24 @@ TEST(EngineProperty, AgreesWhenTheNextRunIsPlayedAhead) {
   }
 }
 
-TEST(EngineProperty, AgreesWhereStretchesOfTradesAreTakenAtOnce) {
-  // Eight trades are taken at once where they provably cannot ruin the run
-  // (nor, in proportional sizing, change the lot count or reach the switch).
-  // These strategies end such stretches exactly at the ruin limit, just
-  // before or after it, at lot boundaries, at the lot bounds, at the switch
-  // and near 2^53. Every one runs in each sizing mode it is meant for.
-  struct Edge {
-    std::vector<TSizingMode> modes;
-    std::int32_t deposit, profit, loss, wins, drawdown, perLot, sw, maxLots, trades, runs;
-    const char* what;
-  };
+// Eight trades are taken at once where they provably cannot ruin the run
+// (nor, in proportional sizing, change the lot count or reach the switch).
+// These strategies end such stretches exactly at the ruin limit, just
+// before or after it, at lot boundaries, at the lot bounds, at the switch
+// and near 2^53. Every one runs in each sizing mode it is meant for.
+struct TStretchEdge {
+  std::vector<TSizingMode> modes;
+  std::int32_t deposit, profit, loss, wins, drawdown, perLot, sw, maxLots, trades, runs;
+  const char* what;
+};
+
+const std::vector<TStretchEdge>& StretchEdges() {
   const TSizingMode none = TSizingMode::smNone;
   const TSizingMode simple = TSizingMode::smSimple;
   const TSizingMode automatic = TSizingMode::smAutomatic;
   const std::vector<TSizingMode> all = {none, simple, automatic};
   const std::vector<TSizingMode> proportional = {simple, automatic};
-  const Edge edges[] = {
+  static const std::vector<TStretchEdge> edges = {
       {{none}, 1000, 10, 10, 0, 80, 1000, kMax, 100, 200, 3, "every loss: the drop is the limit after 80 trades"},
       {{none}, 1000, 10, 10, 0, 80, 1000, kMax, 100, 80, 3, "the same as the run's last trade: not ruined"},
       {{none}, 1000, 10, 10, 0, 77, 1000, kMax, 100, 200, 3, "the limit inside a stretch of eight"},
@@ -673,20 +700,29 @@ TEST(EngineProperty, AgreesWhereStretchesOfTradesAreTakenAtOnce) {
       {proportional, 1 << 30, 2047, 2047, 50, 100, 1 << 20, 0, (1 << 20) - 1, 600, 4, "large lots, large balances"},
       {{simple}, kMax, 2047, 2047, 100, 100, 1 << 23, 0, (1 << 20) - 1, 4240000, 1, "proportional lots to 2^53"},
   };
-  for (const Edge& e : edges) {
-    for (const TSizingMode mode : e.modes) {
-      for (const std::uint32_t seed : {5U, 1700000000U}) {
-        if (e.trades > 1000000 && seed != 5U) continue;
-        TScenario s;
-        s.Params = {e.deposit, e.profit, e.wins, e.drawdown, e.loss, e.trades, e.runs, e.perLot, e.sw, e.maxLots};
-        s.Modes = {mode};
-        s.Seed = seed;
-        SCOPED_TRACE(e.what);
-        ExpectSameOutcome(s);
-      }
+  return edges;
+}
+
+// Each strategy a test of its own, which CTest runs beside the others: some
+// play runs of millions of trades.
+class EngineStretchEdge : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(EngineStretchEdge, AgreesWhereStretchesOfTradesAreTakenAtOnce) {
+  const TStretchEdge& e = StretchEdges()[GetParam()];
+  for (const TSizingMode mode : e.modes) {
+    for (const std::uint32_t seed : {5U, 1700000000U}) {
+      if (e.trades > 1000000 && seed != 5U) continue;
+      TScenario s;
+      s.Params = {e.deposit, e.profit, e.wins, e.drawdown, e.loss, e.trades, e.runs, e.perLot, e.sw, e.maxLots};
+      s.Modes = {mode};
+      s.Seed = seed;
+      SCOPED_TRACE(e.what);
+      ExpectSameOutcome(s);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Edges, EngineStretchEdge, ::testing::Range<std::size_t>(0, StretchEdges().size()));
 
 // A strategy of Simple or Automatic sizing built to ruin or switch at one
 // trade, and what it is meant to show.

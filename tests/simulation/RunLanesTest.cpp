@@ -178,6 +178,21 @@ TEST(RunLanes, TakeOnlyModesTheyCanPlayExactly) {
     EXPECT_TRUE(
         TRunLanes(integerTrades, TSimulationParams{}, TInstructionSet::kAvx512).CanPlay(TSizingMode::smSimple));
   }
+  // With the runs' records kept, runs of one lot go side by side too, and
+  // only from a deposit above zero, so that every peak is and its share of
+  // a drop is a number.
+  if (MachineHasAvx2()) {
+    const auto canKeepRecords = [](const TSimulationParams& params, TSizingMode mode) {
+      const TIntegerTrades trades(params);
+      return TRunLanes(trades, params, TInstructionSet::kAvx2).CanPlay(mode, TDrawdownTracking::kOn);
+    };
+    p = TSimulationParams();
+    EXPECT_TRUE(canKeepRecords(p, TSizingMode::smNone));
+    EXPECT_TRUE(canKeepRecords(p, TSizingMode::smAutomatic));
+    p.Deposit = 0;
+    EXPECT_FALSE(canKeepRecords(p, TSizingMode::smSimple)) << "a peak of zero";
+    EXPECT_FALSE(canKeepRecords(p, TSizingMode::smNone)) << "a peak of zero";
+  }
 }
 
 }  // namespace

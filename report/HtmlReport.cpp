@@ -378,7 +378,13 @@ std::string ChallengeFacts(const TPageNumbers& n, const TReportChallenge& c) {
   std::string target;
   for (std::size_t i = 0; i < c.Rules.Phases.size(); ++i) {
     if (i > 0) target += ", then ";
-    target += "+" + n.Integer(c.Rules.Phases[i].GoalPercent) + "% (" + n.Amount(c.GoalBalances[i]) + ")";
+    // Appended piece by piece: GCC 12's -O3 sees an overlapping copy in
+    // "+" + text where there is none.
+    target += '+';
+    target += n.Integer(c.Rules.Phases[i].GoalPercent);
+    target += "% (";
+    target += n.Amount(c.GoalBalances[i]);
+    target += ')';
     if (c.Rules.Phases[i].MaxDays) target += " within " + Counted(n, *c.Rules.Phases[i].MaxDays, "day", "days");
   }
   std::string html = Fact("Challenge", target, "challenge-target");

@@ -301,9 +301,9 @@ TEST(RunRiskBudget, JudgedByTheSampleIsThePlainScanOfEachRisksP95) {
     alone.Jobs = 1;
     const std::optional<double> p95 = SampleRiskOfRuin(RiskInputs(plan.Base, plan.Grid.Text(index)), alone);
     p95s.push_back(*p95);
-    return TGridProbe{TPointStatus::psDone, *p95 > plan.MaxRuinPercent    ? TRiskStanding::rsPast
-                                            : *p95 <= plan.MaxRuinPercent ? TRiskStanding::rsWithin
-                                                                          : TRiskStanding::rsStraddles};
+    // One figure: within at or below the limit, past above it.
+    return TGridProbe{TPointStatus::psDone,
+                      *p95 > plan.MaxRuinPercent ? TRiskStanding::rsPast : TRiskStanding::rsWithin};
   });
   ASSERT_EQ(expected.End, TBudgetEnd::beLimitPassed);
   ASSERT_TRUE(expected.Budget.has_value());

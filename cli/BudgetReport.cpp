@@ -31,9 +31,10 @@ struct TFrontierColumn {
   std::string_view Lower;
 };
 
-constexpr std::array<TFrontierColumn, 6> kFrontier = {{
+constexpr std::array<TFrontierColumn, 7> kFrontier = {{
     {TFigureId::fiRiskOfRuin, "risk_of_ruin", "Risk of", "ruin"},
     {TFigureId::fiRiskOfRuinInterval, "risk_of_ruin_interval", "95%", "interval"},
+    {TFigureId::fiSampleRiskP95, "risk_of_ruin_p95", "Sample", "p95 risk"},
     {TFigureId::fiEndingMedian, "median_balance", "Median", "balance"},
     {TFigureId::fiEndingP5, "p5_balance", "p5", "balance"},
     {TFigureId::fiDrawdownMedian, "median_drawdown", "Median", "drawdown"},
@@ -42,10 +43,16 @@ constexpr std::array<TFrontierColumn, 6> kFrontier = {{
 
 bool HasGoal(const TRiskBudgetPlan& plan) { return plan.Base.Rules.GoalPercent.has_value(); }
 
+bool Shown(const TRiskBudgetPlan& plan, TFigureId figure) {
+  if (figure == TFigureId::fiGoalReached) return HasGoal(plan);
+  if (figure == TFigureId::fiSampleRiskP95) return plan.Sample.has_value();
+  return true;
+}
+
 std::vector<TFrontierColumn> FrontierColumns(const TRiskBudgetPlan& plan) {
   std::vector<TFrontierColumn> columns;
   for (const TFrontierColumn& column : kFrontier) {
-    if (column.Figure != TFigureId::fiGoalReached || HasGoal(plan)) columns.push_back(column);
+    if (Shown(plan, column.Figure)) columns.push_back(column);
   }
   return columns;
 }
@@ -89,6 +96,8 @@ std::string TableCell(const TFigures& figures, TFigureId figure, char decimalSep
   if (figure == TFigureId::fiEndingMedian || figure == TFigureId::fiEndingP5) {
     return Balance(figures[figure], decimalSeparator);
   }
+  // The figure the budget is judged by, to the digits that judge it.
+  if (figure == TFigureId::fiSampleRiskP95) return figures[figure].Text;
   return figures[figure].ShortText();
 }
 
@@ -110,6 +119,29 @@ double RiskNumber(const std::string& risk) {
   return number;
 }
 
+// What the simulation's interval alone gives, for the cost of the small
+// sample to show beside the budget.
+std::string IntervalAloneLine(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome, char decimalSeparator) {
+  std::string text = "By the simulation's 95% interval alone: ";
+  if (!outcome.IntervalAlone) {
+    text += "- (the search was cut short)\n";
+    return text;
+  }
+  const TIntervalBudget& alone = *outcome.IntervalAlone;
+  if (!alone.Budget) {
+    text += "none\n";
+    return text;
+  }
+  const TFigures figures = RiskFigures(plan, *alone.Budget, decimalSeparator);
+  text += RiskPercent(alone.Budget->Risk);
+  text += " per trade, risk of ruin ";
+  text += FormatPercent2(figures[TFigureId::fiRiskOfRuin].Number());
+  text += " (95% interval ";
+  text += figures[TFigureId::fiRiskOfRuinInterval].Text;
+  text += ")\n";
+  return text;
+}
+
 // The lines above the table.
 std::string Summary(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome, char decimalSeparator) {
   std::string text = "Seed: " + std::to_string(plan.Base.Seed) + "\n";
@@ -126,12 +158,30 @@ std::string Summary(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outco
   if (outcome.Budget) {
     const TBudgetRisk& budget = outcome.Frontier[*outcome.Budget];
     const TFigures figures = RiskFigures(plan, budget, decimalSeparator);
-    text += "Risk budget: " + RiskPercent(budget.Risk) + " per trade, the largest risk whose risk of ruin is at most ";
-    text += limit;
-    text += "% with 95% confidence\n";
+    text += "Risk budget: " + RiskPercent(budget.Risk) + " per trade, the largest risk whose ";
+    if (plan.Sample) {
+      text += SampleCriterionText(*plan.Sample);
+      text += " is at most ";
+      text += limit;
+      text += "%\n";
+    } else {
+      text += "risk of ruin is at most ";
+      text += limit;
+      text += "% with 95% confidence\n";
+    }
     text += "  risk of ruin " + FormatPercent2(figures[TFigureId::fiRiskOfRuin].Number()) + " (95% interval " +
-            figures[TFigureId::fiRiskOfRuinInterval].Text + "), median ending balance " +
-            Balance(figures[TFigureId::fiEndingMedian], decimalSeparator) + "\n";
+            figures[TFigureId::fiRiskOfRuinInterval].Text + ")";
+    if (plan.Sample) {
+      text += ", p95 over the samples ";
+      text += figures[TFigureId::fiSampleRiskP95].Text;
+    }
+    text += ", median ending balance " + Balance(figures[TFigureId::fiEndingMedian], decimalSeparator) + "\n";
+  } else if (plan.Sample) {
+    text += "Risk budget: none, no risk played has its ";
+    text += SampleCriterionText(*plan.Sample);
+    text += " at or below ";
+    text += limit;
+    text += "%\n";
   } else {
     // How the search ended, said on the last line, tells a stop or a
     // failure from a first risk already past the limit.
@@ -139,6 +189,7 @@ std::string Summary(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outco
     text += limit;
     text += "%\n";
   }
+  if (plan.Sample) text += IntervalAloneLine(plan, outcome, decimalSeparator);
   if (outcome.BestMedian) {
     const TBudgetRisk& best = outcome.Frontier[*outcome.BestMedian];
     text += "Best median up to the budget: " + RiskPercent(best.Risk) + ", median ending balance " +
@@ -156,18 +207,32 @@ std::string Summary(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outco
 
 }  // namespace
 
+std::string SampleCriterionText(const TSampleSettings& sample) {
+  std::string text = "p95 risk of ruin over ";
+  if (sample.Lists) {
+    text += std::to_string(*sample.Lists);
+    text += " drawn lists";
+  } else if (sample.ObservedTrades) {
+    text += "the win rates of ";
+    text += std::to_string(*sample.ObservedTrades);
+    text += " observed trades";
+  }
+  return text;
+}
+
 std::string BudgetEndingText(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome) {
   const std::string limit = LimitText(plan.MaxRuinPercent);
   std::string text = std::to_string(outcome.Frontier.size()) + " in steps of " + plan.Grid.Step() + "%";
   switch (outcome.End) {
     case TBudgetEnd::beLimitPassed:
-      text += ", up to the first whose whole interval lies above ";
+      text += plan.Sample ? ", up to the first whose p95 lies above " : ", up to the first whose whole interval lies above ";
       text += limit;
       text += "%";
       break;
     case TBudgetEnd::beGridEnd:
-      text += outcome.GridSize == kMaxBudgetRisks ? ", the most one search plays; none lay wholly above "
-                                                  : ", every step up to 100%; none lay wholly above ";
+      text += outcome.GridSize == kMaxBudgetRisks ? ", the most one search plays; none lay "
+                                                  : ", every step up to 100%; none lay ";
+      text += plan.Sample ? "above " : "wholly above ";
       text += limit;
       text += "%";
       break;
@@ -286,29 +351,57 @@ std::string BudgetJson(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& ou
   json.EndObject();
   json.Key("max_ruin").Value(plan.MaxRuinPercent);
   json.Key("risk_step").Value(plan.Grid.Step());
+  json.Key("criterion").Value(plan.Sample ? "sample_p95" : "interval");
+  if (plan.Sample) {
+    json.Key("samples");
+    if (plan.Sample->Lists) {
+      json.Object().Key("resample_list").Value(static_cast<std::int64_t>(*plan.Sample->Lists)).EndObject();
+    } else {
+      json.Object().Key("observed_trades").Value(*plan.Sample->ObservedTrades).EndObject();
+    }
+  }
   json.Key("end").Value(BudgetEndName(outcome.End));
-  const auto riskObject = [&](const std::optional<std::size_t>& index, bool whole) {
-    if (!index) {
+  const auto riskObject = [&](const TBudgetRisk* risk, bool whole) {
+    if (risk == nullptr) {
       json.Null();
       return;
     }
-    const TBudgetRisk& risk = outcome.Frontier[*index];
-    const TFigures figures = RiskFigures(plan, risk, '.');
-    json.Object().Key("risk").Value(RiskNumber(risk.Risk));
+    const TFigures figures = RiskFigures(plan, *risk, '.');
+    json.Object().Key("risk").Value(RiskNumber(risk->Risk));
     if (whole) {
       json.Key("risk_of_ruin");
       WriteFigureValue(json, figures[TFigureId::fiRiskOfRuin].Value);
       json.Key("risk_of_ruin_interval");
       WriteFigureValue(json, figures[TFigureId::fiRiskOfRuinInterval].Value);
+      if (figures.Has(TFigureId::fiSampleRiskP95)) {
+        json.Key("risk_of_ruin_p95");
+        WriteFigureValue(json, figures[TFigureId::fiSampleRiskP95].Value);
+      }
     }
     json.Key("median_balance");
     WriteFigureValue(json, figures[TFigureId::fiEndingMedian].Value);
     json.EndObject();
   };
+  const auto frontierRisk = [&](const std::optional<std::size_t>& index) {
+    return index ? &outcome.Frontier[*index] : nullptr;
+  };
   json.Key("budget");
-  riskObject(outcome.Budget, true);
+  riskObject(frontierRisk(outcome.Budget), true);
+  if (plan.Sample) {
+    // Null when the search was cut short and the interval's was not played.
+    json.Key("interval_budget");
+    if (outcome.IntervalAlone) {
+      json.Object().Key("end").Value(BudgetEndName(outcome.IntervalAlone->End));
+      json.Key("played").Value(static_cast<std::int64_t>(outcome.IntervalAlone->Played));
+      json.Key("budget");
+      riskObject(outcome.IntervalAlone->Budget ? &*outcome.IntervalAlone->Budget : nullptr, true);
+      json.EndObject();
+    } else {
+      json.Null();
+    }
+  }
   json.Key("best_median");
-  riskObject(outcome.BestMedian, false);
+  riskObject(frontierRisk(outcome.BestMedian), false);
   json.Key("kelly");
   if (const std::optional<TBudgetKelly> kelly = BudgetKelly(plan, outcome)) {
     json.Object().Key("percent").Value(kelly->Percent).Key("half_percent").Value(kelly->HalfPercent()).EndObject();

@@ -49,6 +49,10 @@ void WriteBudgetCsv(const std::filesystem::path& file, const TRiskBudgetPlan& pl
 // 5%": the risks played and how the search ended.
 [[nodiscard]] std::string BudgetEndingText(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& outcome);
 
+// "p95 risk of ruin over 200 drawn lists": what a budget judged by the
+// sample is the largest risk of.
+[[nodiscard]] std::string SampleCriterionText(const TSampleSettings& sample);
+
 // "limit_passed", "grid_end", "error", "stopped".
 [[nodiscard]] std::string_view BudgetEndName(TBudgetEnd end);
 

@@ -193,6 +193,12 @@ TBudgetReport MakeBudgetReport(const TRiskBudgetPlan& plan, const TRiskBudgetOut
   if (const std::optional<TBudgetKelly> kelly = BudgetKelly(plan, outcome)) budget.KellyPercent = kelly->Percent;
   budget.Ending = BudgetEndingText(plan, outcome);
   budget.CutShort = outcome.End == TBudgetEnd::beStopped || outcome.End == TBudgetEnd::beError;
+  if (plan.Sample) {
+    budget.SampleCriterion = SampleCriterionText(*plan.Sample);
+    if (outcome.IntervalAlone) {
+      budget.IntervalAloneBudget = outcome.IntervalAlone->Budget ? outcome.IntervalAlone->Budget->Risk : "none";
+    }
+  }
   return budget;
 }
 

@@ -988,8 +988,12 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
              "100); print the largest risk whose whole interval is at\n"
              "or below X, the risk with the best median ending balance\n"
              "up to it, the Kelly fraction and half of it, and a row\n"
-             "per risk played (--json, --csv and --report too); not\n"
-             "with --sweep or --risk",
+             "per risk played (--json, --csv and --report too); with\n"
+             "--resample-list or --observed-trades each risk also plays\n"
+             "its samples and is judged by their p95 risk of ruin (the\n"
+             "budget the largest at or below X, the search ending at the\n"
+             "first above it), the interval's own budget said beside\n"
+             "it; not with --sweep or --risk",
      .Set = SetMaxRuin,
      .NeedsPercent = true,
      .Sample = "5"},

@@ -47,6 +47,7 @@
 #include "statistics/RunStatistics.h"
 #include "study/SimulationCall.h"
 #include "study/RiskBudget.h"
+#include "study/SampleRuinCriterion.h"
 #include "study/SampleUncertainty.h"
 #include "study/Sweep.h"
 #include "tradelist/TradeListReader.h"
@@ -363,6 +364,10 @@ int Budget(const TSimOptions& options, const TTextFieldStore& fields, const TCal
   plan.Base = CallInputs(options, fields, tradeList);
   plan.Grid = TRiskGrid(options.RiskStep ? *options.RiskStep : std::string(kDefaultRiskStep));
   plan.MaxRuinPercent = *options.MaxRuinPercent;
+  // With a study of the sample each risk plays its samples in the search's
+  // own arena, and the p95 over them judges it.
+  plan.Sample = SampleSettingsOf(options, 0);
+  if (plan.Sample) plan.Criterion = SampleRuinCriterion();
   TSweepSettings settings;
   settings.Jobs = options.Jobs ? *options.Jobs : DefaultSweepJobs();
   NoteJobsAtOnce(settings.Jobs, "risks");

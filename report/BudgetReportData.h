@@ -36,6 +36,13 @@ struct TBudgetReport {
   std::string Ending;
   // A stop or a failed risk cut the search short.
   bool CutShort = false;
+  // Empty when the risks are judged by the simulation's 95% interval; else
+  // what they are judged by ("p95 risk of ruin over 200 drawn lists"), each
+  // row's figures then holding the p95 over its samples.
+  std::string SampleCriterion;
+  // With the sample's criterion: the budget the interval alone gives ("8.25"
+  // or "none"), empty when that search was not played.
+  std::optional<std::string> IntervalAloneBudget;
 };
 
 }  // namespace quorvan

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <iterator>
 #include <cmath>
 #include <stdexcept>
@@ -1113,9 +1114,12 @@ bool BudgetHasGoal(const TBudgetReport& r) {
 std::string FrontierTable(const TBudgetReport& r) {
   const TPageNumbers n(r.Setting.DecimalMark);
   const bool goal = BudgetHasGoal(r);
+  const bool sample = !r.SampleCriterion.empty();
   std::string html =
       "<table class=\"points\" id=\"frontier\"><tr><th class=\"number\">Risk per trade</th>"
-      "<th class=\"number\">Risk of ruin</th><th class=\"number\">95% interval</th>"
+      "<th class=\"number\">Risk of ruin</th><th class=\"number\">95% interval</th>";
+  if (sample) html += "<th class=\"number\">p95 over the samples</th>";
+  html +=
       "<th class=\"number\">Median ending balance</th><th class=\"number\">p5 ending balance</th>"
       "<th class=\"number\">Median largest drawdown</th>";
   if (goal) html += "<th class=\"number\">Reached the goal</th>";
@@ -1126,13 +1130,15 @@ std::string FrontierTable(const TBudgetReport& r) {
             "><td class=\"number field-text\">" + Escaped(row.Risk) + "%</td>";
     if (const std::optional<TFigures>& f = row.Figures) {
       html += "<td class=\"number risk\">" + PageRisk(*f) + "</td><td class=\"number\">" +
-              (*f)[fiRiskOfRuinInterval].Text + "</td><td class=\"number\">" + n.Amount((*f)[fiEndingMedian].Number()) +
+              (*f)[fiRiskOfRuinInterval].Text + "</td>";
+      if (sample) html += "<td class=\"number sample-p95\">" + (*f)[fiSampleRiskP95].Text + "</td>";
+      html += "<td class=\"number\">" + n.Amount((*f)[fiEndingMedian].Number()) +
               "</td><td class=\"number\">" + n.Amount((*f)[fiEndingP5].Number()) + "</td><td class=\"number\">" +
               (*f)[fiDrawdownMedian].Text + "</td>";
       if (goal) html += "<td class=\"number goal-reached\">" + (f->Has(TFigureSection::fsGoal) ? (*f)[fiGoalReached].Text : "") + "</td>";
       html += "<td class=\"mark\">" + BudgetCell(r, i) + "</td>";
     } else {
-      html += "<td colspan=\"" + std::to_string(goal ? 7 : 6) + "\" class=\"failed\">" + Escaped(row.Error) + "</td>";
+      html += "<td colspan=\"" + std::to_string(6 + (goal ? 1 : 0) + (sample ? 1 : 0)) + "\" class=\"failed\">" + Escaped(row.Error) + "</td>";
     }
     html += "</tr>\n";
   }
@@ -1152,13 +1158,24 @@ std::string BudgetBody(const TBudgetReport& r) {
     const TBudgetRiskRow& budget = r.Frontier[*r.Budget];
     const TFigures& f = *budget.Figures;
     html += Card("Risk budget", Escaped(budget.Risk) + "%", "budget",
-                 "the largest risk per trade whose risk of ruin's 95% interval lies wholly at or below " + limit);
-    html += Card("Its risk of ruin", PageRisk(f), "budget-risk", "95% interval " + f[fiRiskOfRuinInterval].Text, "risk");
+                 r.SampleCriterion.empty()
+                     ? "the largest risk per trade whose risk of ruin's 95% interval lies wholly at or below " + limit
+                     : "the largest risk per trade whose " + Escaped(r.SampleCriterion) + " is at most " + limit);
+    std::string riskNote = "95% interval " + f[fiRiskOfRuinInterval].Text;
+    if (!r.SampleCriterion.empty()) riskNote += ", p95 over the samples " + f[fiSampleRiskP95].Text;
+    html += Card("Its risk of ruin", PageRisk(f), "budget-risk", riskNote, "risk");
     html += Card("Its median ending balance", n.Amount(f[fiEndingMedian].Number()), "budget-median",
                  "half the runs ended above it");
+  } else if (!r.SampleCriterion.empty()) {
+    html += Card("Risk budget", "none", "budget", "even the first risk's " + Escaped(r.SampleCriterion) + " is above " + limit);
   } else {
     html += Card("Risk budget", "none", "budget",
                  "even the first risk's 95% interval of the risk of ruin reaches above " + limit);
+  }
+  if (r.IntervalAloneBudget) {
+    const bool none = *r.IntervalAloneBudget == "none";
+    html += Card("By the simulation's interval alone", Escaped(*r.IntervalAloneBudget) + (none ? "" : "%"),
+                 "interval-budget", "the budget if the trades were known for sure: the gap is what the small sample costs");
   }
   if (r.KellyPercent) {
     html += Card("Kelly fraction", FormatPercent2(*r.KellyPercent), "kelly",
@@ -1179,8 +1196,8 @@ std::string BudgetBody(const TBudgetReport& r) {
   if (AnyRiskRan(r)) {
     html +=
         "<section><div class=\"chart\"><h2>Risk of ruin by risk per trade</h2><p class=\"note\">The risk of ruin "
-        "of each risk played with its 95% interval, the limit of " + limit +
-        ", the budget and the Kelly fraction with half of it.</p><div class=\"chart-box\"><canvas "
+        "of each risk played with its 95% interval" + (r.SampleCriterion.empty() ? std::string() : ", the p95 over the samples that judges it") +
+        ", the limit of " + limit + ", the budget and the Kelly fraction with half of it.</p><div class=\"chart-box\"><canvas "
         "id=\"chart-budget-risk\" role=\"img\" aria-label=\"Risk of ruin by risk per trade\"></canvas></div></div>\n"
         "<div class=\"chart\"><h2>Ending balance by risk per trade</h2><p class=\"note\">The median and the p5 "
         "ending balance of each risk played: where the p5 turns down, more risk buys worse bad runs.</p><div class=\"chart-box\"><canvas "
@@ -1212,12 +1229,19 @@ std::string BudgetJson(const TBudgetReport& r) {
   field("high", [&interval](const TFigures& f) { return interval(f).High; });
   field("median", [](const TFigures& f) { return f[fiEndingMedian].Number(); });
   field("p5", [](const TFigures& f) { return f[fiEndingP5].Number(); });
+  if (!r.SampleCriterion.empty()) field("p95", [](const TFigures& f) { return f[fiSampleRiskP95].Number(); });
   json.Key("limit").Value(r.MaxRuinPercent);
   json.Key("budget");
   r.Budget ? json.Value(r.Frontier[*r.Budget].Percent) : json.Null();
   json.Key("budgetText");
   r.Budget ? json.Value(r.Frontier[*r.Budget].Risk) : json.Null();
   json.Key("kelly").Value(r.KellyPercent);
+  if (r.IntervalAloneBudget && *r.IntervalAloneBudget != "none") {
+    double percent = 0.0;
+    std::from_chars(r.IntervalAloneBudget->data(), r.IntervalAloneBudget->data() + r.IntervalAloneBudget->size(), percent);
+    json.Key("intervalBudget").Value(percent);
+    json.Key("intervalBudgetText").Value(*r.IntervalAloneBudget);
+  }
   json.EndObject().EndObject();
   return json.Text();
 }

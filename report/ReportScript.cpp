@@ -501,7 +501,8 @@ std::string_view ReportScript() {
   function drawBudget(b) {
     var xs = b.risks;
     var last = xs[xs.length - 1];
-    var highest = Math.max.apply(null, b.high.filter(function (v) { return v !== null; }).concat([b.limit]));
+    var p95 = b.p95 || null;
+    var highest = Math.max.apply(null, b.high.concat(p95 || []).filter(function (v) { return v !== null; }).concat([b.limit]));
     // A round top, so that the ticks are round too.
     var top = (function (v) {
       var power = Math.pow(10, Math.floor(Math.log10(v)));
@@ -531,8 +532,17 @@ std::string_view ReportScript() {
       line('Risk of ruin', xy(xs, b.risk), colors.median, { pointRadius: xs.length > 60 ? 0 : 3, pointStyle: 'circle', spanGaps: false }),
       line('Limit ' + percent(b.limit), flat(0, right, b.limit), colors.limit, { borderDash: [6, 4] })
     ];
+    // The figure a budget judged by the sample is chosen by, beside the
+    // simulation's band so that the two are not confused.
+    if (p95 !== null) {
+      sets.push(line('p95 over the samples', xy(xs, p95), '#7e22ce',
+                     { pointRadius: xs.length > 60 ? 0 : 3, pointStyle: 'triangle', spanGaps: false }));
+    }
     var marks = [];
     if (b.budget !== null) marks.push(upright('Budget ' + b.budgetText + '%', b.budget, colors.goal, [], 0));
+    if (b.intervalBudget !== undefined && b.intervalBudget !== null) {
+      marks.push(upright('By the interval alone ' + b.intervalBudgetText + '%', b.intervalBudget, colors.goal, [5, 4], 0));
+    }
     if (b.kelly !== null) {
       marks.push(upright('Kelly ' + percent(b.kelly), b.kelly, colors.mean, [2, 3], -1));
       marks.push(upright('Half Kelly ' + percent(b.kelly / 2), b.kelly / 2, colors.mean, [8, 3, 2, 3], -1));
@@ -546,7 +556,8 @@ std::string_view ReportScript() {
         title: title,
         label: function (item) {
           var i = item.dataIndex;
-          return 'Risk of ruin: ' + percent(b.risk[i]) + ' (95% interval ' + percent(b.low[i]) + ' to ' + percent(b.high[i]) + ')';
+          var text = 'Risk of ruin: ' + percent(b.risk[i]) + ' (95% interval ' + percent(b.low[i]) + ' to ' + percent(b.high[i]) + ')';
+          return p95 === null ? text : [text, 'p95 over the samples: ' + percent(p95[i])];
         }
       }
     };

@@ -43,6 +43,18 @@ bool EndsScan(const TGridProbe& probe) {
 
 double MedianEnding(const TBudgetRisk& risk) { return risk.Point.Outcome->Details->Statistics.EndingBalance.Median; }
 
+// Passes the stop on and counts nothing: the search by the interval alone
+// is not in the progress line.
+class TQuietMonitor final : public TSweepMonitor {
+public:
+  explicit TQuietMonitor(const TSweepMonitor& monitor) : monitor_(monitor) {}
+  [[nodiscard]] bool StopRequested() const override { return monitor_.StopRequested(); }
+  void PointFinished() override {}
+
+private:
+  const TSweepMonitor& monitor_;
+};
+
 }  // namespace
 
 TRuinCriterion SimulationIntervalCriterion() {
@@ -84,7 +96,10 @@ TGridScan ScanGrid(std::size_t gridSize, int jobs, const TGridProbeFunction& pro
       for (;;) {
         const std::size_t index = next.fetch_add(1);
         if (index >= end.load()) return;
-        probes[index] = probe(index);
+        // A probe's own parallel work (the samples of a risk) waits only on
+        // its own tasks: the waiting thread must not take up another
+        // worker's loop, which would hold this risk until the scan ends.
+        probes[index] = tbb::this_task_arena::isolate([&] { return probe(index); });
         if (EndsScan(probes[index])) endAt(index);
       }
     } catch (...) {
@@ -125,7 +140,7 @@ TRiskBudgetOutcome RunRiskBudget(const TRiskBudgetPlan& plan, const TSweepSettin
     TBudgetRisk& risk = risks[index];
     risk.Risk = plan.Grid.Text(index);
     const TCallInputs inputs = RiskInputs(plan.Base, risk.Risk);
-    risk.Point = RunPoint(inputs, work, monitor);
+    risk.Point = RunPoint(inputs, work, monitor, plan.Sample);
     monitor.PointFinished();
     TGridProbe probe{risk.Point.Status, TRiskStanding::rsStraddles};
     if (risk.Point.Status == TPointStatus::psDone) {
@@ -149,6 +164,21 @@ TRiskBudgetOutcome RunRiskBudget(const TRiskBudgetPlan& plan, const TSweepSettin
       if (MedianEnding(outcome.Frontier[index]) > MedianEnding(outcome.Frontier[best])) best = index;
     }
     outcome.BestMedian = best;
+  }
+  const bool cutShort = outcome.End == TBudgetEnd::beStopped || outcome.End == TBudgetEnd::beError;
+  if (plan.Sample && !cutShort) {
+    TRiskBudgetPlan alone = plan;
+    alone.Sample.reset();
+    alone.Criterion = SimulationIntervalCriterion();
+    TQuietMonitor quiet(monitor);
+    TRiskBudgetOutcome plain = RunRiskBudget(alone, settings, quiet);
+    if (plain.End != TBudgetEnd::beStopped) {
+      TIntervalBudget interval;
+      interval.Played = plain.Frontier.size();
+      interval.End = plain.End;
+      if (plain.Budget) interval.Budget = plain.Frontier[*plain.Budget];
+      outcome.IntervalAlone = std::move(interval);
+    }
   }
   return outcome;
 }

@@ -19,6 +19,7 @@
 
 #include "statistics/WilsonInterval.h"
 #include "study/RiskGrid.h"
+#include "study/SampleUncertainty.h"
 #include "study/SimulationCall.h"
 #include "study/Sweep.h"
 
@@ -96,6 +97,11 @@ struct TRiskBudgetPlan {
   double MaxRuinPercent = 5.0;
   // Empty for SimulationIntervalCriterion.
   TRuinCriterion Criterion;
+  // When set, every risk also plays the samples of its strategy (in the
+  // search's arena; Jobs is not read), each risk the same drawn lists or
+  // weighed percents, for a criterion such as SampleRuinCriterion to judge
+  // by; the search by the simulation's interval alone is then played too.
+  std::optional<TSampleSettings> Sample;
 };
 
 struct TBudgetRisk {
@@ -105,6 +111,16 @@ struct TBudgetRisk {
   // The criterion's bounds and the standing they give, when done.
   std::optional<TPercentInterval> Bounds;
   std::optional<TRiskStanding> Standing;
+};
+
+// What the simulation's interval alone would have answered, beside a
+// search judged by the samples: that search played on its own, whose risks
+// are the same single calls.
+struct TIntervalBudget {
+  // The budget's risk, empty without one; played as the frontier's risks.
+  std::optional<TBudgetRisk> Budget;
+  std::size_t Played = 0;
+  TBudgetEnd End = TBudgetEnd::beGridEnd;
 };
 
 struct TRiskBudgetOutcome {
@@ -118,6 +134,8 @@ struct TRiskBudgetOutcome {
   TBudgetEnd End = TBudgetEnd::beGridEnd;
   // The grid's size, what a progress line counts up to.
   std::size_t GridSize = 0;
+  // With the plan's samples, when the search was not cut short.
+  std::optional<TIntervalBudget> IntervalAlone;
 };
 
 // The base inputs with the risk `risk` (a decimal text) in place of theirs:
@@ -126,7 +144,8 @@ struct TRiskBudgetOutcome {
 
 // Runs the search; each risk a point as RunSweep runs one, with
 // settings.Work. The monitor counts every risk played, those past the end
-// too. Errors other than a risk's conversion error or fault propagate.
+// too, but not those of the search by the interval alone. Errors other than
+// a risk's conversion error or fault propagate.
 [[nodiscard]] TRiskBudgetOutcome RunRiskBudget(const TRiskBudgetPlan& plan, const TSweepSettings& settings,
                                                TSweepMonitor& monitor);
 

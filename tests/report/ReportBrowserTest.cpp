@@ -913,6 +913,41 @@ TEST(ReportInBrowser, ARiskBudgetOfNoneSaysSoAndStillChartsTheRiskPlayed) {
   EXPECT_EQ(RootAttribute(rendered.Dom, "data-budget-marks"), "95% interval | Risk of ruin | Limit 1.00%");
 }
 
+// Judged by the sample, the chart draws the p95 over the samples beside the
+// simulation's band, and the page gives the budget of the interval alone.
+TEST(ReportInBrowser, ARiskBudgetJudgedByTheSampleDrawsItsP95BesideTheInterval) {
+  const TTemporaryDirectory directory;
+  const auto page = directory / "sample-budget.html";
+  const nlohmann::json json =
+      BudgetWithReport({"--trade-list", QUORVAN_EXAMPLES "/trades.csv", "--runs", "300", "--seed", "5", "--max-ruin",
+                        "5", "--risk-step", "0.5", "--resample-list", "20"},
+                       page);
+  ASSERT_FALSE(json["budget"].is_null());
+  ASSERT_FALSE(json["interval_budget"]["budget"].is_null());
+  const TRenderedPage rendered = RenderInChromium(page);
+  ExpectEveryChartDrawn(rendered);
+  const std::string& dom = rendered.Dom;
+
+  const std::string budget = json["budget"]["risk"].dump();
+  const std::string alone = json["interval_budget"]["budget"]["risk"].dump();
+  EXPECT_EQ(Shown(dom, "budget"), budget + "%");
+  EXPECT_EQ(Shown(dom, "interval-budget"), alone + "%");
+  // The interval's budget and Kelly lie past twice the last risk here.
+  const double kelly = json["kelly"]["percent"].get<double>();
+  EXPECT_EQ(RootAttribute(dom, "data-budget-marks"),
+            "95% interval | Risk of ruin | Limit 5.00% | p95 over the samples | Budget " + budget +
+                "% | By the interval alone " + alone + "% (past the chart) | Kelly " + FormatPercent2(kelly) +
+                " (past the chart) | Half Kelly " + FormatPercent2(kelly / 2) + " (past the chart)");
+  const nlohmann::json& frontier = json["frontier"];
+  for (std::size_t i = 0; i < frontier.size(); ++i) {
+    const std::size_t at = dom.find("id=\"risk-" + std::to_string(i) + "\"");
+    ASSERT_NE(at, std::string::npos) << i;
+    EXPECT_EQ(TextAfter(dom.substr(at), "class=\"number sample-p95\">"),
+              FormatPercent2(frontier[i]["risk_of_ruin_p95"].get<double>()))
+        << i;
+  }
+}
+
 }  // namespace
 }  // namespace quorvan
 

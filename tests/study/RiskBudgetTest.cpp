@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "inputs/InputTable.h"
+#include "study/SampleRuinCriterion.h"
 #include "study/SweepAxis.h"
 
 namespace quorvan {
@@ -258,6 +259,84 @@ TEST(RunRiskBudget, TakesItsCriterion) {
   EXPECT_FALSE(outcome.Budget.has_value());
   EXPECT_FALSE(outcome.BestMedian.has_value());
   EXPECT_EQ(outcome.End, TBudgetEnd::beLimitPassed);
+}
+
+// A list of 13 trades risked by percent of the balance: small enough a
+// sample that the p95 over its drawn lists climbs well before the
+// simulation's own interval does.
+TRiskBudgetPlan SmallSamplePlan() {
+  TRiskBudgetPlan plan;
+  plan.Base.Seed = 41;
+  plan.Base.Fields.SetText(TControl::NumRunsEdit, "200");
+  plan.Base.Fields.SetText(TControl::NumTradesEdit, "40");
+  plan.Base.Fields.SetText(TControl::MaxDrawdownEdit, "30");
+  plan.Base.Rules.TradeList = std::make_shared<const TTradeList>(
+      TTradeList{{9035, -6421, -4513, 10599, 2210, -15000, 8000, 4300, -2000, 12550, -9999, 300, 7000}, 2});
+  plan.Base.RiskUnitFrom = TRiskUnitFrom::ufLargestLoss;
+  plan.Base.Rules.PercentRisk = TPercentRisk{};
+  // The largest loss, in the list's ticks.
+  plan.Base.Rules.PercentRisk->Unit = 15000.0;
+  plan.Grid = TRiskGrid("1");
+  plan.MaxRuinPercent = 10.0;
+  TSampleSettings sample;
+  sample.Lists = 20;
+  plan.Sample = sample;
+  plan.Criterion = SampleRuinCriterion();
+  return plan;
+}
+
+// Judged by the p95 over the drawn lists, each risk's figure is that of the
+// study of the sample of the single call at that risk, the answer the plain
+// scan's for any jobs, and the interval's own search is played beside it:
+// here the small sample costs budget.
+TEST(RunRiskBudget, JudgedByTheSampleIsThePlainScanOfEachRisksP95) {
+  const TRiskBudgetPlan plan = SmallSamplePlan();
+  TSweepSettings settings;
+  settings.Work.Details = true;
+  settings.Work.ExactRisk = false;
+
+  std::vector<double> p95s;
+  const TGridScan expected = ScanGridInOrder(plan.Grid.Size(), [&](std::size_t index) {
+    TSampleSettings alone = *plan.Sample;
+    alone.Jobs = 1;
+    const std::optional<double> p95 = SampleRiskOfRuin(RiskInputs(plan.Base, plan.Grid.Text(index)), alone);
+    p95s.push_back(*p95);
+    // One figure: within at or below the limit, past above it.
+    return TGridProbe{TPointStatus::psDone,
+                      *p95 > plan.MaxRuinPercent ? TRiskStanding::rsPast : TRiskStanding::rsWithin};
+  });
+  ASSERT_EQ(expected.End, TBudgetEnd::beLimitPassed);
+  ASSERT_TRUE(expected.Budget.has_value());
+
+  TRiskBudgetPlan byInterval = plan;
+  byInterval.Sample.reset();
+  byInterval.Criterion = {};
+  TQuietMonitor quietInterval;
+  settings.Jobs = 1;
+  const TRiskBudgetOutcome interval = RunRiskBudget(byInterval, settings, quietInterval);
+  ASSERT_TRUE(interval.Budget.has_value());
+  EXPECT_GT(*interval.Budget, *expected.Budget) << "the fixture's point: the sample's budget is the smaller";
+
+  for (const int jobs : {1, 3, 8}) {
+    SCOPED_TRACE(jobs);
+    settings.Jobs = jobs;
+    TQuietMonitor monitor;
+    const TRiskBudgetOutcome outcome = RunRiskBudget(plan, settings, monitor);
+    EXPECT_EQ(outcome.End, expected.End);
+    EXPECT_EQ(outcome.Budget, expected.Budget);
+    ASSERT_EQ(outcome.Frontier.size(), expected.Played);
+    for (std::size_t index = 0; index < expected.Played; ++index) {
+      const TBudgetRisk& risk = outcome.Frontier[index];
+      ASSERT_TRUE(risk.Bounds.has_value());
+      EXPECT_EQ(*risk.Bounds, (TPercentInterval{p95s[index], p95s[index]})) << index;
+      EXPECT_EQ(risk.Point.Outcome->Uncertainty->RiskOfRuin.P95, p95s[index]) << index;
+    }
+    ASSERT_TRUE(outcome.IntervalAlone.has_value());
+    EXPECT_EQ(outcome.IntervalAlone->End, interval.End);
+    EXPECT_EQ(outcome.IntervalAlone->Played, interval.Frontier.size());
+    ASSERT_TRUE(outcome.IntervalAlone->Budget.has_value());
+    EXPECT_EQ(outcome.IntervalAlone->Budget->Risk, interval.Frontier[*interval.Budget].Risk);
+  }
 }
 
 }  // namespace

@@ -144,7 +144,9 @@ std::optional<TSampleOutcome> PlaySample(const TCallInputs& base, TSampleKind ki
   } else {
     figures.Mean = risk.EdgePerLot;
     // One lot per trade has an exact risk: no noise of the runs in it.
-    if (inputs.Sizing == TSizingMode::smNone) {
+    // Percent sizing and challenges keep their simulated figures: their
+    // exact models take far longer per percent than its runs do.
+    if (inputs.Sizing == TSizingMode::smNone && !inputs.Rules.PercentRisk && !inputs.Rules.Challenge) {
       const TExactRuinRisk exact = ComputeExactRuinRisk(outcome.Params, inputs.Sizing, inputs.Rules, {},
                                                         [&stop] { return stop && stop(); });
       if (exact.Reason == kStoppedReason) return std::nullopt;

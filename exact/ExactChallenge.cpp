@@ -96,14 +96,21 @@ public:
       const auto day = static_cast<std::int32_t>(t / challenge_.TradesPerDay) + 1;
       const bool startsDay = t % challenge_.TradesPerDay == 0;
       const bool endsDay = (t + 1) % challenge_.TradesPerDay == 0;
+      // The wins first, then the losses: each keeps the order of the states
+      // it comes from, or nearly.
       next.clear();
-      for (const TChallengeState& state : states) {
-        if (pWin_ > 0.0) Trade(state, static_cast<double>(params_.AvgProfit), pWin_, day, startsDay, endsDay, next);
-        if (pLoss_ > 0.0) {
+      if (pWin_ > 0.0) {
+        for (const TChallengeState& state : states) {
+          Trade(state, static_cast<double>(params_.AvgProfit), pWin_, day, startsDay, endsDay, next);
+        }
+      }
+      const std::size_t losses = next.size();
+      if (pLoss_ > 0.0) {
+        for (const TChallengeState& state : states) {
           Trade(state, -static_cast<double>(params_.AvgLoss), pLoss_, day, startsDay, endsDay, next);
         }
       }
-      Merge(next);
+      Merge(next, losses);
       std::swap(states, next);
     }
     for (const TChallengeState& state : states) chances_.OutOfTime += state.Mass;
@@ -166,9 +173,18 @@ private:
     to.push_back(reached);
   }
 
-  static void Merge(std::vector<TChallengeState>& states) {
-    std::sort(states.begin(), states.end(),
-              [](const TChallengeState& a, const TChallengeState& b) { return a.Key() < b.Key(); });
+  // Equal states into one; the states from `second` on are a run of their
+  // own. A trade moves every balance alike and the other values with it, so
+  // each run is most often in order already and merged in one pass; where
+  // rounding or a rising peak turns the order, it is sorted.
+  static void Merge(std::vector<TChallengeState>& states, std::size_t second) {
+    const auto before = [](const TChallengeState& a, const TChallengeState& b) { return a.Key() < b.Key(); };
+    const auto middle = states.begin() + static_cast<std::ptrdiff_t>(second);
+    if (std::is_sorted(states.begin(), middle, before) && std::is_sorted(middle, states.end(), before)) {
+      std::inplace_merge(states.begin(), middle, states.end(), before);
+    } else {
+      std::sort(states.begin(), states.end(), before);
+    }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < states.size(); ++i) {
       if (kept > 0 && states[kept - 1].Key() == states[i].Key()) {

@@ -32,7 +32,7 @@
 
 namespace quorvan {
 
-inline constexpr std::uint64_t kChallengeStateUpdates = 48;
+inline constexpr std::uint64_t kChallengeStateUpdates = 160;
 
 // How runs end, each in percent of the runs counted; the five add up to 100
 // up to rounding.

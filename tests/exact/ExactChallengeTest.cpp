@@ -272,7 +272,7 @@ TEST(ExactChallenge, AgreesWithTheReferenceModel) {
       {.Params = Strategy(3000, 55, 25, 40, 10, 200), .Phases = {{8, 30}, {5, 60}}, .PerDay = 3, .Daily = 2.5,
        .Trail = 200, .TrailAt = TTrailPoint::tpDayEnd, .LockAt = 50, .MinDays = 4,
        .Why = "two phases with every rule"},
-      {.Params = Strategy(3000, 55, 25, 40, 8, 120), .Ruin = TRuinRule::rrPeak, .Phases = {{6, open}}, .PerDay = 2,
+      {.Params = Strategy(3000, 55, 25, 40, 8, 60), .Ruin = TRuinRule::rrPeak, .Phases = {{6, open}}, .PerDay = 2,
        .Daily = 2, .Percent = Risk(1, TRiskBase::rbBalance), .Why = "percent sizing under the peak rule"},
   };
   for (const TChallengeCase& c : cases) {

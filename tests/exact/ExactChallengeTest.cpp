@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <random>
+#include <span>
 #include <vector>
 
 #include "exact/ExactChallenge.h"
@@ -30,7 +32,11 @@ struct TPlayed {
   std::size_t Phase = 0;
 };
 
-TPlayed PlayOutcomes(const TSimulationParams& p, const TRunRules& rules, std::uint32_t wins) {
+// `wins(i, balance)` says whether trade i of the challenge, made at
+// `balance`, wins; `balances`, when given, takes the balance after each.
+template <typename TWins>
+TPlayed PlayOutcomes(const TSimulationParams& p, const TRunRules& rules, const TWins& wins,
+                     std::vector<double>* balances = nullptr) {
   const TChallengeRules& c = *rules.Challenge;
   const double deposit = p.Deposit;
   const auto limitOf = [](double percent, double reference) {
@@ -52,7 +58,7 @@ TPlayed PlayOutcomes(const TSimulationParams& p, const TRunRules& rules, std::ui
         ++day;
         dayStart = balance;
       }
-      const bool win = ((wins >> next++) & 1U) != 0;
+      const bool win = wins(next++, balance);
       const double outcome = win ? p.AvgProfit : -p.AvgLoss;
       Extended amount = outcome;
       if (rules.PercentRisk) {
@@ -60,6 +66,7 @@ TPlayed PlayOutcomes(const TSimulationParams& p, const TRunRules& rules, std::ui
         amount = PercentAmount(base, *rules.PercentRisk, outcome, p.AvgLoss, 1);
       }
       balance = StoreAsDouble(static_cast<Extended>(balance) + amount);
+      if (balances != nullptr) balances->push_back(balance);
       peak = std::max(peak, balance);
       const double reference = rules.Ruin == TRuinRule::rrPeak ? peak : deposit;
       const Extended now = balance;
@@ -97,7 +104,8 @@ TEveryPath EveryPath(const TSimulationParams& p, const TRunRules& rules, std::in
   for (std::uint32_t wins = 0; wins < (std::uint32_t{1} << bits); ++wins) {
     double mass = 1.0;
     for (std::int32_t i = 0; i < bits; ++i) mass *= ((wins >> i) & 1U) != 0 ? pWin : 1.0 - pWin;
-    const TPlayed played = PlayOutcomes(p, rules, wins);
+    const TPlayed played =
+        PlayOutcomes(p, rules, [wins](std::int32_t i, double /*balance*/) { return ((wins >> i) & 1U) != 0; });
     paths.Overall[static_cast<std::size_t>(played.End)] += mass;
     // Every phase before the one it ended in was passed. (The sum over
     // 2^16 paths errs by some 1e-11 of 100 %, the tolerance below.)
@@ -244,6 +252,42 @@ TEST(ExactChallenge, AgreesWithEveryPathOfShortChallenges) {
   }
 }
 
+// Random short challenges of every rule, ruin rule and sizing, each against
+// the sum over its paths.
+TEST(ExactChallenge, RandomChallengesAgreeWithEveryPath) {
+  std::mt19937 random(20261226);
+  const auto below = [&random](std::int32_t n) {
+    return static_cast<std::int32_t>(std::uniform_int_distribution<std::int32_t>(0, n - 1)(random));
+  };
+  for (std::int32_t i = 0; i < 150; ++i) {
+    TChallengeCase c;
+    const std::int32_t phases = 1 + below(2);
+    c.Params = Strategy(500 + 100 * below(10), 5 + below(40), 5 + below(40), 20 + below(61), 2 + below(15),
+                        phases == 1 ? 6 + below(7) : 3 + below(4));
+    c.Ruin = below(2) == 0 ? TRuinRule::rrPeak : TRuinRule::rrDeposit;
+    for (std::int32_t k = 0; k < phases; ++k) {
+      c.Phases.push_back({1 + below(8), below(3) == 0 ? std::optional<std::int32_t>(below(5)) : std::nullopt});
+    }
+    c.PerDay = 1 + below(4);
+    if (below(2) == 0) c.Daily = 0.5 * (1 + below(12));
+    c.DailyFrom = below(2) == 0 ? TDailyReference::drDayStart : TDailyReference::drDeposit;
+    if (below(2) == 0) c.Trail = 10.0 * below(12);
+    c.TrailAt = below(2) == 0 ? TTrailPoint::tpEveryTrade : TTrailPoint::tpDayEnd;
+    c.LockAt = below(3) == 0 ? 10.0 * below(6) : 0.0;
+    c.MinDays = 1 + below(3);
+    if (below(3) == 0) c.Percent = Risk(0.5 + 0.25 * below(12), below(2) == 0 ? TRiskBase::rbBalance : TRiskBase::rbDeposit);
+    SCOPED_TRACE(i);
+    const TRunRules rules = c.Rules();
+    const TExactChallenge exact = ComputeExactChallenge(c.Params, TSizingMode::smNone, rules);
+    ASSERT_TRUE(exact.Overall.has_value()) << exact.Reason;
+    const TEveryPath paths = EveryPath(c.Params, rules, phases * c.Params.NumTrades);
+    const TEnds overall = AsEnds(*exact.Overall);
+    for (std::size_t end = 1; end < overall.size(); ++end) {
+      EXPECT_NEAR(overall[end], paths.Overall[end], 1e-9) << "end " << end;
+    }
+  }
+}
+
 // The cases cover what they claim: each end and each rule shows up.
 TEST(ExactChallenge, CasesReachEveryEnd) {
   TEnds seen{};
@@ -263,6 +307,56 @@ public:
   }
   std::array<std::int64_t, 6> Ends{};
 };
+
+// What the reference model's runs went through: each run's balances and end.
+class TRunCollector final : public TRunObserver {
+public:
+  void RunEnded(std::int32_t /*index*/, const TRunRecord& record) override {
+    Ends.push_back(record.ChallengeEnd);
+    Balances.emplace_back();
+    std::swap(Balances.back(), current_);
+  }
+  bool WantsTradeBalances(std::int32_t /*index*/) override { return true; }
+  void TradeBalances(std::int32_t /*index*/, std::int32_t /*firstTrade*/, std::span<const double> balances) override {
+    current_.insert(current_.end(), balances.begin(), balances.end());
+  }
+  std::vector<TChallengeEnd> Ends;
+  std::vector<std::vector<double>> Balances;
+
+private:
+  std::vector<double> current_;
+};
+
+// The player of the paths above is the rules' plain reading: each run of the
+// reference model, its wins read off its balances, ends the same way there
+// with the same balances.
+TEST(ExactChallenge, ThePathsArePlayedAsTheReferenceModelPlaysThem) {
+  for (const TChallengeCase& c : Cases()) {
+    SCOPED_TRACE(c.Why);
+    TSimulationParams params = c.Params;
+    params.NumRuns = 300;
+    const TRunRules rules = c.Rules();
+    class THost final : public TSimulationHost {
+    public:
+      TSizingMode SizingMode() override { return TSizingMode::smNone; }
+      bool StopRequested() override { return false; }
+      void RunFinished(std::int32_t) override {}
+    } host;
+    TTradeRandom random;
+    TRunCollector runs;
+    reference::RunReferenceModel(params, rules, host, random, 7, runs);
+    ASSERT_EQ(runs.Ends.size(), 300U);
+    for (std::size_t run = 0; run < runs.Ends.size(); ++run) {
+      const std::vector<double>& observed = runs.Balances[run];
+      std::vector<double> played;
+      const TPlayed end = PlayOutcomes(params, rules, [&observed](std::int32_t i, double balance) {
+        return static_cast<std::size_t>(i) < observed.size() && observed[static_cast<std::size_t>(i)] > balance;
+      }, &played);
+      ASSERT_EQ(end.End, runs.Ends[run]) << "run " << run;
+      ASSERT_EQ(played, observed) << "run " << run;
+    }
+  }
+}
 
 // The reference model's shares over 40000 runs of longer challenges lie
 // within the 99.9 % interval around the exact ones (z = 3.2905).

@@ -1,7 +1,6 @@
 #include "exact/ExactChallenge.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <stdexcept>

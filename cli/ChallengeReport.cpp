@@ -91,6 +91,45 @@ std::string PhaseLine(const TChallengeOutcomes& phase, std::size_t index) {
   return text + "\n";
 }
 
+// "Exact pass rate: 37.12% (daily limit 21.20%, maximum loss 13.30%, out of
+// time 20.00%)", the failures of the rules given; or why it was not computed.
+std::string ExactLine(const TSimChallenge& challenge, const TFigures& f) {
+  std::string text = "Exact pass rate: ";
+  if (f[fiChallengeExactPassed].Empty()) {
+    text += "not computed (";
+    text += f[fiChallengeExactReason].Text;
+    text += ")\n";
+    return text;
+  }
+  text += f[fiChallengeExactPassed].Text;
+  text += " (";
+  if (challenge.Rules.DailyLossPercent) {
+    text += "daily limit ";
+    text += f[fiChallengeExactDailyLoss].Text;
+    text += ", ";
+  }
+  text += "maximum loss ";
+  text += f[fiChallengeExactMaxLoss].Text;
+  if (challenge.Rules.TrailingLoss) {
+    text += ", trailing floor ";
+    text += f[fiChallengeExactTrailingFloor].Text;
+  }
+  text += ", out of time ";
+  text += f[fiChallengeExactOutOfTime].Text;
+  text += ")\n";
+  return text;
+}
+
+void WriteExactShares(TJsonWriter& json, const TExactChallengeShares& shares) {
+  json.Key("exact").Object();
+  json.Key("passed").Value(shares.Passed);
+  json.Key("daily_loss").Value(shares.DailyLoss);
+  json.Key("max_loss").Value(shares.MaxLoss);
+  json.Key("trailing_floor").Value(shares.TrailingFloor);
+  json.Key("out_of_time").Value(shares.OutOfTime);
+  json.EndObject();
+}
+
 void WriteShare(TJsonWriter& json, std::string_view key, const TOutcomeShare& share) {
   json.Key(key).Object();
   json.Key("runs").Value(share.Runs);
@@ -102,7 +141,7 @@ void WriteShare(TJsonWriter& json, std::string_view key, const TOutcomeShare& sh
 }  // namespace
 
 TSimChallenge MakeSimChallenge(const TChallengeRules& rules, double deposit, const TChallengeStatistics& statistics) {
-  TSimChallenge challenge{rules, {}, statistics};
+  TSimChallenge challenge{rules, {}, statistics, {}};
   for (const TChallengePhase& phase : rules.Phases) {
     // As the goal's balance: the deposit and the percent of it the test adds.
     const Extended balance = static_cast<Extended>(deposit) * (100 + static_cast<Extended>(phase.GoalPercent)) / 100;
@@ -114,6 +153,7 @@ TSimChallenge MakeSimChallenge(const TChallengeRules& rules, double deposit, con
 std::string ChallengeReport(const TSimChallenge& challenge, const TFigures& f, char decimalSeparator) {
   std::string text = RulesLine(challenge, decimalSeparator);
   text += "Passed: " + ShareText(f, fiChallengePassed, fiChallengePassedInterval) + "\n";
+  if (!f[fiChallengeExactPassed].Empty() || !f[fiChallengeExactReason].Empty()) text += ExactLine(challenge, f);
   // A rule not given fails no run; the JSON still says so.
   if (challenge.Rules.DailyLossPercent) {
     text += "Failed by the daily limit: " + ShareText(f, fiChallengeDailyLoss, fiChallengeDailyLossInterval) + "\n";
@@ -204,6 +244,7 @@ void WriteChallengeJson(TJsonWriter& json, const TSimChallenge& challenge, const
     WriteShare(json, "max_loss", outcomes.MaxLoss);
     WriteShare(json, "trailing_floor", outcomes.TrailingFloor);
     WriteShare(json, "out_of_time", outcomes.OutOfTime);
+    if (i < challenge.ExactPhases.size()) WriteExactShares(json, challenge.ExactPhases[i]);
     json.EndObject();
   }
   json.EndArray();

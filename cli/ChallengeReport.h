@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "exact/ExactChallenge.h"
 #include "figures/Figure.h"
 #include "simulation/ChallengeRules.h"
 #include "statistics/ChallengeStatistics.h"
@@ -19,6 +20,9 @@ struct TSimChallenge {
   // The balance that reaches each phase's goal, as the engine tests it.
   std::vector<double> GoalBalances;
   TChallengeStatistics Statistics;
+  // With --details, where the exact ends were computed: those of each phase,
+  // of the runs that start it.
+  std::vector<TExactChallengeShares> ExactPhases;
 };
 
 // The challenge's rules and a pass's balance for each phase, from a deposit.

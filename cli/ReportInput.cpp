@@ -87,6 +87,10 @@ TRunReport MakeRunReport(const TSimReport& report, const TCallOutcome& outcome, 
   if (report.Challenge) {
     run.Challenge = TReportChallenge{report.Challenge->Rules, report.Challenge->GoalBalances,
                                      report.Challenge->Statistics};
+    if (report.Details && report.Details->ExactChallenge) {
+      run.Challenge->Exact = report.Details->ExactChallenge->Overall;
+      run.Challenge->ExactReason = report.Details->ExactChallenge->Reason;
+    }
   }
   run.Params = outcome.Params;
   run.Ruin = report.Ruin;

@@ -883,8 +883,9 @@ constexpr std::array kOtherOptions = std::to_array<TSimOption>({
              "lot, the Kelly fraction and the share of the balance\n"
              "the first trade risks; with --trade-list the list's\n"
              "summary first, and the edge, Kelly and risk from its\n"
-             "entries, a lot risking its largest loss (with --json,\n"
-             "a \"statistics\" object)",
+             "entries, a lot risking its largest loss; with a\n"
+             "challenge, its exact pass rate beside the simulated one\n"
+             "(with --json, a \"statistics\" object)",
      .Set = [](TSimOptions& options, const TSimOption&, const std::string&) { options.Details = true; }},
     {.Name = "runs-csv",
      .Kind = vkFileWritten,

@@ -349,6 +349,9 @@ TSimReport MakeSimReport(const TCallInputs& inputs, const TCallOutcome& outcome,
   if (inputs.Rules.Challenge && outcome.Challenge) {
     report.Challenge =
         MakeSimChallenge(*inputs.Rules.Challenge, static_cast<double>(outcome.Params.Deposit), *outcome.Challenge);
+    if (outcome.Details && outcome.Details->ExactChallenge) {
+      report.Challenge->ExactPhases = outcome.Details->ExactChallenge->Phases;
+    }
   }
   for (std::size_t i = 0; i < kInputs.size(); ++i) report.InputTexts[i] = inputs.Fields.GetText(kInputs[i].Control);
   report.InputValues = outcome.Params;
@@ -416,7 +419,14 @@ TFigures ReportFigures(const TSimReport& report, char decimalSeparator) {
   if (report.Goal) {
     AddGoalFigures(figures, report.Goal->Percent, report.Goal->GoalBalance, report.Goal->Statistics, decimalSeparator);
   }
-  if (report.Challenge) AddChallengeFigures(figures, report.Challenge->Statistics, decimalSeparator);
+  if (report.Challenge) {
+    AddChallengeFigures(figures, report.Challenge->Statistics, decimalSeparator);
+    // Tried only with the details; the reason is empty without them.
+    TExactChallenge exact;
+    if (report.Details) exact.Reason = report.Details->Exact.Reason;
+    AddExactChallengeFigures(figures, report.Details && report.Details->ExactChallenge ? *report.Details->ExactChallenge
+                                                                                       : exact);
+  }
   if (const std::optional<TSimDetails>& details = report.Details) {
     if (details->TradeList) AddTradeListFigures(figures, *details->TradeList, decimalSeparator);
     AddRunStatisticsFigures(figures, details->Statistics, details->Exact, decimalSeparator);

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "exact/ExactChallenge.h"
 #include "exact/FlushDenormals.h"
 #include "exact/ManyOutcomeRuin.h"
 #include "exact/PercentRuin.h"
@@ -327,6 +328,8 @@ TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode
 
 TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode mode, const TRunRules& rules,
                                     const TExactRuinBudget& budget, const TExactStopCheck& stopRequested) {
+  // A challenge's runs are ruined by any of its rules.
+  if (rules.Challenge) return ExactChallengeRuin(ComputeExactChallenge(params, mode, rules, budget, stopRequested));
   if (rules.PercentRisk) return ComputePercentRuinRisk(params, rules, budget, stopRequested);
   TExactRuinRisk result;
   // Each trade then moves the balance by one of a few amounts, whatever the
@@ -343,12 +346,6 @@ TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode
   }
   if (rules.TradeDayStarts != nullptr) {
     result.Reason = "the trades are drawn by whole days, not one by one";
-    return result;
-  }
-  // The states below follow the balance alone, which knows no day, no
-  // highest balance and no phase.
-  if (rules.Challenge) {
-    result.Reason = "a challenge's days, limits and phases are beyond the exact risk";
     return result;
   }
   if (params.NumTrades <= 0) {

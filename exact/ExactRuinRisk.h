@@ -77,7 +77,8 @@ inline constexpr const char* kStoppedReason = "stopped";
 // computed). The state space grows with the amounts' spread over their
 // greatest common divisor, so lists of many distinct amounts in cents soon
 // pass the budget. A goal changes nothing: the runs play on. With percent
-// sizing the sizing mode takes no part: see PercentRuin.h.
+// sizing the sizing mode takes no part: see PercentRuin.h. With a challenge
+// it is the share of runs that fail by any of its rules (ExactChallenge.h).
 [[nodiscard]] TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode mode,
                                                   const TRunRules& rules, const TExactRuinBudget& budget = {},
                                                   const TExactStopCheck& stopRequested = {});

@@ -129,6 +129,21 @@ void AddChallengeFigures(TFigures& figures, const TChallengeStatistics& challeng
               challenge.ExpectedFees ? FormatFixed(*challenge.ExpectedFees, 2, decimalSeparator) : "-");
 }
 
+void AddExactChallengeFigures(TFigures& figures, const TExactChallenge& exact) {
+  const std::optional<TExactChallengeShares>& all = exact.Overall;
+  const auto share = [&figures, &all](TFigureId figure, double TExactChallengeShares::*member) {
+    const std::optional<double> value = all ? std::optional<double>((*all).*member) : std::nullopt;
+    figures.Set(figure, Optional(value), Percent(value));
+  };
+  share(fiChallengeExactPassed, &TExactChallengeShares::Passed);
+  share(fiChallengeExactDailyLoss, &TExactChallengeShares::DailyLoss);
+  share(fiChallengeExactMaxLoss, &TExactChallengeShares::MaxLoss);
+  share(fiChallengeExactTrailingFloor, &TExactChallengeShares::TrailingFloor);
+  share(fiChallengeExactOutOfTime, &TExactChallengeShares::OutOfTime);
+  const bool why = !all && !exact.Reason.empty();
+  figures.Set(fiChallengeExactReason, why ? TFigureValue(exact.Reason) : TFigureValue(), why ? exact.Reason : "-");
+}
+
 void AddTradeListFigures(TFigures& figures, const TTradeListSummary& list, char decimalSeparator) {
   // The list's amounts in one form, two decimals as its mean.
   const auto amount = [decimalSeparator](const std::optional<double>& value) {

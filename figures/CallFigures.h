@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "exact/ExactChallenge.h"
 #include "exact/ExactRuinRisk.h"
 #include "exact/PercentTradeRisk.h"
 #include "exact/TradeRisk.h"
@@ -31,6 +32,9 @@ void AddGoalFigures(TFigures& figures, std::int32_t percent, double goalBalance,
 // How the runs of a challenge ended; the fee's figures are empty without a
 // fee, the spreads without a pass or a failure.
 void AddChallengeFigures(TFigures& figures, const TChallengeStatistics& challenge, char decimalSeparator);
+// The challenge's ends computed exactly, or the reason they were not (all
+// empty for an empty reason: not tried).
+void AddExactChallengeFigures(TFigures& figures, const TExactChallenge& exact);
 void AddTradeListFigures(TFigures& figures, const TTradeListSummary& list, char decimalSeparator);
 // The interval and the exact risk, and how the runs spread.
 void AddRunStatisticsFigures(TFigures& figures, const TRunStatistics& statistics, const TExactRuinRisk& exact,

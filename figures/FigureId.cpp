@@ -75,6 +75,12 @@ TFigureName NameOf(TFigureId figure) {
     case TFigureId::fiChallengeAttemptsLow: return {fsChallenge, "expected_attempts_low", {}, {}, {}, false};
     case TFigureId::fiChallengeAttemptsHigh: return {fsChallenge, "expected_attempts_high", {}, {}, {}, false};
     case TFigureId::fiChallengeExpectedFees: return {fsChallenge, "expected_fees", {}, {}, {}, false};
+    case TFigureId::fiChallengeExactPassed: return {fsChallenge, "exact_passed", {}, {}, {}, false};
+    case TFigureId::fiChallengeExactDailyLoss: return {fsChallenge, "exact_daily_loss", {}, {}, {}, false};
+    case TFigureId::fiChallengeExactMaxLoss: return {fsChallenge, "exact_max_loss", {}, {}, {}, false};
+    case TFigureId::fiChallengeExactTrailingFloor: return {fsChallenge, "exact_trailing_floor", {}, {}, {}, false};
+    case TFigureId::fiChallengeExactOutOfTime: return {fsChallenge, "exact_out_of_time", {}, {}, {}, false};
+    case TFigureId::fiChallengeExactReason: return {fsChallenge, "exact_reason", {}, {}, {}, false};
 
     case TFigureId::fiListTrades: return {fsTradeList, "trades", {}, {}, {}, false};
     case TFigureId::fiListWinRate: return {fsTradeList, "win_rate", {}, {}, {}, false};

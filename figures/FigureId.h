@@ -73,6 +73,13 @@ enum class TFigureId : std::uint8_t {
   fiChallengeAttemptsLow,
   fiChallengeAttemptsHigh,
   fiChallengeExpectedFees,
+  // The same ends computed exactly, with --details, or why not.
+  fiChallengeExactPassed,
+  fiChallengeExactDailyLoss,
+  fiChallengeExactMaxLoss,
+  fiChallengeExactTrailingFloor,
+  fiChallengeExactOutOfTime,
+  fiChallengeExactReason,
   // The summary of a trade list.
   fiListTrades,
   fiListWinRate,

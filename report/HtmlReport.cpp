@@ -397,6 +397,24 @@ std::string ChallengeFacts(const TPageNumbers& n, const TReportChallenge& c) {
       "</span>, the trailing floor <span id=\"challenge-trailing-floor\">" + FormatPercent2(all.TrailingFloor.Percent) +
       "</span>; out of time <span id=\"challenge-out-of-time\">" + FormatPercent2(all.OutOfTime.Percent) + "</span>";
   html += Fact("Failed by", failed, "challenge-failed");
+  if (c.Exact) {
+    std::string exact = "<span id=\"challenge-exact-passed\">";
+    exact += FormatPercent2(c.Exact->Passed);
+    exact += "</span>; failed by the daily limit ";
+    exact += FormatPercent2(c.Exact->DailyLoss);
+    exact += ", the maximum loss ";
+    exact += FormatPercent2(c.Exact->MaxLoss);
+    exact += ", the trailing floor ";
+    exact += FormatPercent2(c.Exact->TrailingFloor);
+    exact += "; out of time ";
+    exact += FormatPercent2(c.Exact->OutOfTime);
+    html += Fact("Exact pass rate", exact, "challenge-exact");
+  } else if (!c.ExactReason.empty()) {
+    std::string reason = "not computed (";
+    reason += Escaped(c.ExactReason);
+    reason += ")";
+    html += Fact("Exact pass rate", reason, "challenge-exact");
+  }
   if (c.Statistics.DaysToPass) {
     html += Fact("Days to pass",
                  "median " + n.Integer(c.Statistics.DaysToPass->Median) + ", 5% to 95% of passes " +

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "exact/ExactChallenge.h"
 #include "exact/ExactRuinRisk.h"
 #include "exact/PercentTradeRisk.h"
 #include "exact/TradeRisk.h"
@@ -75,6 +76,9 @@ struct TReportChallenge {
   TChallengeRules Rules;
   std::vector<double> GoalBalances;
   TChallengeStatistics Statistics;
+  // The ends computed exactly, or why they were not (both empty: not tried).
+  std::optional<TExactChallengeShares> Exact = std::nullopt;
+  std::string ExactReason = {};
 };
 
 // The common part of both reports.

@@ -103,10 +103,18 @@ void TSimulationCall::Complete(TCallOutcome& outcome, const TExactStopCheck& sto
         outcome.Records, static_cast<std::int32_t>(rules.Challenge->Phases.size()), inputs_.ChallengeFee);
   }
   if (work_.Details) {
-    outcome.Details = TCallDetails{ComputeRunStatistics(outcome.Records, params_, outcome.Result),
-                                   work_.ExactRisk ? ComputeExactRuinRisk(params_, inputs_.Sizing, rules, {}, stopExact)
-                                                   : TExactRuinRisk{std::nullopt, "not asked for", 0, 0},
-                                   ComputeTradeRisk(params_, inputs_.Sizing, rules.TradeList.get()), list, {}};
+    TExactRuinRisk exact{std::nullopt, "not asked for", 0, 0};
+    std::optional<TExactChallenge> exactChallenge;
+    if (work_.ExactRisk && rules.Challenge) {
+      // Computed once: the exact risk of ruin of a challenge is its failures.
+      exactChallenge = ComputeExactChallenge(params_, inputs_.Sizing, rules, {}, stopExact);
+      exact = ExactChallengeRuin(*exactChallenge);
+    } else if (work_.ExactRisk) {
+      exact = ComputeExactRuinRisk(params_, inputs_.Sizing, rules, {}, stopExact);
+    }
+    outcome.Details = TCallDetails{ComputeRunStatistics(outcome.Records, params_, outcome.Result), exact,
+                                   ComputeTradeRisk(params_, inputs_.Sizing, rules.TradeList.get()), list, {},
+                                   exactChallenge};
     if (rules.PercentRisk) {
       TPercentTradeRisk percent = ComputePercentTradeRisk(params_, *rules.PercentRisk, rules.TradeList.get());
       outcome.Details->TradeRisk = percent.Trade;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "exact/ExactChallenge.h"
 #include "exact/ExactRuinRisk.h"
 #include "exact/PercentTradeRisk.h"
 #include "exact/TradeRisk.h"
@@ -82,6 +83,9 @@ struct TCallDetails {
   std::optional<TTradeListSummary> TradeList;
   // Under percent sizing: R beside the Kelly fraction of its unit.
   std::optional<TPercentKelly> PercentKelly;
+  // With a challenge and ExactRisk: its ends computed exactly, whose
+  // failures are Exact.
+  std::optional<TExactChallenge> ExactChallenge;
 };
 
 // The balance by trade number over a call's runs, for its report and its

@@ -55,6 +55,10 @@ TSimReport FullReport() {
   statistics.RuinTrade = TRuinTradeStatistics{40, 12, 200};
   statistics.RuinedAtOrAboveDeposit = 214;
   details.Exact.RiskPercent = 33.875;
+  TExactChallenge& exact = details.ExactChallenge.emplace();
+  exact.Overall = TExactChallengeShares{36.625, 21.875, 13.625, 8.125, 19.75};
+  exact.Phases = {*exact.Overall, *exact.Overall};
+  report.Challenge->ExactPhases = exact.Phases;
   details.TradeRisk = ComputeTradeRisk(report.InputValues, report.Sizing);
   TSampleSummary& sample = report.Uncertainty.emplace();
   sample.Kind = TSampleKind::skTradeLists;
@@ -83,6 +87,8 @@ TSimReport OtherReport() {
   report.Details->Statistics.RuinTrade.reset();
   report.Details->Exact.RiskPercent.reset();
   report.Details->Exact.Reason = "over the budget";
+  report.Details->ExactChallenge->Overall.reset();
+  report.Details->ExactChallenge->Reason = "over the challenge's budget";
   report.Details->TradeRisk = ComputeTradeRisk(report.InputValues, report.Sizing);
   // A measured win rate, some of its percents' risks exact.
   TSampleSummary& sample = *report.Uncertainty;

@@ -137,11 +137,11 @@ TEST(ExactRuinRules, SaysWhyItIsNotComputed) {
   days.TradeDayStarts = std::make_shared<const std::vector<std::int32_t>>(std::vector<std::int32_t>{0, 1});
   EXPECT_EQ(ComputeExactRuinRisk(params, TSizingMode::smNone, days).Reason,
             "the trades are drawn by whole days, not one by one");
-  TRunRules challenge;
+  TRunRules challenge = ListRules({{5, -3}, 0}, TRuinRule::rrPeak);
   challenge.Challenge = TChallengeRules{};
   challenge.Challenge->Phases = {{10, std::nullopt}};
   EXPECT_EQ(ComputeExactRuinRisk(params, TSizingMode::smNone, challenge).Reason,
-            "a challenge's days, limits and phases are beyond the exact risk");
+            "a challenge on a trade list is not computed exactly");
   const TRunRules huge = ListRules({{kMaxTradeTicks, -1}, 0}, TRuinRule::rrDeposit);
   EXPECT_EQ(ComputeExactRuinRisk(params, TSizingMode::smNone, huge).Reason,
             "the balances can pass 2^53, beyond the exact range of a double");

@@ -1002,6 +1002,9 @@ TEST(ReportInBrowser, AChallengesOutcomesTargetsFloorsAndDaysAreTheRunsOwn) {
   }
   EXPECT_NEAR(100 * passed / run.Json["runs_completed"].get<double>(), challenge["passed"].get<double>(), 1e-9);
   EXPECT_NE(run.Page.Dom.find(FormatPercent2(challenge["passed"].get<double>())), std::string::npos);
+  // The exact pass rate beside the simulated one, as the JSON has it.
+  ASSERT_TRUE(challenge["exact_passed"].is_number()) << challenge["exact_reason"];
+  EXPECT_EQ(Shown(run.Page.Dom, "challenge-exact-passed"), FormatPercent2(challenge["exact_passed"].get<double>()));
 }
 
 // A sweep's challenge chart stars the point of the best pass rate, which the

@@ -193,10 +193,11 @@ TEST(QuorvanSimBudget, OptionsItCannotRunWithAreUsageErrors) {
 }
 
 TEST(QuorvanSimBudget, InterruptPrintsTheRisksFinishedWithTheirBudget) {
-  // One job and risks of a million runs: the first is done well before the
-  // second, which the interrupt cuts short.
+  // One job and risks of 300000 runs: the first is done well before the
+  // second, which the interrupt cuts short (tenths of a second a risk here,
+  // seconds where the extended arithmetic is software).
   TChildProcess child(kSim, TProcessSetup{{"--sizing", "percent", "--progress", "--json", "--jobs", "1", "--runs",
-                                           "1000000", "--trades", "300", "--seed", "4", "--max-ruin", "50",
+                                           "300000", "--trades", "150", "--seed", "4", "--max-ruin", "50",
                                            "--risk-step", "0.01"},
                                           kPlainLocale,
                                           std::nullopt});

@@ -10,6 +10,7 @@
 #include "cli/OutputFile.h"
 #include "cli/SimOptions.h"
 #include "cli/SimReport.h"
+#include "cli/TableLayout.h"
 #include "figures/CallFigures.h"
 #include "inputs/InputTable.h"
 #include "simulation/NumberTexts.h"
@@ -19,8 +20,6 @@
 
 namespace quorvan {
 namespace {
-
-constexpr std::size_t kTerminalWidth = 80;
 
 // The frontier's figures, in the order of its columns, with the JSON key
 // (also the CSV column) and the table's header of each.
@@ -303,14 +302,11 @@ std::string BudgetText(const TRiskBudgetPlan& plan, const TRiskBudgetOutcome& ou
     notes.push_back(std::move(note));
   }
 
-  std::vector<std::size_t> widths;
-  for (std::size_t i = 0; i < upper.size(); ++i) widths.push_back(std::max(upper[i].size(), lower[i].size()));
-  for (const std::vector<std::string>& cells : rows) {
-    for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
-  }
-  std::size_t total = 0;
-  for (const std::size_t width : widths) total += width;
-  const std::size_t gap = total + 2 * (widths.size() - 1) <= kTerminalWidth ? 2 : 1;
+  std::vector<std::size_t> headerWidths;
+  for (std::size_t i = 0; i < upper.size(); ++i) headerWidths.push_back(std::max(upper[i].size(), lower[i].size()));
+  const TTableLayout layout = LayOutTable(std::move(headerWidths), rows);
+  const std::vector<std::size_t>& widths = layout.Widths;
+  const std::size_t gap = layout.Gap;
   const auto line = [&](const std::vector<std::string>& cells, const std::string& note) {
     std::string text;
     for (std::size_t i = 0; i < cells.size(); ++i) {

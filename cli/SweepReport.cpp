@@ -10,6 +10,7 @@
 #include "cli/OutputFile.h"
 #include "cli/SimOptions.h"
 #include "cli/SimReport.h"
+#include "cli/TableLayout.h"
 #include "figures/CallFigures.h"
 #include "figures/FigureOrders.h"
 #include "inputs/InputTable.h"
@@ -19,8 +20,6 @@
 
 namespace quorvan {
 namespace {
-
-constexpr std::size_t kTerminalWidth = 80;
 
 std::string StatusName(TPointStatus status) {
   switch (status) {
@@ -226,14 +225,11 @@ std::string SweepTable(const TSweepPlan& plan, const std::vector<TPointOutcome>&
     rows.push_back(std::move(cells));
   }
 
-  std::vector<std::size_t> widths;
-  for (const TColumn& column : columns) widths.push_back(std::max(column.Upper.size(), column.Lower.size()));
-  for (const std::vector<std::string>& cells : rows) {
-    for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
-  }
-  std::size_t total = 0;
-  for (const std::size_t width : widths) total += width;
-  const std::size_t gap = total + 2 * (widths.size() - 1) <= kTerminalWidth ? 2 : 1;
+  std::vector<std::size_t> headerWidths;
+  for (const TColumn& column : columns) headerWidths.push_back(std::max(column.Upper.size(), column.Lower.size()));
+  const TTableLayout layout = LayOutTable(std::move(headerWidths), rows);
+  const std::vector<std::size_t>& widths = layout.Widths;
+  const std::size_t gap = layout.Gap;
 
   // A row that did not run ends in its note, where the figures start.
   const auto line = [&](const std::vector<std::string>& cells, const std::string& note) {

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The core where long double is not the x87 format, proven on this machine:
 # built for x86-64 with the software extended type and the plain loops forced
-# on (QUORVAN_PORTABLE_CORE), with its whole test suite; and built for arm64
-# with Debian's cross compiler and run under qemu-user, with the core tests
-# less the three longest; its oneTBB is the one scripts/arm64-sysroot.sh
+# on (QUORVAN_PORTABLE_CORE), with the tests of the code that computes; and
+# built for arm64 with Debian's cross compiler and run under qemu-user, with
+# the core tests less the longest; its oneTBB is the one scripts/arm64-sysroot.sh
 # unpacks into build/arm64-sysroot, downloaded once. Then every build's
 # quorvan-sim plays the strategies of tests/platforms/strategies.txt;
 # standard output, standard error, the exit status and the CSV file (the
-# runs of a single call, the points of a sweep) must be the same to the byte
-# as the native build's.
+# runs of a single call, the points of a sweep or of the risk budget) must be
+# the same to the byte as the native build's.
 #   scripts/test-platforms.sh NATIVE_QUORVAN_SIM
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,8 +22,8 @@ took() {
 }
 
 # The presets portable and arm64 of CMakePresets.json. Under qemu the arm64
-# tests leave out the three longest (its test preset's filter), which the
-# portable build runs at full size with the same arithmetic.
+# tests leave out the longest (its test preset's filter), which the portable
+# build runs at full size with the same arithmetic.
 cd "$root"
 "$root/scripts/arm64-sysroot.sh" "$root/build/arm64-sysroot"
 for preset in portable arm64; do
@@ -54,10 +54,10 @@ play() {
   local args
   eval "args=(${strategies[number - 1]})"
   local name="$out/$number.$build"
-  # A single call writes its runs, a sweep its points.
+  # A single call writes its runs, a sweep and the risk budget their points.
   local file=--runs-csv
   case " ${args[*]} " in
-    *" --sweep "* | *" --sweep="* | *" --sizing all "* | *" --sizing=all "*) file=--csv ;;
+    *" --sweep "* | *" --sweep="* | *" --sizing all "* | *" --sizing=all "* | *" --max-ruin "*) file=--csv ;;
   esac
   local status=0
   "$@" --json "$file" "$name.csv" "${args[@]}" >"$name.out" 2>"$name.err" || status=$?

@@ -9,7 +9,7 @@
 # qemu-user), its results held against the native build's
 # (scripts/test-platforms.sh, beside the sanitizer, fuzz and package stages),
 # and the static analysis: clang-tidy on every translation unit as the tidy
-# build compiles it, then cppcheck (beside those stages too).
+# build compiles it, then cppcheck (beside every other stage, from the start).
 # Installs missing packages when run as root; otherwise prints the apt-get
 # line to run first. The arm64 build's oneTBB is not installed: the other
 # platforms' stage downloads it into build/arm64-sysroot
@@ -29,6 +29,16 @@ stage() {
   cmake --build --preset "$1" -j "$jobs"
   ctest --preset "$1" -j "$jobs"
 }
+# The static analysis needs no other build: it starts at once, at a lower
+# priority, and takes the cores the stages below leave idle (their links,
+# their tests' waits); its output follows at the end.
+mkdir -p "$root/build"
+tidy_log="$root/build/tidy.log"
+setsid nice -n 10 bash -c "set -euo pipefail; $(declare -f stage); jobs=$jobs; stage tidy" >"$tidy_log" 2>&1 &
+tidy=$!
+trap 'kill -- -"$tidy" 2>/dev/null || true' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 stage test
 
 # The other platforms' results are held against the test build's
@@ -40,10 +50,6 @@ stage test
 platform_log="$root/build/platforms.log"
 setsid nice -n 10 "$root/scripts/test-platforms.sh" "$root/build/test/cli/quorvan-sim" >"$platform_log" 2>&1 &
 platforms=$!
-# The static analysis runs beside them as well, for the same reason.
-tidy_log="$root/build/tidy.log"
-setsid nice -n 10 bash -c "set -euo pipefail; $(declare -f stage); jobs=$jobs; stage tidy" >"$tidy_log" 2>&1 &
-tidy=$!
 # Stopped or failed, the script takes these stages with it.
 trap 'kill -- -"$platforms" 2>/dev/null || true; kill -- -"$tidy" 2>/dev/null || true' EXIT
 trap 'exit 130' INT

@@ -102,7 +102,9 @@ TEST(RunSweep, EachPointIsTheCallOfItsInputsWhateverTheJobs) {
   const TSweepPlan plan = SmallGrid();
   TSweepSettings settings;
   settings.Work.Details = true;
-  for (const int jobs : {1, 3, 12}) {
+  // 1 job in point order; 3 and 8, fewer than the points, the costliest
+  // first; 12, every point at once.
+  for (const int jobs : {1, 3, 8, 12}) {
     settings.Jobs = jobs;
     TCountingMonitor monitor(false);
     const std::vector<TPointOutcome> points = RunSweep(plan, settings, monitor);

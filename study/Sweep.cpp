@@ -4,7 +4,7 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -32,7 +32,15 @@ private:
 // A pilot plays this share of a point's runs to tell what the point costs.
 constexpr std::int32_t kPilotShare = 100;
 
-// The time a pilot of `inputs` takes: the point's own work on a hundredth of
+// The processor time the calling thread has taken, which other programs on
+// the same cores do not lengthen as they do the time on a clock.
+double ThreadSeconds() {
+  std::timespec time{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+// The processor time a pilot of `inputs` takes: the point's own work on a hundredth of
 // its runs, without the exact risk, whose cost does not follow the runs, or
 // the samples. A point that fails costs nothing: it fails as quickly in
 // full. Only the order the points go out in depends on it, never a figure.
@@ -45,14 +53,25 @@ double PilotCost(const TCallInputs& inputs, const TCallWork& work, const TSweepM
     const std::int32_t runs = TSimulationCall(inputs, pilotWork).Params().NumRuns;
     TCallInputs pilot = inputs;
     pilot.Fields.SetText(TControl::NumRunsEdit, std::to_string(std::max(1, runs / kPilotShare)));
-    const auto start = std::chrono::steady_clock::now();
-    const TSimulationCall call(pilot, pilotWork);
-    TPointHost host(monitor);
-    TCallOutcome outcome = call.RunSimulation(host);
-    // Stopped: the points will not run either.
-    if (outcome.Result.RunsCompleted != outcome.Params.NumRuns) return 0.0;
-    call.Complete(outcome);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto play = [&] {
+      const double start = ThreadSeconds();
+      const TSimulationCall call(pilot, pilotWork);
+      TPointHost host(monitor);
+      TCallOutcome outcome = call.RunSimulation(host);
+      // Stopped: the points will not run either.
+      if (outcome.Result.RunsCompleted != outcome.Params.NumRuns) return 0.0;
+      call.Complete(outcome);
+      return ThreadSeconds() - start;
+    };
+    // A worker's first call also sets up its memory and caches, which took
+    // several times a pilot: that one is played twice, and timed the second
+    // time.
+    thread_local bool warm = false;
+    if (!warm) {
+      static_cast<void>(play());
+      warm = true;
+    }
+    return play();
   } catch (const Exception&) {
     return 0.0;
   }

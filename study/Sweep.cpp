@@ -29,8 +29,12 @@ private:
   const TSweepMonitor& monitor_;
 };
 
-// A pilot plays this share of a point's runs to tell what the point costs.
+// A pilot plays this share of a point's runs to tell what the point costs,
+// and no fewer runs than kMinPilotRuns: below that a pilot's own set-up
+// outweighs what its runs tell, and the point is short enough that where it
+// goes hardly matters.
 constexpr std::int32_t kPilotShare = 100;
+constexpr std::int32_t kMinPilotRuns = 500;
 
 // The processor time the calling thread has taken, which other programs on
 // the same cores do not lengthen as they do the time on a clock.
@@ -40,19 +44,21 @@ double ThreadSeconds() {
   return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
 }
 
-// The processor time a pilot of `inputs` takes: the point's own work on a hundredth of
-// its runs, without the exact risk, whose cost does not follow the runs, or
-// the samples. A point that fails costs nothing: it fails as quickly in
-// full. Only the order the points go out in depends on it, never a figure.
+// The processor time a pilot of `inputs` takes: the point's own work on a
+// hundredth of its runs, without the exact risk, whose cost does not follow
+// the runs, or the samples. A point that fails costs nothing: it fails as
+// quickly in full; nor does a point too short for a pilot. Only the order
+// the points go out in depends on it, never a figure.
 double PilotCost(const TCallInputs& inputs, const TCallWork& work, const TSweepMonitor& monitor) {
   TCallWork pilotWork = work;
   pilotWork.KeepRecords = false;
   pilotWork.ExactRisk = false;
   pilotWork.EquityFan = false;
   try {
-    const std::int32_t runs = TSimulationCall(inputs, pilotWork).Params().NumRuns;
+    const std::int32_t runs = TSimulationCall(inputs, pilotWork).Params().NumRuns / kPilotShare;
+    if (runs < kMinPilotRuns) return 0.0;
     TCallInputs pilot = inputs;
-    pilot.Fields.SetText(TControl::NumRunsEdit, std::to_string(std::max(1, runs / kPilotShare)));
+    pilot.Fields.SetText(TControl::NumRunsEdit, std::to_string(runs));
     const auto play = [&] {
       const double start = ThreadSeconds();
       const TSimulationCall call(pilot, pilotWork);

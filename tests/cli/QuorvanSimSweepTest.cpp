@@ -122,12 +122,12 @@ TEST(QuorvanSimSweep, EveryPointIsTheSingleCallByteForByte) {
 }
 
 // Points of unequal cost (the low win rates ruin often), more of them than
-// jobs, so that the costliest go out first: the order they finish in shows
-// in no output.
+// jobs and long enough for pilots, so that the costliest go out first: the
+// order they finish in shows in no output.
 TEST(QuorvanSimSweep, OutputDoesNotDependOnTheJobs) {
   const TTemporaryDirectory directory;
-  const std::vector<std::string> arguments =
-      Joined(kCommon, {"--sweep", "perc-wins=31:42:1", "--sweep", "sizing=none,simple", "--runs", "2000"});
+  const std::vector<std::string> arguments = Joined(
+      kCommon, {"--sweep", "perc-wins=31:42:1", "--sweep", "sizing=none,simple", "--runs", "50000", "--trades", "40"});
   struct TOutputs {
     std::string Table, Json, Csv, Report;
   };
@@ -145,7 +145,8 @@ TEST(QuorvanSimSweep, OutputDoesNotDependOnTheJobs) {
     EXPECT_EQ(many.Table, one.Table) << jobs;
     EXPECT_EQ(many.Json, one.Json) << jobs;
     EXPECT_EQ(many.Csv, one.Csv) << jobs;
-    EXPECT_EQ(many.Report, one.Report) << jobs;
+    // Hundreds of kilobytes: not printed when they differ.
+    EXPECT_TRUE(many.Report == one.Report) << jobs;
   }
 }
 

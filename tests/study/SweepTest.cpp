@@ -130,6 +130,41 @@ TEST(RunSweep, EachPointIsTheCallOfItsInputsWhateverTheJobs) {
   }
 }
 
+// Points long enough for pilots and of unequal cost (the low win rates ruin
+// often), more of them than jobs: the costliest go out first, and each
+// point's figures are still its single call's.
+TEST(RunSweep, PilotedPointsAreTheCallsOfTheirInputsWhateverTheJobs) {
+  TSweepPlan plan;
+  plan.Base.Fields.SetText(TControl::NumRunsEdit, "50000");
+  plan.Base.Fields.SetText(TControl::NumTradesEdit, "30");
+  plan.Base.Seed = 11;
+  plan.Axes = {ParseSweepAxis("perc-wins=30:41:1")};
+  TSweepSettings settings;
+  settings.Work.Details = true;
+  settings.Work.ExactRisk = false;
+  TCountingMonitor monitor(false);
+  std::vector<TPointOutcome> expected;
+  for (std::size_t point = 0; point < plan.PointCount(); ++point) {
+    expected.push_back(RunPoint(plan.PointInputs(point), settings.Work, monitor));
+  }
+  for (const int jobs : {1, 3, 8}) {
+    settings.Jobs = jobs;
+    const std::vector<TPointOutcome> points = RunSweep(plan, settings, monitor);
+    ASSERT_EQ(points.size(), expected.size());
+    for (std::size_t point = 0; point < points.size(); ++point) {
+      ASSERT_EQ(points[point].Status, TPointStatus::psDone) << jobs << " " << point;
+      const TCallOutcome& got = *points[point].Outcome;
+      const TCallOutcome& want = *expected[point].Outcome;
+      EXPECT_EQ(got.Result.RuinedRuns, want.Result.RuinedRuns) << jobs << " " << point;
+      EXPECT_EQ(got.Result.BalanceSum, want.Result.BalanceSum) << jobs << " " << point;
+      EXPECT_EQ(got.Details->Statistics.EndingBalance.Median, want.Details->Statistics.EndingBalance.Median)
+          << jobs << " " << point;
+      EXPECT_EQ(got.Details->Statistics.MaxDrawdown.Median, want.Details->Statistics.MaxDrawdown.Median)
+          << jobs << " " << point;
+    }
+  }
+}
+
 TEST(RunSweep, AStopBeforeThePointsLeavesThemAllNotRun) {
   const TSweepPlan plan = SmallGrid();
   TCountingMonitor monitor(true);

@@ -20,6 +20,7 @@
 #include "cli/CommandLineHost.h"
 #include "cli/ConversionErrorLine.h"
 #include "cli/ErrorLine.h"
+#include "cli/FreedMemory.h"
 #include "cli/InterruptSignal.h"
 #include "cli/LocaleSeparator.h"
 #include "cli/OutputFile.h"
@@ -455,6 +456,7 @@ int Main(const std::vector<std::string>& arguments) {
 }  // namespace quorvan
 
 int main(int argc, char** argv) {
+  quorvan::KeepFreedMemoryForReuse();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return quorvan::Main(arguments);
 }

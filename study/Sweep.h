@@ -2,9 +2,11 @@
 // A study: one call's inputs and up to two swept options, every combination
 // of their values a point, each point an ordinary single call with the same
 // seed (common random numbers: neighbouring points differ by the swept value,
-// not by luck). The points run in parallel on oneTBB; each point's outcome
-// lands in its own slot, so the results come out in point order whatever the
-// order the points finished in, and do not depend on the number of jobs.
+// not by luck). The points run in parallel on oneTBB, the costliest first
+// where some must wait (study/PointHandOut.h); each point's outcome lands in
+// its own slot, so the results come out in point order whatever the order
+// the points went out and finished in, and do not depend on the number of
+// jobs.
 // Only the points in flight hold their runs' records.
 
 #include <cstddef>

@@ -121,13 +121,32 @@ TEST(QuorvanSimSweep, EveryPointIsTheSingleCallByteForByte) {
   EXPECT_EQ(csv[3], "none,x,error,'x' is not a valid integer value.,,,,,,,,,,,,,,");
 }
 
+// Points of unequal cost (the low win rates ruin often), more of them than
+// jobs and long enough for pilots, so that the costliest go out first: the
+// order they finish in shows in no output.
 TEST(QuorvanSimSweep, OutputDoesNotDependOnTheJobs) {
-  const std::vector<std::string> arguments = Joined(kCommon, {"--sweep", "avg-loss=20:40:5", "--sizing", "simple"});
-  const TProcessOutcome one = Sim(Joined(arguments, {"--jobs", "1"}));
-  ASSERT_EQ(one.ExitCode, 0) << one.Err;
-  for (const char* jobs : {"2", "7"}) {
-    EXPECT_EQ(Sim(Joined(arguments, {"--jobs", jobs})).Out, one.Out) << jobs;
-    EXPECT_EQ(Sim(Joined(arguments, {"--jobs", jobs, "--json"})).Out, Sim(Joined(arguments, {"--json"})).Out);
+  const TTemporaryDirectory directory;
+  const std::vector<std::string> arguments = Joined(
+      kCommon, {"--sweep", "perc-wins=31:42:1", "--sweep", "sizing=none,simple", "--runs", "50000", "--trades", "40"});
+  struct TOutputs {
+    std::string Table, Json, Csv, Report;
+  };
+  const auto outputs = [&](const char* jobs) {
+    const std::string csv = (directory.Path() / (std::string("points") + jobs + ".csv")).string();
+    const std::string report = (directory.Path() / (std::string("points") + jobs + ".html")).string();
+    const TProcessOutcome table = Sim(Joined(arguments, {"--jobs", jobs, "--csv", csv, "--report", report}));
+    EXPECT_EQ(table.ExitCode, 0) << table.Err;
+    return TOutputs{table.Out, Sim(Joined(arguments, {"--jobs", jobs, "--json"})).Out, ReadBytes(csv),
+                    ReadBytes(report)};
+  };
+  const TOutputs one = outputs("1");
+  for (const char* jobs : {"3", "8"}) {
+    const TOutputs many = outputs(jobs);
+    EXPECT_EQ(many.Table, one.Table) << jobs;
+    EXPECT_EQ(many.Json, one.Json) << jobs;
+    EXPECT_EQ(many.Csv, one.Csv) << jobs;
+    // Hundreds of kilobytes: not printed when they differ.
+    EXPECT_TRUE(many.Report == one.Report) << jobs;
   }
 }
 

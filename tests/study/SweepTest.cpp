@@ -102,7 +102,9 @@ TEST(RunSweep, EachPointIsTheCallOfItsInputsWhateverTheJobs) {
   const TSweepPlan plan = SmallGrid();
   TSweepSettings settings;
   settings.Work.Details = true;
-  for (const int jobs : {1, 3, 12}) {
+  // 1 job in point order; 3 and 8, fewer than the points, the costliest
+  // first; 12, every point at once.
+  for (const int jobs : {1, 3, 8, 12}) {
     settings.Jobs = jobs;
     TCountingMonitor monitor(false);
     const std::vector<TPointOutcome> points = RunSweep(plan, settings, monitor);
@@ -125,6 +127,41 @@ TEST(RunSweep, EachPointIsTheCallOfItsInputsWhateverTheJobs) {
     EXPECT_EQ(points[0].Status, TPointStatus::psDone);
     EXPECT_EQ(points[4].Error, "Floating point division by zero.");
     EXPECT_EQ(points[11].Error, "'y' is not a valid integer value.");
+  }
+}
+
+// Points long enough for pilots and of unequal cost (the low win rates ruin
+// often), more of them than jobs: the costliest go out first, and each
+// point's figures are still its single call's.
+TEST(RunSweep, PilotedPointsAreTheCallsOfTheirInputsWhateverTheJobs) {
+  TSweepPlan plan;
+  plan.Base.Fields.SetText(TControl::NumRunsEdit, "50000");
+  plan.Base.Fields.SetText(TControl::NumTradesEdit, "30");
+  plan.Base.Seed = 11;
+  plan.Axes = {ParseSweepAxis("perc-wins=30:41:1")};
+  TSweepSettings settings;
+  settings.Work.Details = true;
+  settings.Work.ExactRisk = false;
+  TCountingMonitor monitor(false);
+  std::vector<TPointOutcome> expected;
+  for (std::size_t point = 0; point < plan.PointCount(); ++point) {
+    expected.push_back(RunPoint(plan.PointInputs(point), settings.Work, monitor));
+  }
+  for (const int jobs : {1, 3, 8}) {
+    settings.Jobs = jobs;
+    const std::vector<TPointOutcome> points = RunSweep(plan, settings, monitor);
+    ASSERT_EQ(points.size(), expected.size());
+    for (std::size_t point = 0; point < points.size(); ++point) {
+      ASSERT_EQ(points[point].Status, TPointStatus::psDone) << jobs << " " << point;
+      const TCallOutcome& got = *points[point].Outcome;
+      const TCallOutcome& want = *expected[point].Outcome;
+      EXPECT_EQ(got.Result.RuinedRuns, want.Result.RuinedRuns) << jobs << " " << point;
+      EXPECT_EQ(got.Result.BalanceSum, want.Result.BalanceSum) << jobs << " " << point;
+      EXPECT_EQ(got.Details->Statistics.EndingBalance.Median, want.Details->Statistics.EndingBalance.Median)
+          << jobs << " " << point;
+      EXPECT_EQ(got.Details->Statistics.MaxDrawdown.Median, want.Details->Statistics.MaxDrawdown.Median)
+          << jobs << " " << point;
+    }
   }
 }
 

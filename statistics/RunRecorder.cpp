@@ -2,14 +2,14 @@
 
 #include <stdexcept>
 
-#include "statistics/HugePages.h"
+#include "statistics/PrefaultedMemory.h"
 
 namespace quorvan {
 
 TRunRecorder::TRunRecorder(std::int32_t expectedRuns) {
   if (expectedRuns > 0) {
     records_.reserve(static_cast<std::size_t>(expectedRuns));
-    AskForHugePages(records_.data(), records_.capacity() * sizeof(TRunRecord));
+    Prefault(records_.data(), records_.capacity() * sizeof(TRunRecord));
   }
 }
 

@@ -46,12 +46,10 @@ double RunReturnPercent(double balance, double deposit) {
 struct TGathered {
   explicit TGathered(std::size_t runs)
       : Balances(std::make_unique_for_overwrite<double[]>(runs)),
-        Drawdowns(std::make_unique_for_overwrite<double[]>(runs)),
-        Streaks(std::make_unique_for_overwrite<std::int32_t[]>(runs)) {}
+        Drawdowns(std::make_unique_for_overwrite<double[]>(runs)) {}
 
   std::unique_ptr<double[]> Balances;
   std::unique_ptr<double[]> Drawdowns;
-  std::unique_ptr<std::int32_t[]> Streaks;
   std::vector<std::int32_t> RuinTrades;
   std::vector<std::int32_t> GoalTrades;
   double LeastBalance = 0.0;
@@ -77,7 +75,6 @@ TGathered Gather(std::span<const TRunRecord> records, double deposit) {
     const std::int32_t streak = record.LongestLosingStreak;
     gathered.Balances[i] = balance;
     gathered.Drawdowns[i] = drawdown;
-    gathered.Streaks[i] = streak;
     gathered.LeastBalance = std::min(gathered.LeastBalance, balance);
     gathered.GreatestBalance = std::max(gathered.GreatestBalance, balance);
     gathered.LeastDrawdown = std::min(gathered.LeastDrawdown, drawdown);
@@ -148,22 +145,24 @@ std::optional<TRuinTradeStatistics> RuinTradeStatistics(const TGathered& gathere
   return TRuinTradeStatistics{at[0], at[1], at[2]};
 }
 
-void CountTableRows(const TGathered& gathered, std::size_t runs, TPercentileTable& table) {
+void CountTableRows(std::span<const TRunRecord> records, const TGathered& gathered, TPercentileTable& table) {
   if (!gathered.GoalTrades.empty()) {
     table.GoalTrade = TableRow(NearestRankValues(std::span<const std::int32_t>(gathered.GoalTrades),
                                                  std::span<const int>(kTablePercents)),
                                0);
   }
   // Every rank of values that are all the same is that value: the two
-  // outcomes' streaks are all 0.
+  // outcomes' streaks are all 0, and only a trade list's are gathered.
   if (gathered.LeastStreak == gathered.GreatestStreak) {
     table.LosingStreak.fill(gathered.LeastStreak);
     return;
   }
-  table.LosingStreak = TableRow(
-      NearestRankValuesBetween(std::span<const std::int32_t>(gathered.Streaks.get(), runs),
-                               std::span<const int>(kTablePercents), gathered.LeastStreak, gathered.GreatestStreak),
-      0);
+  std::vector<std::int32_t> streaks(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) streaks[i] = records[i].LongestLosingStreak;
+  table.LosingStreak = TableRow(NearestRankValuesBetween(std::span<const std::int32_t>(streaks),
+                                                         std::span<const int>(kTablePercents), gathered.LeastStreak,
+                                                         gathered.GreatestStreak),
+                                0);
 }
 
 }  // namespace
@@ -177,7 +176,7 @@ TRunStatistics ComputeRunStatistics(std::span<const TRunRecord> records, const T
   statistics.RiskOfRuinInterval = WilsonInterval(result.RuinedRuns, result.RunsCompleted);
   statistics.EndingBalance = EndingBalanceStatistics(gathered, records.size(), deposit, result, statistics.Percentiles);
   statistics.MaxDrawdown = DrawdownStatistics(gathered, records.size(), statistics.Percentiles);
-  CountTableRows(gathered, records.size(), statistics.Percentiles);
+  CountTableRows(records, gathered, statistics.Percentiles);
   statistics.RuinTrade = RuinTradeStatistics(gathered);
   statistics.RuinedAtOrAboveDeposit = gathered.RuinedAtOrAboveDeposit;
   return statistics;

@@ -19,7 +19,7 @@ void Prefault([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
   const std::uintptr_t last = (begin + bytes) & ~(page - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  if (last > first) ::madvise(static_cast<char*>(data) + (first - begin), last - first, MADV_POPULATE_WRITE);
 #endif
 }
 

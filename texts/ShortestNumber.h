@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace quorvan {
@@ -24,13 +25,15 @@ inline std::to_chars_result ShortestChars(char* first, char* last, double value)
   constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
   if (value > -kExactIntegers && value < kExactIntegers && value == std::trunc(value) && value != 0.0) {
     const auto whole = static_cast<std::int64_t>(value);
-    std::uint64_t magnitude = whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
-    int zeros = 0;
-    while (magnitude % 10 == 0) magnitude /= 10, ++zeros;
-    int significant = 1;
-    for (std::uint64_t rest = magnitude; rest >= 10; rest /= 10) ++significant;
-    const int scientific = significant + (significant > 1 ? 5 : 4);
-    if (significant + zeros <= scientific) return std::to_chars(first, last, whole);
+    const std::to_chars_result written = std::to_chars(first, last, whole);
+    if (written.ec == std::errc()) {
+      // The digits as written; a number other than 0 has one that is not 0.
+      const std::ptrdiff_t digits = written.ptr - first - (whole < 0 ? 1 : 0);
+      std::ptrdiff_t zeros = 0;
+      while (written.ptr[-1 - zeros] == '0') ++zeros;
+      const std::ptrdiff_t significant = digits - zeros;
+      if (digits <= significant + (significant > 1 ? 5 : 4)) return written;
+    }
   }
   return std::to_chars(first, last, value);
 }

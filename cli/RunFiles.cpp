@@ -3,32 +3,59 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "cli/OutputFile.h"
+#include "texts/ShortestNumber.h"
 
 namespace quorvan {
 namespace {
 
-// One CSV line built in place, field by field.
-class TCsvLine {
+// CSV lines built in place, field by field, many at a time, and handed to
+// the file in blocks: a million short lines then cost a few hundred writes
+// and no copy of each line.
+class TCsvLines {
 public:
+  explicit TCsvLines(TOutputFile& out) : out_(out) {}
+  TCsvLines(const TCsvLines&) = delete;
+  TCsvLines& operator=(const TCsvLines&) = delete;
+  ~TCsvLines() = default;
+
   template <typename Number>
-  TCsvLine& Field(Number value) {
-    if (length_ > 0) text_[length_++] = ',';
-    const auto [end, error] = std::to_chars(text_.data() + length_, text_.data() + text_.size(), value);
-    // Six fields of at most 24 characters each always fit.
-    if (error == std::errc()) length_ = static_cast<std::size_t>(end - text_.data());
+  TCsvLines& Field(Number value) {
+    if (length_ > lineStart_) text_[length_++] = ',';
+    char* const end = text_.data() + text_.size();
+    std::to_chars_result written{};
+    if constexpr (std::is_same_v<Number, double>) {
+      written = ShortestChars(text_.data() + length_, end, value);
+    } else {
+      written = std::to_chars(text_.data() + length_, end, value);
+    }
+    // A line of six fields of at most 24 characters each always fits.
+    if (written.ec == std::errc()) length_ = static_cast<std::size_t>(written.ptr - text_.data());
     return *this;
   }
-  [[nodiscard]] std::string_view Ended() {
+  void EndLine() {
     text_[length_++] = '\n';
-    return {text_.data(), length_};
+    if (length_ > text_.size() - kLongestLine) Hand();
+    lineStart_ = length_;
+  }
+  // Hands the lines still held to the file; due before the file is closed.
+  void Hand() {
+    out_.Write(std::string_view(text_.data(), length_));
+    length_ = 0;
+    lineStart_ = 0;
   }
 
 private:
-  std::array<char, 160> text_{};
+  static constexpr std::size_t kLongestLine = 160;
+
+  TOutputFile& out_;
+  std::array<char, std::size_t{1} << 16> text_;
   std::size_t length_ = 0;
+  std::size_t lineStart_ = 0;
 };
 
 }  // namespace
@@ -37,36 +64,39 @@ void WriteRunsCsv(const std::filesystem::path& file, std::span<const TRunRecord>
   TOutputFile out(file);
   out.Write(withGoal ? "run,ending_balance,ruined,trades,max_drawdown_percent,goal_trade\n"
                      : "run,ending_balance,ruined,trades,max_drawdown_percent\n");
+  const auto lines = std::make_unique<TCsvLines>(out);
   std::int64_t run = 0;
   for (const TRunRecord& record : records) {
-    TCsvLine line;
-    line.Field(run++).Field(record.EndingBalance).Field(record.Ruined ? 1 : 0).Field(record.Trades);
-    line.Field(100.0 * record.MaxDrawdown);
-    if (withGoal) line.Field(record.GoalTrade);
-    out.Write(line.Ended());
+    lines->Field(run++).Field(record.EndingBalance).Field(record.Ruined ? 1 : 0).Field(record.Trades);
+    lines->Field(100.0 * record.MaxDrawdown);
+    if (withGoal) lines->Field(record.GoalTrade);
+    lines->EndLine();
   }
+  lines->Hand();
   out.Close();
 }
 
 void WriteRuinCurveCsv(const std::filesystem::path& file, const TRuinCurve& curve) {
   TOutputFile out(file);
   out.Write("trade,ruined_percent\n");
-  curve.ForEachPoint([&out](std::int32_t trade, double percent) {
-    TCsvLine line;
-    line.Field(trade).Field(percent);
-    out.Write(line.Ended());
+  const auto lines = std::make_unique<TCsvLines>(out);
+  curve.ForEachPoint([&lines](std::int32_t trade, double percent) {
+    lines->Field(trade).Field(percent);
+    lines->EndLine();
   });
+  lines->Hand();
   out.Close();
 }
 
 void WriteBandsCsv(const std::filesystem::path& file, std::span<const TEquityBand> bands) {
   TOutputFile out(file);
   out.Write("trade,p5,p25,p50,p75,p95\n");
+  const auto lines = std::make_unique<TCsvLines>(out);
   for (const TEquityBand& band : bands) {
-    TCsvLine line;
-    line.Field(band.Trade).Field(band.P5).Field(band.P25).Field(band.P50).Field(band.P75).Field(band.P95);
-    out.Write(line.Ended());
+    lines->Field(band.Trade).Field(band.P5).Field(band.P25).Field(band.P50).Field(band.P75).Field(band.P95);
+    lines->EndLine();
   }
+  lines->Hand();
   out.Close();
 }
 

@@ -741,10 +741,12 @@ bool FanOnLogAxis(const TRunReport& r, std::int32_t lastTrade) {
 }
 
 bool EndingOnLogAxis(const TRunReport& r) {
-  std::vector<double> endings;
-  endings.reserve(r.Records.size());
-  for (const TRunRecord& record : r.Records) endings.push_back(record.EndingBalance);
-  return WantsLogBalanceAxis(endings);
+  // The least and the greatest ending balance decide it as all of them would:
+  // every one is finite and above zero exactly when those two are (a balance
+  // is never NaN).
+  const TEndingBalanceStatistics& e = r.Statistics.EndingBalance;
+  const std::array<double, 2> extremes = {e.Min, e.Max};
+  return WantsLogBalanceAxis(extremes);
 }
 
 void WriteFan(TJsonWriter& json, const TRunReport& r, std::int32_t lastTrade) {

@@ -29,7 +29,12 @@ std::int64_t LatticeStep(std::span<const double> values, double lowest, double h
   std::int64_t step = 0;
   for (const double value : values) {
     if (value != std::floor(value)) return 0;
-    step = std::gcd(step, static_cast<std::int64_t>(value - lowest));
+    const auto distance = static_cast<std::int64_t>(value - lowest);
+    // gcd(step, distance) is step itself when step divides distance, as it
+    // does for most values once the step has settled: one remainder then
+    // stands in for the whole of Euclid's.
+    if (step != 0 && distance % step == 0) continue;
+    step = std::gcd(step, distance);
     if (step == 1) return 1;
   }
   return step;

@@ -57,7 +57,21 @@ inline constexpr std::size_t kMaxBuckets = std::size_t{1} << 16;
 // That is three passes over the values however many ranks are asked for,
 // where a partial selection, branchy on random data, would take several.
 template <typename T>
+[[nodiscard]] std::vector<T> NearestRankValuesBetween(std::span<const T> values, std::span<const int> percents,
+                                                      T lowest, T highest);
+
+template <typename T>
 [[nodiscard]] std::vector<T> NearestRankValues(std::span<const T> values, std::span<const int> percents) {
+  if (values.empty()) return NearestRankValuesBetween(values, percents, T{}, T{});
+  const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+  return NearestRankValuesBetween(values, percents, *lowest, *highest);
+}
+
+// The same, for a caller that already knows the least and the greatest of
+// `values` (from a pass of its own).
+template <typename T>
+[[nodiscard]] std::vector<T> NearestRankValuesBetween(std::span<const T> values, std::span<const int> percents,
+                                                      T lowest, T highest) {
   std::vector<std::size_t> positions(percents.size());
   for (std::size_t i = 0; i < percents.size(); ++i) positions[i] = NearestRank(percents[i], values.size()) - 1;
   std::vector<std::size_t> distinct = positions;
@@ -69,9 +83,8 @@ template <typename T>
     for (std::size_t i = 0; i < positions.size(); ++i) picked[i] = valueAt(positions[i]);
   };
 
-  const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
-  const double low = static_cast<double>(*lowest);
-  const double width = static_cast<double>(*highest) - low;
+  const double low = static_cast<double>(lowest);
+  const double width = static_cast<double>(highest) - low;
   if (values.size() < detail::kBucketSelectFrom || !(width > 0.0) || !std::isfinite(width)) {
     // Few values, all equal, or a spread too wide to scale: select on a copy.
     std::vector<T> copy(values.begin(), values.end());

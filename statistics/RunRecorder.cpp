@@ -2,10 +2,15 @@
 
 #include <stdexcept>
 
+#include "statistics/PrefaultedMemory.h"
+
 namespace quorvan {
 
 TRunRecorder::TRunRecorder(std::int32_t expectedRuns) {
-  if (expectedRuns > 0) records_.reserve(static_cast<std::size_t>(expectedRuns));
+  if (expectedRuns > 0) {
+    records_.reserve(static_cast<std::size_t>(expectedRuns));
+    Prefault(records_.data(), records_.capacity() * sizeof(TRunRecord));
+  }
 }
 
 void TRunRecorder::RunEnded(std::int32_t index, const TRunRecord& record) {

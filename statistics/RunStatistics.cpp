@@ -1,6 +1,8 @@
 #include "statistics/RunStatistics.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -38,17 +40,63 @@ double RunReturnPercent(double balance, double deposit) {
   return StoreAsDouble(gain / static_cast<Extended>(deposit));
 }
 
-TEndingBalanceStatistics EndingBalanceStatistics(std::span<const TRunRecord> records, double deposit,
-                                                 const TSimulationResult& result, TPercentileTable& table) {
-  std::vector<double> balances;
-  balances.reserve(records.size());
-  std::size_t belowDeposit = 0;
-  for (const TRunRecord& record : records) {
-    balances.push_back(record.EndingBalance);
-    if (record.EndingBalance < deposit) ++belowDeposit;
+// What the statistics rank, gathered from the records in one pass, with
+// the least and the greatest of each field and the counts the summary
+// needs.
+struct TGathered {
+  explicit TGathered(std::size_t runs)
+      : Balances(std::make_unique_for_overwrite<double[]>(runs)),
+        Drawdowns(std::make_unique_for_overwrite<double[]>(runs)) {}
+
+  std::unique_ptr<double[]> Balances;
+  std::unique_ptr<double[]> Drawdowns;
+  std::vector<std::int32_t> RuinTrades;
+  std::vector<std::int32_t> GoalTrades;
+  double LeastBalance = 0.0;
+  double GreatestBalance = 0.0;
+  double LeastDrawdown = 0.0;
+  double GreatestDrawdown = 0.0;
+  std::int32_t LeastStreak = 0;
+  std::int32_t GreatestStreak = 0;
+  std::size_t BelowDeposit = 0;
+  std::int32_t RuinedAtOrAboveDeposit = 0;
+};
+
+TGathered Gather(std::span<const TRunRecord> records, double deposit) {
+  TGathered gathered(records.size());
+  const TRunRecord& first = records.front();
+  gathered.LeastBalance = gathered.GreatestBalance = first.EndingBalance;
+  gathered.LeastDrawdown = gathered.GreatestDrawdown = first.MaxDrawdown;
+  gathered.LeastStreak = gathered.GreatestStreak = first.LongestLosingStreak;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const TRunRecord& record = records[i];
+    const double balance = record.EndingBalance;
+    const double drawdown = record.MaxDrawdown;
+    const std::int32_t streak = record.LongestLosingStreak;
+    gathered.Balances[i] = balance;
+    gathered.Drawdowns[i] = drawdown;
+    gathered.LeastBalance = std::min(gathered.LeastBalance, balance);
+    gathered.GreatestBalance = std::max(gathered.GreatestBalance, balance);
+    gathered.LeastDrawdown = std::min(gathered.LeastDrawdown, drawdown);
+    gathered.GreatestDrawdown = std::max(gathered.GreatestDrawdown, drawdown);
+    gathered.LeastStreak = std::min(gathered.LeastStreak, streak);
+    gathered.GreatestStreak = std::max(gathered.GreatestStreak, streak);
+    gathered.BelowDeposit += balance < deposit ? 1 : 0;
+    if (record.Ruined) {
+      gathered.RuinTrades.push_back(record.Trades);
+      if (balance >= deposit) ++gathered.RuinedAtOrAboveDeposit;
+    }
+    if (record.GoalTrade > 0) gathered.GoalTrades.push_back(record.GoalTrade);
   }
+  return gathered;
+}
+
+TEndingBalanceStatistics EndingBalanceStatistics(const TGathered& gathered, std::size_t runs, double deposit,
+                                                 const TSimulationResult& result, TPercentileTable& table) {
   const std::vector<int> percents = SummaryAndTablePercents(kSummaryPercents);
-  const std::vector<double> at = NearestRankValues(std::span<const double>(balances), std::span<const int>(percents));
+  const std::vector<double> at =
+      NearestRankValuesBetween(std::span<const double>(gathered.Balances.get(), runs), std::span<const int>(percents),
+                               gathered.LeastBalance, gathered.GreatestBalance);
 
   TEndingBalanceStatistics statistics;
   statistics.Mean = StoreAsDouble(
@@ -60,7 +108,7 @@ TEndingBalanceStatistics EndingBalanceStatistics(std::span<const TRunRecord> rec
   statistics.P75 = at[4];
   statistics.P95 = at[5];
   statistics.Max = at[6];
-  statistics.BelowDepositPercent = PercentOf(belowDeposit, records.size());
+  statistics.BelowDepositPercent = PercentOf(gathered.BelowDeposit, runs);
   if (deposit != 0.0) {
     const auto base = static_cast<Extended>(deposit);
     statistics.MedianReturnPercent = StoreAsDouble((static_cast<Extended>(statistics.Median) - base) * 100 / base);
@@ -77,45 +125,44 @@ TEndingBalanceStatistics EndingBalanceStatistics(std::span<const TRunRecord> rec
   return statistics;
 }
 
-TDrawdownStatistics DrawdownStatistics(std::span<const TRunRecord> records, TPercentileTable& table) {
-  std::vector<double> drawdowns;
-  drawdowns.reserve(records.size());
-  for (const TRunRecord& record : records) drawdowns.push_back(record.MaxDrawdown);
+TDrawdownStatistics DrawdownStatistics(const TGathered& gathered, std::size_t runs, TPercentileTable& table) {
   // Ranked as fractions; scaling by 100 keeps the order.
   constexpr std::array<int, 3> kPercents = {50, 95, 100};
   const std::vector<int> percents = SummaryAndTablePercents(kPercents);
-  const std::vector<double> at = NearestRankValues(std::span<const double>(drawdowns), std::span<const int>(percents));
+  const std::vector<double> at =
+      NearestRankValuesBetween(std::span<const double>(gathered.Drawdowns.get(), runs),
+                               std::span<const int>(percents), gathered.LeastDrawdown, gathered.GreatestDrawdown);
   const TPercentileRow<double> fractions = TableRow(at, kPercents.size());
   for (std::size_t i = 0; i < fractions.size(); ++i) table.MaxDrawdownPercent[i] = 100.0 * fractions[i];
   return {100.0 * at[0], 100.0 * at[1], 100.0 * at[2]};
 }
 
-std::optional<TRuinTradeStatistics> RuinTradeStatistics(std::span<const TRunRecord> records) {
-  std::vector<std::int32_t> trades;
-  for (const TRunRecord& record : records) {
-    if (record.Ruined) trades.push_back(record.Trades);
-  }
-  if (trades.empty()) return std::nullopt;
+std::optional<TRuinTradeStatistics> RuinTradeStatistics(const TGathered& gathered) {
+  if (gathered.RuinTrades.empty()) return std::nullopt;
   constexpr std::array<int, 3> kPercents = {50, 5, 95};
   const std::vector<std::int32_t> at =
-      NearestRankValues(std::span<const std::int32_t>(trades), std::span<const int>(kPercents));
+      NearestRankValues(std::span<const std::int32_t>(gathered.RuinTrades), std::span<const int>(kPercents));
   return TRuinTradeStatistics{at[0], at[1], at[2]};
 }
 
-// The goal's trades and the losing streaks, gathered in one pass.
-void CountTableRows(std::span<const TRunRecord> records, TPercentileTable& table) {
-  std::vector<std::int32_t> goalTrades;
-  std::vector<std::int32_t> streaks;
-  streaks.reserve(records.size());
-  for (const TRunRecord& record : records) {
-    if (record.GoalTrade > 0) goalTrades.push_back(record.GoalTrade);
-    streaks.push_back(record.LongestLosingStreak);
+void CountTableRows(std::span<const TRunRecord> records, const TGathered& gathered, TPercentileTable& table) {
+  if (!gathered.GoalTrades.empty()) {
+    table.GoalTrade = TableRow(NearestRankValues(std::span<const std::int32_t>(gathered.GoalTrades),
+                                                 std::span<const int>(kTablePercents)),
+                               0);
   }
-  const auto row = [](const std::vector<std::int32_t>& values) {
-    return TableRow(NearestRankValues(std::span<const std::int32_t>(values), std::span<const int>(kTablePercents)), 0);
-  };
-  if (!goalTrades.empty()) table.GoalTrade = row(goalTrades);
-  table.LosingStreak = row(streaks);
+  // Every rank of values that are all the same is that value: the two
+  // outcomes' streaks are all 0, and only a trade list's are gathered.
+  if (gathered.LeastStreak == gathered.GreatestStreak) {
+    table.LosingStreak.fill(gathered.LeastStreak);
+    return;
+  }
+  std::vector<std::int32_t> streaks(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) streaks[i] = records[i].LongestLosingStreak;
+  table.LosingStreak = TableRow(NearestRankValuesBetween(std::span<const std::int32_t>(streaks),
+                                                         std::span<const int>(kTablePercents), gathered.LeastStreak,
+                                                         gathered.GreatestStreak),
+                                0);
 }
 
 }  // namespace
@@ -123,17 +170,15 @@ void CountTableRows(std::span<const TRunRecord> records, TPercentileTable& table
 TRunStatistics ComputeRunStatistics(std::span<const TRunRecord> records, const TSimulationParams& params,
                                     const TSimulationResult& result) {
   if (records.empty()) throw std::invalid_argument("statistics need at least one run");
+  const auto deposit = static_cast<double>(params.Deposit);
+  const TGathered gathered = Gather(records, deposit);
   TRunStatistics statistics;
   statistics.RiskOfRuinInterval = WilsonInterval(result.RuinedRuns, result.RunsCompleted);
-  statistics.EndingBalance =
-      EndingBalanceStatistics(records, static_cast<double>(params.Deposit), result, statistics.Percentiles);
-  statistics.MaxDrawdown = DrawdownStatistics(records, statistics.Percentiles);
-  CountTableRows(records, statistics.Percentiles);
-  statistics.RuinTrade = RuinTradeStatistics(records);
-  const auto deposit = static_cast<double>(params.Deposit);
-  for (const TRunRecord& record : records) {
-    if (record.Ruined && record.EndingBalance >= deposit) ++statistics.RuinedAtOrAboveDeposit;
-  }
+  statistics.EndingBalance = EndingBalanceStatistics(gathered, records.size(), deposit, result, statistics.Percentiles);
+  statistics.MaxDrawdown = DrawdownStatistics(gathered, records.size(), statistics.Percentiles);
+  CountTableRows(records, gathered, statistics.Percentiles);
+  statistics.RuinTrade = RuinTradeStatistics(gathered);
+  statistics.RuinedAtOrAboveDeposit = gathered.RuinedAtOrAboveDeposit;
   return statistics;
 }
 

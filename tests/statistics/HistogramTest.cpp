@@ -131,5 +131,23 @@ TEST(Histogram, BinsOfWholeLatticeSteps) {
   }
 }
 
+// The lattice is the greatest common step of all the values, however late
+// the one that breaks it comes and however close to a point it lies.
+TEST(Histogram, OneValueOffTheLatticeAnywhereBreaksIt) {
+  std::vector<double> lattice;
+  for (int k = 0; k <= 100; ++k) lattice.push_back(2000 + 80 * k);
+  EXPECT_EQ(MakeHistogram(lattice, 40, 1).Start, 1960) << "bins of two steps, centred on the points";
+  for (const double off : {2001.0, 2081.0, 2079.0, 9999.0, 2040.0}) {
+    std::vector<double> values = lattice;
+    values.push_back(off);
+    SCOPED_TRACE(off);
+    const THistogram h = MakeHistogram(values, 40, 1);
+    EXPECT_EQ(h.Width, 200);
+    // 2040 halves the step to 40: five steps per bin, centred on the points;
+    // any other leaves no lattice and bins from a round 2000.
+    EXPECT_EQ(h.Start, off == 2040.0 ? 1980 : 2000);
+  }
+}
+
 }  // namespace
 }  // namespace quorvan

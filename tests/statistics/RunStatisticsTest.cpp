@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
 #include "simulation/ExtendedArithmetic.h"
+#include "statistics/Percentile.h"
 
 namespace quorvan {
 namespace {
@@ -145,6 +149,81 @@ TEST(RunStatistics, OneRunAndNoRun) {
   EXPECT_EQ(statistics.RiskOfRuinInterval.High, 100.0);
 
   EXPECT_THROW((void)ComputeRunStatistics({}, params, TSimulationResult{}), std::invalid_argument);
+}
+
+
+// Many runs take the bucketed selection, with the least and the greatest of
+// each field found in the same pass that gathers it: every rank must still
+// be the one a full sort gives, whichever run holds the extremes, and
+// streaks all the same (the two outcomes' zeros) must read as that value.
+TEST(RunStatistics, ManyRunsAgreeWithAFullSort) {
+  std::mt19937_64 random(29);
+  for (const int commonStreak : {-1, 0, 3}) {
+    std::vector<TRunRecord> records(20000);
+    TSimulationParams params;
+    params.Deposit = 3000;
+    TSimulationResult result;
+    std::uniform_real_distribution<double> balance(-500.0, 9000.0);
+    for (TRunRecord& record : records) {
+      record.EndingBalance = std::round(balance(random));
+      record.MaxDrawdown = static_cast<double>(random() % 9999 + 1) / 10000.0;
+      record.Ruined = random() % 7 == 0;
+      record.Trades = record.Ruined ? static_cast<std::int32_t>(random() % 350) + 1 : 350;
+      record.GoalTrade = random() % 3 == 0 ? static_cast<std::int32_t>(random() % 350) + 1 : 0;
+      record.LongestLosingStreak = commonStreak < 0 ? static_cast<std::int32_t>(random() % 40) : commonStreak;
+      result.BalanceSum += record.EndingBalance;
+      result.RuinedRuns += record.Ruined ? 1 : 0;
+    }
+    // Extremes no other run has, in the last run, where a pass that skips it
+    // would miss them.
+    records.back().EndingBalance = 12345.0;
+    records.back().MaxDrawdown = 0.0;
+    result.RunsCompleted = static_cast<std::int32_t>(records.size());
+
+    const auto sorted = [&records](auto field) {
+      std::vector<decltype(field(records[0]))> values;
+      for (const TRunRecord& record : records) {
+        if (auto value = field(record); value >= 0) values.push_back(value);
+      }
+      std::sort(values.begin(), values.end());
+      return values;
+    };
+    const auto at = [](const auto& values, int percent) { return values[NearestRank(percent, values.size()) - 1]; };
+    const auto balances = sorted([](const TRunRecord& r) { return r.EndingBalance + 1000.0; });
+    const auto drawdowns = sorted([](const TRunRecord& r) { return r.MaxDrawdown; });
+    const auto streaks = sorted([](const TRunRecord& r) { return r.LongestLosingStreak; });
+    const auto goals = sorted([](const TRunRecord& r) { return r.GoalTrade > 0 ? r.GoalTrade : -1; });
+    const auto ruins = sorted([](const TRunRecord& r) { return r.Ruined ? r.Trades : -1; });
+
+    const TRunStatistics statistics = ComputeRunStatistics(records, params, result);
+    SCOPED_TRACE(commonStreak);
+    EXPECT_EQ(statistics.EndingBalance.Min, at(balances, 0) - 1000.0);
+    EXPECT_EQ(statistics.EndingBalance.Median, at(balances, 50) - 1000.0);
+    EXPECT_EQ(statistics.EndingBalance.Max, 12345.0);
+    EXPECT_EQ(statistics.MaxDrawdown.Median, 100.0 * at(drawdowns, 50));
+    EXPECT_EQ(statistics.MaxDrawdown.Max, 100.0 * at(drawdowns, 100));
+    ASSERT_TRUE(statistics.RuinTrade);
+    EXPECT_EQ(statistics.RuinTrade->P5, at(ruins, 5));
+    EXPECT_EQ(statistics.RuinTrade->P95, at(ruins, 95));
+    std::int32_t ruinedAtOrAbove = 0;
+    std::size_t below = 0;
+    for (const TRunRecord& record : records) {
+      ruinedAtOrAbove += record.Ruined && record.EndingBalance >= 3000.0 ? 1 : 0;
+      below += record.EndingBalance < 3000.0 ? 1 : 0;
+    }
+    EXPECT_EQ(statistics.RuinedAtOrAboveDeposit, ruinedAtOrAbove);
+    EXPECT_EQ(statistics.EndingBalance.BelowDepositPercent,
+              static_cast<double>(static_cast<Extended>(below) * 100 / static_cast<Extended>(records.size())));
+    const TPercentileTable& table = statistics.Percentiles;
+    ASSERT_TRUE(table.GoalTrade);
+    for (std::size_t i = 0; i < kTablePercents.size(); ++i) {
+      const int percent = kTablePercents[i];
+      EXPECT_EQ(table.EndingBalance[i], at(balances, percent) - 1000.0) << "p" << percent;
+      EXPECT_EQ(table.MaxDrawdownPercent[i], 100.0 * at(drawdowns, percent)) << "p" << percent;
+      EXPECT_EQ((*table.GoalTrade)[i], at(goals, percent)) << "p" << percent;
+      EXPECT_EQ(table.LosingStreak[i], at(streaks, percent)) << "p" << percent;
+    }
+  }
 }
 
 }  // namespace

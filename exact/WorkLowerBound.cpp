@@ -73,6 +73,9 @@ public:
   std::uint64_t Rows = 1;
   std::uint64_t ZoneLive = 0;
   std::uint64_t ZoneRows = 0;
+  // Moves to new peaks made by the last trade, one for each row whose top
+  // cell rose above its peak.
+  std::uint64_t Moves = 0;
 
   // A trade moves every cell's drop by −low, less than the spread, so the
   // lowest safe cell and the highest cell at least zoneDrop below the peak
@@ -138,6 +141,7 @@ public:
         hi[at] = move.High;
       }
     }
+    Moves = moved;
     Live = static_cast<std::uint64_t>(live);
     Rows = static_cast<std::uint64_t>(rows);
     ZoneLive = static_cast<std::uint64_t>(zoneLive);
@@ -166,7 +170,8 @@ private:
 
 // Proof of the two-outcome bound. Cells are states (peak, balance) after t
 // trades; the computation's update count at trade t is at least the cells
-// and 17 per row it holds after trade t − 1.
+// and 17 per row it holds after trade t − 1, and 32 for each move to a new
+// peak the trade makes (a live cell on top of a row that rises above it).
 //
 // Up to the trade `certain`, every path has mass at least q^t ≥ 2^-E (q the
 // smaller chance, E = 997: n = 2 products a cell, t ≤ 2^20, the sums of
@@ -253,6 +258,8 @@ bool TwoOutcomePeakWorkPassesBudget(const TTwoOutcomeWork& work, const TSafeDrop
     least += lattice.Live + TExactRuinBudget::kRowUpdates * lattice.Rows + lattice.Rows;
     if (least > updates) return livesWithin(t);
     lattice.Take(t);
+    least += TExactRuinBudget::kMoveUpdates * lattice.Moves;
+    if (least > updates) return livesWithin(t);
     zoneLive[static_cast<std::size_t>(t)] = lattice.ZoneLive;
     zoneRows[static_cast<std::size_t>(t)] = lattice.ZoneRows;
   }
@@ -284,10 +291,11 @@ bool TwoOutcomePeakWorkPassesBudget(const TTwoOutcomeWork& work, const TSafeDrop
 // times that row, plus 17, at each trade. Two paths make cells certainly
 // live up to the trade `certain` (mass at least q^t ≥ 2^-E, q the smaller
 // chance of the highest and lowest move, E = 1020 less the bits of the
-// products n × t made into one cell over the trades): every trade the
-// highest move, which stays safe and, once below the offsets let go, always
-// was; and the lowest move wherever it stays safe, else the highest, kept
-// while it stays below the offsets let go. The row holds at least the
+// products n × t made into one cell over the trades): the highest move
+// wherever it stays below the offsets let go, else the lowest, kept while
+// it stays safe (the offsets let go fall by the largest loss a trade, so a
+// fall always stays below them); and the lowest move wherever it stays
+// safe, else the highest, kept while it stays below the offsets let go. The row holds at least the
 // offsets between the two. The live states held while a trade is taken are
 // at most the outcomes, the row's own count, and the row before and after,
 // each no wider than from the lowest safe offset to the highest reachable.
@@ -320,16 +328,19 @@ bool ManyOutcomeDepositWorkPassesBudget(const TManyOutcomeDepositWork& work, con
   std::uint64_t live = 1;
   std::uint64_t rows = 1;
   std::int64_t low = 0;
+  std::int64_t high = 0;
   bool lowKept = true;
+  bool highKept = true;
   for (std::int64_t t = 1; t <= exactTrades; ++t) {
     least += static_cast<TUint128>(outcomes) * live + TExactRuinBudget::kRowUpdates * rows + rows;
     if (least > budget.MaxStateUpdates) return livesWithin(t);
     const std::int64_t letGo = work.LowestSafe + (work.NumTrades - t) * (-fall);
     low = low + fall >= work.LowestSafe ? low + fall : low + rise;
     lowKept = lowKept && low < letGo;
-    const bool highKept = t * rise < letGo;
+    high = high + rise < letGo ? high + rise : high + fall;
+    highKept = highKept && high >= work.LowestSafe;
     if (highKept && lowKept) {
-      live = static_cast<std::uint64_t>(std::abs(t * rise - low)) + 1;
+      live = static_cast<std::uint64_t>(std::abs(high - low)) + 1;
     } else {
       live = highKept || lowKept ? 1 : 0;
     }

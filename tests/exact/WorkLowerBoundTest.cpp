@@ -1,0 +1,172 @@
+// The exact risk refused before it starts, from a lower bound on its
+// updates: only where the computation that takes every trade would refuse
+// too, with the same text, and every case it computes still computed with
+// the same bits.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exact/ExactRuinRisk.h"
+#include "simulation/TradeList.h"
+
+namespace quorvan {
+namespace {
+
+constexpr std::uint64_t kRoomy = ~std::uint64_t{0};
+
+std::string UpdatesOver(std::uint64_t budget) {
+  std::string reason = "over the budget of ";
+  reason += std::to_string(budget);
+  reason += " state updates";
+  return reason;
+}
+
+// Refused without a single update: the bound, as the computation itself
+// counts more than this before its first refusal of a run of any length.
+bool RefusedAtOnce(const TExactRuinRisk& risk) { return !risk.RiskPercent && risk.StateUpdates == 0; }
+
+TTradeList ExampleList() {
+  // The entries of examples/trades.csv, in cents.
+  return {{9035,  -6421, -4513, 10599, -3973, 5521,  -22109, 9533,  11027, 11952, 7583,  -3840,
+           9345,  -5928, -6000, -3862, -6173, -5430, -5184,  -3711, -1551, -6598, 8798,  -4568,
+           14835, -5818, 15514, -5067, 12466, 2196,  -6627,  10695, -4995, 10163, -4101, 11360,
+           -3647, 15424, 6858,  8664,  3699,  9275,  5267,   11061, -6620, -5025, 9419,  13821,
+           7797,  6817,  -5791, -3292, 13152, -2772, -3744,  4195,  12024, -4596, 5692,  2846},
+          2};
+}
+
+struct TBoundCase {
+  const char* Why;
+  TSimulationParams Params;
+  TRunRules Rules;
+  bool BoundRefuses;  // whether some budget below the full work is refused at once
+};
+
+TSimulationParams Strategy(std::int32_t trades, std::int32_t percWins = 50, std::int32_t deposit = 3000,
+                           std::int32_t profit = 55, std::int32_t loss = 25) {
+  TSimulationParams params;
+  params.NumTrades = trades;
+  params.PercWins = percWins;
+  params.Deposit = deposit;
+  params.AvgProfit = profit;
+  params.AvgLoss = loss;
+  return params;
+}
+
+TRunRules Rules(TRuinRule ruin, std::optional<TTradeList> list = std::nullopt) {
+  TRunRules rules;
+  rules.Ruin = ruin;
+  if (list) rules.TradeList = std::make_shared<const TTradeList>(*list);
+  return rules;
+}
+
+// The largest budget of updates refused at once, found by halving between
+// one refused at once and one that is not; 0 when even `from` is not.
+std::uint64_t LargestRefusedAtOnce(const TBoundCase& c, std::uint64_t from, std::uint64_t to) {
+  const auto atOnce = [&c](std::uint64_t updates) {
+    return RefusedAtOnce(ComputeExactRuinRisk(c.Params, TSizingMode::smNone, c.Rules, {updates, 16'000'000}));
+  };
+  if (!atOnce(from)) return 0;
+  while (to - from > 1) {
+    const std::uint64_t middle = from + (to - from) / 2;
+    (atOnce(middle) ? from : to) = middle;
+  }
+  return from;
+}
+
+TEST(ExactWorkBound, RefusesAtOnceOnlyWhatTheWholeComputationRefuses) {
+  const TBoundCase cases[] = {
+      {"two outcomes, peak rule, every path of 350 trades above the flush", Strategy(350), Rules(TRuinRule::rrPeak),
+       true},
+      {"two outcomes, peak rule, 700 trades: past 573 the states come from blocks of net zero",
+       Strategy(700, 30, 1000, 30, 20), Rules(TRuinRule::rrPeak), true},
+      {"two outcomes, deposit rule", Strategy(350), Rules(TRuinRule::rrDeposit), true},
+      {"the example list, deposit rule", Strategy(8), Rules(TRuinRule::rrDeposit, ExampleList()), true},
+      {"a list of whole amounts, peak rule: no bound, the computation decides", Strategy(40),
+       Rules(TRuinRule::rrPeak, TTradeList{{40, -25, 15, -60, 90, -10}, 0}), false},
+  };
+  for (const TBoundCase& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const TExactRuinRisk full = ComputeExactRuinRisk(c.Params, TSizingMode::smNone, c.Rules, {kRoomy, kRoomy});
+    ASSERT_TRUE(full.RiskPercent.has_value()) << full.Reason;
+    const std::uint64_t work = full.StateUpdates;
+    ASSERT_GT(work, 100000U);
+
+    // Exactly at the budget: computed, the very same bits.
+    const TExactRuinRisk fits =
+        ComputeExactRuinRisk(c.Params, TSizingMode::smNone, c.Rules, {work, full.PeakLiveStates});
+    ASSERT_TRUE(fits.RiskPercent.has_value()) << fits.Reason;
+    EXPECT_EQ(*fits.RiskPercent, *full.RiskPercent);
+    EXPECT_EQ(fits.StateUpdates, work);
+    // One update over: refused, for its updates.
+    const TExactRuinRisk over = ComputeExactRuinRisk(c.Params, TSizingMode::smNone, c.Rules, {work - 1, kRoomy});
+    EXPECT_FALSE(over.RiskPercent.has_value());
+    EXPECT_EQ(over.Reason, UpdatesOver(work - 1));
+
+    // Where the bound stops refusing at once, both sides are refused with
+    // the computation's own text, and the bound stays below the work.
+    const std::uint64_t largest = LargestRefusedAtOnce(c, 1000, work);
+    EXPECT_EQ(largest > 0, c.BoundRefuses);
+    if (largest == 0) continue;
+    EXPECT_LT(largest, work);
+    const TExactRuinRisk atOnce = ComputeExactRuinRisk(c.Params, TSizingMode::smNone, c.Rules, {largest, kRoomy});
+    EXPECT_TRUE(RefusedAtOnce(atOnce));
+    EXPECT_EQ(atOnce.Reason, UpdatesOver(largest));
+    // One more is left to the computation (where the bound is the work
+    // itself, that one more is the budget that fits, above).
+    if (largest + 1 < work) {
+      const TExactRuinRisk counted =
+          ComputeExactRuinRisk(c.Params, TSizingMode::smNone, c.Rules, {largest + 1, kRoomy});
+      EXPECT_FALSE(counted.RiskPercent.has_value());
+      EXPECT_GT(counted.StateUpdates, 0U);
+      EXPECT_EQ(counted.Reason, UpdatesOver(largest + 1));
+    }
+    // A stop asked for is still a stop.
+    const TExactRuinRisk stopped =
+        ComputeExactRuinRisk(c.Params, TSizingMode::smNone, c.Rules, {largest, kRoomy}, [] { return true; });
+    EXPECT_EQ(stopped.Reason, "stopped");
+  }
+}
+
+TEST(ExactWorkBound, BlocksOfNetZeroCountStatesPastTheTradesWhosePathsAllCount) {
+  // 30% wins: every path of 573 trades stays above the flush, not of 574.
+  // What the bound counts keeps growing past them, from the states of blocks.
+  TBoundCase shorter{"573 trades", Strategy(573, 30, 1000, 30, 20), Rules(TRuinRule::rrPeak), true};
+  TBoundCase longer{"700 trades", Strategy(700, 30, 1000, 30, 20), Rules(TRuinRule::rrPeak), true};
+  const std::uint64_t fromPaths = LargestRefusedAtOnce(shorter, 1000, 200'000'000);
+  const std::uint64_t withBlocks = LargestRefusedAtOnce(longer, 1000, 200'000'000);
+  EXPECT_GT(fromPaths, 10'000'000U);
+  EXPECT_GT(withBlocks, fromPaths + fromPaths / 4);
+}
+
+TEST(ExactWorkBound, TheDefaultStrategyIsRefusedAtOnceFromTheRunLengthTheBoundReaches) {
+  // At the default budget the computation passes it from 1241 trades on,
+  // counting every update up to it; the bound reaches it from 1428 trades.
+  // Both say the same; the budget of live states is never what refuses.
+  const TExactRuinRisk counted = ComputeExactRuinRisk(Strategy(1427), TSizingMode::smNone);
+  EXPECT_FALSE(counted.RiskPercent.has_value());
+  EXPECT_GT(counted.StateUpdates, 0U);
+  EXPECT_EQ(counted.Reason, UpdatesOver(800'000'000));
+  for (const std::int32_t trades : {1428, 3500, 1 << 20, 1 << 30}) {
+    SCOPED_TRACE(trades);
+    const TExactRuinRisk atOnce = ComputeExactRuinRisk(Strategy(trades), TSizingMode::smNone);
+    EXPECT_TRUE(RefusedAtOnce(atOnce));
+    EXPECT_EQ(atOnce.Reason, counted.Reason);
+  }
+  // The example list under the deposit rule passes the budget in its 38th
+  // trade: refused at once from the 38 trades on, counted before.
+  const TRunRules list = Rules(TRuinRule::rrDeposit, ExampleList());
+  const TExactRuinRisk whole = ComputeExactRuinRisk(Strategy(37), TSizingMode::smNone, list);
+  ASSERT_TRUE(whole.RiskPercent.has_value()) << whole.Reason;
+  const TExactRuinRisk listAtOnce = ComputeExactRuinRisk(Strategy(350), TSizingMode::smNone, list);
+  EXPECT_TRUE(RefusedAtOnce(listAtOnce));
+  EXPECT_EQ(listAtOnce.Reason, UpdatesOver(800'000'000));
+}
+
+}  // namespace
+}  // namespace quorvan

@@ -293,9 +293,9 @@ bool TwoOutcomePeakWorkPassesBudget(const TTwoOutcomeWork& work, const TSafeDrop
 // chance of the highest and lowest move, E = 1020 less the bits of the
 // products n × t made into one cell over the trades): the highest move
 // wherever it stays below the offsets let go, else the lowest, kept while
-// it stays safe (the offsets let go fall by the largest loss a trade, so a
-// fall always stays below them); and the lowest move wherever it stays
-// safe, else the highest, kept while it stays below the offsets let go. The row holds at least the
+// it stays safe and below them (the deposit itself may not be); and the
+// lowest move wherever it stays safe, else the highest, kept while it stays
+// below the offsets let go. The row holds at least the
 // offsets between the two. The live states held while a trade is taken are
 // at most the outcomes, the row's own count, and the row before and after,
 // each no wider than from the lowest safe offset to the highest reachable.
@@ -338,7 +338,7 @@ bool ManyOutcomeDepositWorkPassesBudget(const TManyOutcomeDepositWork& work, con
     low = low + fall >= work.LowestSafe ? low + fall : low + rise;
     lowKept = lowKept && low < letGo;
     high = high + rise < letGo ? high + rise : high + fall;
-    highKept = highKept && high >= work.LowestSafe;
+    highKept = highKept && high >= work.LowestSafe && high < letGo;
     if (highKept && lowKept) {
       live = static_cast<std::uint64_t>(std::abs(high - low)) + 1;
     } else {

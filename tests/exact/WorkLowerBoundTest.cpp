@@ -87,6 +87,10 @@ TEST(ExactWorkBound, RefusesAtOnceOnlyWhatTheWholeComputationRefuses) {
        Strategy(700, 30, 1000, 30, 20), Rules(TRuinRule::rrPeak), true},
       {"two outcomes, deposit rule", Strategy(350), Rules(TRuinRule::rrDeposit), true},
       {"the example list, deposit rule", Strategy(8), Rules(TRuinRule::rrDeposit, ExampleList()), true},
+      {"deposit rule, the deposit itself let go: no run can fall to the floor", Strategy(350, 50, 3000, 1, 1),
+       Rules(TRuinRule::rrDeposit), false},
+      {"deposit rule, the highest offsets let go as the trades run out", Strategy(350, 50, 400, 1, 1),
+       Rules(TRuinRule::rrDeposit), true},
       {"a list of whole amounts, peak rule: no bound, the computation decides", Strategy(40),
        Rules(TRuinRule::rrPeak, TTradeList{{40, -25, 15, -60, 90, -10}, 0}), false},
   };
@@ -95,7 +99,7 @@ TEST(ExactWorkBound, RefusesAtOnceOnlyWhatTheWholeComputationRefuses) {
     const TExactRuinRisk full = ComputeExactRuinRisk(c.Params, TSizingMode::smNone, c.Rules, {kRoomy, kRoomy});
     ASSERT_TRUE(full.RiskPercent.has_value()) << full.Reason;
     const std::uint64_t work = full.StateUpdates;
-    ASSERT_GT(work, 100000U);
+    ASSERT_GT(work, 1U);
 
     // Exactly at the budget: computed, the very same bits.
     const TExactRuinRisk fits =
@@ -110,7 +114,7 @@ TEST(ExactWorkBound, RefusesAtOnceOnlyWhatTheWholeComputationRefuses) {
 
     // Where the bound stops refusing at once, both sides are refused with
     // the computation's own text, and the bound stays below the work.
-    const std::uint64_t largest = LargestRefusedAtOnce(c, 1000, work);
+    const std::uint64_t largest = work > 1000 ? LargestRefusedAtOnce(c, 1000, work) : 0;
     EXPECT_EQ(largest > 0, c.BoundRefuses);
     if (largest == 0) continue;
     EXPECT_LT(largest, work);

@@ -107,6 +107,11 @@ TEST(ExactWorkBound, RefusesAtOnceOnlyWhatTheWholeComputationRefuses) {
     ASSERT_TRUE(fits.RiskPercent.has_value()) << fits.Reason;
     EXPECT_EQ(*fits.RiskPercent, *full.RiskPercent);
     EXPECT_EQ(fits.StateUpdates, work);
+    // The same with states to spare, where nothing but the updates holds
+    // the bound back.
+    const TExactRuinRisk roomy = ComputeExactRuinRisk(c.Params, TSizingMode::smNone, c.Rules, {work, kRoomy});
+    ASSERT_TRUE(roomy.RiskPercent.has_value()) << roomy.Reason;
+    EXPECT_EQ(*roomy.RiskPercent, *full.RiskPercent);
     // One update over: refused, for its updates.
     const TExactRuinRisk over = ComputeExactRuinRisk(c.Params, TSizingMode::smNone, c.Rules, {work - 1, kRoomy});
     EXPECT_FALSE(over.RiskPercent.has_value());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,41 @@ TEST(ExactWorkBound, RefusesAtOnceOnlyWhatTheWholeComputationRefuses) {
         ComputeExactRuinRisk(c.Params, TSizingMode::smNone, c.Rules, {largest, kRoomy}, [] { return true; });
     EXPECT_EQ(stopped.Reason, "stopped");
   }
+}
+
+TEST(ExactWorkBound, RandomStrategiesComputeAtTheirOwnWorkAndAreRefusedOneUpdateBelow) {
+  // Deposits, amounts, win rates (skewed ones reach the blocks within a few
+  // hundred trades), limits and both rules at random: with states to spare,
+  // each is computed, the same bits, at exactly the updates it counts, and
+  // refused for its updates one below and at half of them, whether at once
+  // or not.
+  std::mt19937_64 random(20261226);
+  const auto pick = [&random](std::int32_t low, std::int32_t high) {
+    return std::uniform_int_distribution<std::int32_t>(low, high)(random);
+  };
+  int refusedAtOnce = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    TSimulationParams params = Strategy(pick(1, 400), pick(3, 97), pick(0, 9) == 0 ? pick(-50, 200) : pick(200, 3000),
+                                        pick(-5, 80), pick(-5, 60));
+    params.MaxDrawdown = pick(0, 9) == 0 ? pick(-5, 150) : pick(1, 40);
+    const TRunRules rules = Rules(pick(0, 1) == 0 ? TRuinRule::rrPeak : TRuinRule::rrDeposit);
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const TExactRuinRisk full = ComputeExactRuinRisk(params, TSizingMode::smNone, rules, {kRoomy, kRoomy});
+    if (!full.RiskPercent) continue;  // past 2^53 or similar: nothing to bound
+    const std::uint64_t work = full.StateUpdates;
+    const TExactRuinRisk fits = ComputeExactRuinRisk(params, TSizingMode::smNone, rules, {work, kRoomy});
+    ASSERT_TRUE(fits.RiskPercent.has_value()) << fits.Reason;
+    EXPECT_EQ(*fits.RiskPercent, *full.RiskPercent);
+    if (work == 0) continue;
+    const TExactRuinRisk over = ComputeExactRuinRisk(params, TSizingMode::smNone, rules, {work - 1, kRoomy});
+    EXPECT_EQ(over.Reason, UpdatesOver(work - 1));
+    const TExactRuinRisk half = ComputeExactRuinRisk(params, TSizingMode::smNone, rules, {work / 2, kRoomy});
+    EXPECT_EQ(half.Reason, UpdatesOver(work / 2));
+    refusedAtOnce += RefusedAtOnce(half) && work > 1000 ? 1 : 0;
+  }
+  // The bound is there to be tried: most runs are refused at once at half
+  // their work.
+  EXPECT_GT(refusedAtOnce, 20);
 }
 
 TEST(ExactWorkBound, BlocksOfNetZeroCountStatesPastTheTradesWhosePathsAllCount) {

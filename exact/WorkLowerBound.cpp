@@ -20,15 +20,20 @@ constexpr std::int64_t kMostPeaks = std::int64_t{1} << 21;
 
 // At least −log2(q), for 0 < q ≤ 1: the margin far exceeds any error of
 // log2, so that q^t ≥ 2^(−t × bits) holds for the exact q.
-double BitsPerTradeAtMost(double q) {
+double UpperBoundOnBits(double q) {
   constexpr double kMargin = 1.0 / 1073741824.0;  // 2^-30
   return -std::log2(q) * (1 + kMargin) + kMargin;
 }
 
-// At most log2 of the binomial coefficient C(a + b, a), with the same margin.
-double BinomialBitsAtLeast(std::int64_t a, std::int64_t b) {
+// At most log2 of the binomial coefficient C(a + b, a), with the same margin
+// (a product of min(a, b) factors).
+double LowerBoundOnBinomialBits(std::int64_t a, std::int64_t b) {
+  const std::int64_t fewer = std::min(a, b);
+  const std::int64_t more = std::max(a, b);
   double bits = 0.0;
-  for (std::int64_t i = 0; i < a; ++i) bits += std::log2(static_cast<double>(b + 1 + i) / static_cast<double>(i + 1));
+  for (std::int64_t i = 0; i < fewer; ++i) {
+    bits += std::log2(static_cast<double>(more + 1 + i) / static_cast<double>(i + 1));
+  }
   constexpr double kMargin = 1.0 / 1073741824.0;
   return bits * (1 - kMargin) - kMargin;
 }
@@ -43,13 +48,12 @@ std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
 // is the balance after k trades took `high` of the trades so far. Amounts
 // are counted in units of their gcd, of which every balance is a multiple,
 // so that a peak is its own row's index (a safe drop, rounded down to the
-// unit, rules alike). Each row
-// takes the trade as the computation's rows do: one cell more at the top,
-// the top cell moved to a new peak when it rises above the row's own (at
-// most one can, a rise being smaller than the spread of the outcomes), the
-// bottom cells that drop below the safe drop ruined, the cells of moves
-// joined to their row where they touch its block. Every cell of a block is
-// a state some path reaches without ruin.
+// unit, rules alike). Each row takes the trade as the computation's rows
+// do: one cell more at the top, the top cell moved to a new peak when it
+// rises above the row's own (at most one can, a rise being smaller than the
+// spread of the outcomes), the bottom cells that drop below the safe drop
+// ruined, the cells of moves joined to their row where they touch its
+// block. Every cell of a block is a state some path reaches without ruin.
 class TTwoOutcomeLattice {
 public:
   TTwoOutcomeLattice(std::int64_t high, std::int64_t low, std::int64_t gcd, std::int64_t peaks,
@@ -234,7 +238,7 @@ bool TwoOutcomePeakWorkPassesBudget(const TTwoOutcomeWork& work, const TSafeDrop
   const auto livesWithin = [&](std::int64_t passing) { return mostLive(passing - 1) <= budget.MaxLiveStates; };
 
   constexpr int kExponent = 997;
-  const double bitsPerTrade = BitsPerTradeAtMost(std::min(work.PHigh, work.PLow));
+  const double bitsPerTrade = UpperBoundOnBits(std::min(work.PHigh, work.PLow));
   const auto certain = static_cast<std::int64_t>(std::floor(kExponent / bitsPerTrade));
   const std::int64_t exactTrades = std::min(trades, certain);
   if (exactTrades < 1) return false;
@@ -266,7 +270,7 @@ bool TwoOutcomePeakWorkPassesBudget(const TTwoOutcomeWork& work, const TSafeDrop
   if (!blocks || exactTrades < certain) return false;
 
   const std::int64_t blockTrades = blockHighs + blockLows;
-  const double blockBits = BinomialBitsAtLeast(blockHighs, blockLows);
+  const double blockBits = LowerBoundOnBinomialBits(blockHighs, blockLows);
   // The live cells after trade `after` > certain, as states at s trades.
   std::uint64_t live = lattice.Live;
   std::uint64_t rows = lattice.Rows;
@@ -314,7 +318,7 @@ bool ManyOutcomeDepositWorkPassesBudget(const TManyOutcomeDepositWork& work, con
   if (outcomes > (std::uint64_t{1} << 31U)) return false;
 
   const int exponent = 1020 - static_cast<int>(std::bit_width(outcomes * static_cast<std::uint64_t>(trades)));
-  const auto certain = static_cast<std::int64_t>(std::floor(exponent / BitsPerTradeAtMost(std::min(pRise, pFall))));
+  const auto certain = static_cast<std::int64_t>(std::floor(exponent / UpperBoundOnBits(std::min(pRise, pFall))));
   const std::int64_t exactTrades = std::min(trades, certain);
   const auto widest = [&](std::int64_t t) {
     return static_cast<TUint128>(t * rise - work.LowestSafe + 1);

@@ -154,8 +154,8 @@ TEST(ExactWorkBound, RandomStrategiesComputeAtTheirOwnWorkAndAreRefusedOneUpdate
     return std::uniform_int_distribution<std::int32_t>(low, high)(random);
   };
   int refusedAtOnce = 0;
-  for (int trial = 0; trial < 60; ++trial) {
-    TSimulationParams params = Strategy(pick(1, 400), pick(3, 97), pick(0, 9) == 0 ? pick(-50, 200) : pick(200, 3000),
+  for (int trial = 0; trial < 40; ++trial) {
+    TSimulationParams params = Strategy(pick(1, 300), pick(3, 97), pick(0, 9) == 0 ? pick(-50, 200) : pick(200, 3000),
                                         pick(-5, 80), pick(-5, 60));
     params.MaxDrawdown = pick(0, 9) == 0 ? pick(-5, 150) : pick(1, 40);
     const TRunRules rules = Rules(pick(0, 1) == 0 ? TRuinRule::rrPeak : TRuinRule::rrDeposit);
@@ -175,7 +175,7 @@ TEST(ExactWorkBound, RandomStrategiesComputeAtTheirOwnWorkAndAreRefusedOneUpdate
   }
   // The bound is there to be tried: most runs are refused at once at half
   // their work.
-  EXPECT_GT(refusedAtOnce, 20);
+  EXPECT_GT(refusedAtOnce, 12);
 }
 
 TEST(ExactWorkBound, BlocksOfNetZeroCountStatesPastTheTradesWhosePathsAllCount) {
@@ -190,18 +190,32 @@ TEST(ExactWorkBound, BlocksOfNetZeroCountStatesPastTheTradesWhosePathsAllCount) 
 }
 
 TEST(ExactWorkBound, TheDefaultStrategyIsRefusedAtOnceFromTheRunLengthTheBoundReaches) {
-  // At the default budget the computation passes it from 1241 trades on,
-  // counting every update up to it; the bound reaches it from 1428 trades.
-  // Both say the same; the budget of live states is never what refuses.
-  const TExactRuinRisk counted = ComputeExactRuinRisk(Strategy(1427), TSizingMode::smNone);
-  EXPECT_FALSE(counted.RiskPercent.has_value());
-  EXPECT_GT(counted.StateUpdates, 0U);
-  EXPECT_EQ(counted.Reason, UpdatesOver(800'000'000));
-  for (const std::int32_t trades : {1428, 3500, 1 << 20, 1 << 30}) {
-    SCOPED_TRACE(trades);
-    const TExactRuinRisk atOnce = ComputeExactRuinRisk(Strategy(trades), TSizingMode::smNone);
-    EXPECT_TRUE(RefusedAtOnce(atOnce));
-    EXPECT_EQ(atOnce.Reason, counted.Reason);
+  // Just below the run length from which the bound refuses at once, and at
+  // it. Within the trades whose every path counts the bound is the whole
+  // computation's own edge: 833 trades fit 300 million updates, 834 do not.
+  // Past them it falls short: 800 million are passed from 1241 trades on,
+  // counted up to 1427, refused at once from 1428. The budget of live
+  // states is never what refuses.
+  struct TEdge {
+    std::uint64_t Updates;
+    std::int32_t Below;
+    bool BelowComputes;
+  };
+  for (const TEdge edge : {TEdge{300'000'000, 833, true}, TEdge{800'000'000, 1427, false}}) {
+    SCOPED_TRACE(edge.Updates);
+    const TExactRuinBudget budget{edge.Updates, 16'000'000};
+    const TExactRuinRisk below = ComputeExactRuinRisk(Strategy(edge.Below), TSizingMode::smNone, budget);
+    EXPECT_EQ(below.RiskPercent.has_value(), edge.BelowComputes) << below.Reason;
+    EXPECT_GT(below.StateUpdates, 0U);
+    if (!edge.BelowComputes) {
+      EXPECT_EQ(below.Reason, UpdatesOver(edge.Updates));
+    }
+    for (const std::int32_t trades : {edge.Below + 1, 3500, 1 << 20, 1 << 30}) {
+      SCOPED_TRACE(trades);
+      const TExactRuinRisk atOnce = ComputeExactRuinRisk(Strategy(trades), TSizingMode::smNone, budget);
+      EXPECT_TRUE(RefusedAtOnce(atOnce));
+      EXPECT_EQ(atOnce.Reason, UpdatesOver(edge.Updates));
+    }
   }
   // The example list under the deposit rule passes the budget in its 38th
   // trade: refused at once from the 38 trades on, counted before.

@@ -84,6 +84,8 @@ public:
   // A trade moves every cell's drop by −low, less than the spread, so the
   // lowest safe cell and the highest cell at least zoneDrop below the peak
   // each rise by one cell at most: no division per row.
+  // Without kZone the zone's cells are neither kept nor counted.
+  template <bool kZone>
   void Take(std::int64_t trade) {
     base_ = trade * low_;
     // Branch-free over the rows, each taken only while it holds a block;
@@ -116,12 +118,13 @@ public:
       moved += held && rises ? 1 : 0;
       const std::int64_t newHi = rises ? oldHi : newTop;
       const std::int64_t newLo = oldLo + (drop - oldLo * spread > safe[at] ? 1 : 0);
-      const std::int64_t newZone = zoneTop[at] + (drop - (zoneTop[at] + 1) * spread >= zoneDrop ? 1 : 0);
+      const std::int64_t newZone =
+          kZone ? zoneTop[at] + (drop - (zoneTop[at] + 1) * spread >= zoneDrop ? 1 : 0) : 0;
       hi[at] = held ? newHi : oldHi;
       lo[at] = held ? newLo : oldLo;
-      zoneTop[at] = held ? newZone : zoneTop[at];
+      if constexpr (kZone) zoneTop[at] = held ? newZone : zoneTop[at];
       const std::int64_t width = held ? newHi - newLo + 1 : 0;
-      const std::int64_t zone = held ? std::min(newHi, newZone) - newLo + 1 : 0;
+      const std::int64_t zone = kZone && held ? std::min(newHi, newZone) - newLo + 1 : 0;
       live += width > 0 ? width : 0;
       rows += width > 0 ? 1 : 0;
       zoneLive += zone > 0 ? zone : 0;
@@ -136,7 +139,7 @@ public:
       if (lo[at] > hi[at]) {
         lo[at] = move.High;
         hi[at] = move.High;
-        zoneTop[at] = FloorDivide(move.Peak - base - zoneDrop, spread);
+        if constexpr (kZone) zoneTop[at] = FloorDivide(move.Peak - base - zoneDrop, spread);
         ++live;
         ++rows;
         top_ = std::max(top_, move.Peak);
@@ -255,13 +258,19 @@ bool TwoOutcomePeakWorkPassesBudget(const TTwoOutcomeWork& work, const TSafeDrop
   const std::int64_t zoneDrop = blocks ? blockHighs * high : std::int64_t{1} << 56;
 
   TTwoOutcomeLattice lattice(high, low, gcd, peaks, safeDrop, zoneDrop);
+  // The zone's states count only for trades past `certain`.
+  const bool zoneNeeded = blocks && trades > certain;
   std::vector<std::uint64_t> zoneLive(static_cast<std::size_t>(exactTrades) + 1, 0);
   std::vector<std::uint64_t> zoneRows(static_cast<std::size_t>(exactTrades) + 1, 0);
   TUint128 least = 0;
   for (std::int64_t t = 1; t <= exactTrades; ++t) {
     least += lattice.Live + TExactRuinBudget::kRowUpdates * lattice.Rows + lattice.Rows;
     if (least > updates) return livesWithin(t);
-    lattice.Take(t);
+    if (zoneNeeded) {
+      lattice.Take<true>(t);
+    } else {
+      lattice.Take<false>(t);
+    }
     least += TExactRuinBudget::kMoveUpdates * lattice.Moves;
     if (least > updates) return livesWithin(t);
     zoneLive[static_cast<std::size_t>(t)] = lattice.ZoneLive;

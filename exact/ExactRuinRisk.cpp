@@ -20,6 +20,7 @@
 #include "exact/FlushDenormals.h"
 #include "exact/ManyOutcomeRuin.h"
 #include "exact/PercentRuin.h"
+#include "exact/WorkLowerBound.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/LotDivision.h"
 #include "simulation/SizingRule.h"
@@ -283,6 +284,40 @@ private:
   TExactRuinRisk result_;
 };
 
+// The two outcomes under the peak rule, as TOneLotRuin takes them: true when
+// that computation is sure to pass its budget of updates, and refused
+// before it starts (WorkLowerBound.h).
+bool OneLotWorkPassesBudget(const TSimulationParams& params, const TExactRuinBudget& budget) {
+  const std::int64_t win = params.AvgProfit;
+  const std::int64_t loss = -static_cast<std::int64_t>(params.AvgLoss);
+  if (win == loss) return false;
+  const double pWin = TradeWinProbability(params.PercWins);
+  TTwoOutcomeWork work;
+  work.High = std::max(win, loss);
+  work.Low = std::min(win, loss);
+  work.PHigh = win > loss ? pWin : 1.0 - pWin;
+  work.PLow = win > loss ? 1.0 - pWin : pWin;
+  work.NumTrades = params.NumTrades;
+  work.LimitGrowsWithThePeak = params.MaxDrawdown >= 0;
+  const auto deposit = static_cast<std::int64_t>(params.Deposit);
+  const TSafeDropAt safeDrop = [&params, deposit](std::int64_t offset) {
+    return LargestSafeDrop(params.MaxDrawdown, static_cast<double>(deposit + offset));
+  };
+  return TwoOutcomePeakWorkPassesBudget(work, safeDrop, budget);
+}
+
+// What the computation would say once it passed its budget of updates,
+// said before it starts; a stop asked for first is still a stop.
+TExactRuinRisk OverTheUpdatesAtOnce(const TExactRuinBudget& budget, const TExactStopCheck& stopRequested) {
+  TExactRuinRisk result;
+  if (stopRequested && stopRequested()) {
+    result.Reason = kStoppedReason;
+  } else {
+    result.Reason = "over the budget of " + std::to_string(budget.MaxStateUpdates) + " state updates";
+  }
+  return result;
+}
+
 }  // namespace
 
 double TradeWinProbability(std::int32_t percWins) {
@@ -375,7 +410,10 @@ TExactRuinRisk ComputeExactRuinRisk(const TSimulationParams& params, TSizingMode
   switch (rules.Ruin) {
     case TRuinRule::rrPeak:
       // The two outcomes under the peak rule have a model of their own.
-      if (list == nullptr) return TOneLotRuin(params, budget, stopRequested).Compute();
+      if (list == nullptr) {
+        if (OneLotWorkPassesBudget(params, budget)) return OverTheUpdatesAtOnce(budget, stopRequested);
+        return TOneLotRuin(params, budget, stopRequested).Compute();
+      }
       break;
     case TRuinRule::rrDeposit: break;
   }

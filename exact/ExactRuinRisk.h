@@ -54,7 +54,9 @@ struct TExactRuinRisk {
   // Why it was not computed, one short phrase ("the sizing is Simple, not
   // None"); empty when it was.
   std::string Reason;
-  // Work done, for the budget and the benchmarks.
+  // Work done, for the budget and the benchmarks: none where a lower bound
+  // on the updates passed the budget before the computation started
+  // (WorkLowerBound.h), which is then refused at once, for that reason.
   std::uint64_t StateUpdates = 0;
   std::uint64_t PeakLiveStates = 0;
 };

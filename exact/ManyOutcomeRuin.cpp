@@ -6,6 +6,7 @@
 #include <string>
 
 #include "exact/FlushDenormals.h"
+#include "exact/WorkLowerBound.h"
 #include "simulation/ExtendedArithmetic.h"
 
 namespace quorvan {
@@ -111,11 +112,15 @@ private:
     if (p_.Outcomes.size() >= budget_.MaxLiveStates || !Hold(p_.Outcomes.size() + kRowStates + 1)) {
       return OverLiveStates();
     }
+    const std::string updatesOver = "over the budget of " + std::to_string(budget_.MaxStateUpdates) + " state updates";
+    if (p_.Ruin == TRuinRule::rrDeposit && DepositWorkPassesBudget()) {
+      Work(0);
+      return Stopped(updatesOver);
+    }
     // The deposit rule keeps one row, the balance's offset from the deposit;
     // the peak rule one row per peak offset, by the drop below it.
     rows_[0].Add(0, 1.0);
     live_ = 1;
-    const std::string updatesOver = "over the budget of " + std::to_string(budget_.MaxStateUpdates) + " state updates";
     for (std::int32_t trade = 1; trade <= p_.NumTrades && !rows_.empty(); ++trade) {
       Work(0);
       const std::uint64_t stepUpdates = live_ * p_.Outcomes.size() + rows_.size() * (1 + TExactRuinBudget::kRowUpdates);
@@ -130,6 +135,20 @@ private:
     }
     result_.RiskPercent = static_cast<double>(100 * ruined_);
     return result_;
+  }
+
+  // True when the deposit rule's trades are sure to pass the budget of
+  // updates before the last (WorkLowerBound.h): refused before it starts.
+  [[nodiscard]] bool DepositWorkPassesBudget() const {
+    TManyOutcomeDepositWork work;
+    for (const TStepOutcome& o : p_.Outcomes) {
+      work.Steps.push_back(o.Steps);
+      work.Probabilities.push_back(o.Probability);
+    }
+    work.LowestSafe = -SafeSteps(0);
+    work.NumTrades = p_.NumTrades;
+    work.RowStates = kRowStates;
+    return ManyOutcomeDepositWorkPassesBudget(work, budget_);
   }
 
   TExactRuinRisk Stopped(const std::string& reason) {

@@ -3,17 +3,19 @@
 // default budget; each case also reports the work it did. Then inputs whose
 // state space is no larger but whose runs are endless, to show how long the
 // budget lets them go before it stops them. Last, challenges of the default
-// strategy.
+// strategy. Between them, runs past the budget's reach, refused at once.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "exact/ExactChallenge.h"
 #include "exact/ExactRuinRisk.h"
 #include "simulation/SimulationParams.h"
+#include "simulation/TradeList.h"
 
 namespace quorvan {
 namespace {
@@ -52,6 +54,32 @@ void BM_ExactRuinRiskOverBudget(benchmark::State& state) {
   state.counters["state_updates"] = static_cast<double>(exact.StateUpdates);
 }
 
+// The default strategy past the reach of the budget: refused before the
+// computation starts, from a lower bound on its updates (WorkLowerBound.h);
+// range 0 is the example list's 60 entries under the deposit rule, 350 trades.
+void BM_ExactRuinRiskRefused(benchmark::State& state) {
+  TSimulationParams params;
+  TRunRules rules;
+  if (state.range(0) == 0) {
+    rules.Ruin = TRuinRule::rrDeposit;
+    rules.TradeList = std::make_shared<const TTradeList>(TTradeList{
+        {9035,  -6421, -4513, 10599, -3973, 5521,  -22109, 9533,  11027, 11952, 7583,  -3840,
+         9345,  -5928, -6000, -3862, -6173, -5430, -5184,  -3711, -1551, -6598, 8798,  -4568,
+         14835, -5818, 15514, -5067, 12466, 2196,  -6627,  10695, -4995, 10163, -4101, 11360,
+         -3647, 15424, 6858,  8664,  3699,  9275,  5267,   11061, -6620, -5025, 9419,  13821,
+         7797,  6817,  -5791, -3292, 13152, -2772, -3744,  4195,  12024, -4596, 5692,  2846},
+        2});
+  } else {
+    params.NumTrades = static_cast<std::int32_t>(state.range(0));
+  }
+  TExactRuinRisk exact;
+  for (auto _ : state) {
+    exact = ComputeExactRuinRisk(params, TSizingMode::smNone, rules);
+    benchmark::DoNotOptimize(exact);
+  }
+  if (exact.RiskPercent || exact.StateUpdates != 0) throw std::runtime_error("not refused before it started");
+}
+
 // A challenge of the default strategy: +10% under a static 10% maximum loss,
 // three trades a day with a 2.5% daily limit, and with a floor 150 below the
 // highest balance (range 1) or below the highest day's end (range 2). The
@@ -79,6 +107,9 @@ void BM_ExactChallenge(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ExactChallenge)->ArgName("rules")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ExactRuinRiskRefused)->ArgName("trades")->Arg(0)->Arg(1428)->Arg(2000)->Arg(3500)->Unit(
+    benchmark::kMillisecond);
 
 BENCHMARK(BM_ExactRuinRiskOverBudget)->ArgName("shape")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

@@ -151,9 +151,12 @@ public:
                   TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
 
   // The phases of `mode`, and the rule that ruins the runs, for the runs
-  // played in lanes (RunLanes).
+  // played in lanes (RunLanes, ListLanes).
   [[nodiscard]] const TModePhases& Phases(TSizingMode mode) const { return modes_[SizingIndex(mode)]; }
   [[nodiscard]] TRuinRule Ruin() const { return rule_; }
+  // Under the deposit rule, a balance below this ruins (for the runs played
+  // in lanes, ListLanes).
+  [[nodiscard]] std::int64_t RuinBelow() const { return ruinBelow_; }
 
 private:
   template <TTrack kTrack, typename TOutcomes>

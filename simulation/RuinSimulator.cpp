@@ -10,6 +10,7 @@
 #include "simulation/ChallengeTrades.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/IntegerTrades.h"
+#include "simulation/ListLanes.h"
 #include "simulation/OutcomeBits.h"
 #include "simulation/PercentAmount.h"
 #include "simulation/PercentAsOneLot.h"
@@ -234,6 +235,19 @@ int LaneRuns(double ruinShare, std::int32_t runsLeft) {
   return std::min(runs, needed);
 }
 
+// The same for runs drawn from a list (ListLanes). Proportional lots there
+// wait on the chain of arithmetic from one trade to the next rather than on
+// the processor's throughput: sixteen runs cost what eight do, so they play
+// sixteen wherever lanes play at all. One lot a trade plays no groups of
+// four: where one run in ten or more is ruined, a group's set-up (the
+// generator's state, each lane's place in the stream) costs more than the
+// short runs it plays, which go one at a time instead.
+int ListLaneRuns(bool proportional, double ruinShare, std::int32_t runsLeft) {
+  const int runs = LaneRuns(ruinShare, runsLeft);
+  if (proportional) return runs > 0 ? std::min<std::int32_t>(runsLeft, TRunGroup::kMaxRuns) : 0;
+  return ruinShare < 0.1 ? runs : 0;
+}
+
 // Whether two runs side by side are worth it: the second is played for
 // nothing when the first is ruined, so where most runs are, they are played
 // in turn instead.
@@ -368,15 +382,42 @@ TSimulationResult SimulateTwoOutcomes(const TSimulationParams& params, const TRu
 
 template <bool kRecord>
 TSimulationResult SimulateTradeList(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
-                                    TTradeListOutcomes& outcomes, TRunObserver* observer) {
+                                    TTradeListOutcomes& outcomes, TInstructionSet instructions,
+                                    TRunObserver* observer) {
   const TPlayRules play(params, rules, kRecord);
+  const TListLanes lanes(play.IntegerTrades, params, TPlayRules::Followed(rules, play.Ticks), instructions);
   TSimulationTotals totals;
+  TRunsAhead ahead;
   TBalanceStretch<kRecord> stretch;
+  double ruinShare = 0.0;
   for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
     const TSizingMode mode = host.SizingMode();
-    outcomes.StartRun();
-    const TRunState outcome = PlayRun<kRecord>(params, play.Ticks, mode, play.IntegerTrades, outcomes,
-                                               stretch.For(observer, run, WantsBalances<kRecord>(observer, run)));
+    // As for the two outcomes: no run whose balances are wanted is played
+    // beside another.
+    const bool keepBalances = WantsBalances<kRecord>(observer, run);
+    if (!ahead.Holds(mode) && !keepBalances && run + 1 < params.NumRuns && lanes.CanPlay(mode, kTracking<kRecord>)) {
+      std::int32_t runs = 1;
+      while (runs < TRunGroup::kMaxRuns && run + runs < params.NumRuns &&
+             !WantsBalances<kRecord>(observer, run + runs)) {
+        ++runs;
+      }
+      const int laneRuns = ListLaneRuns(!play.IntegerTrades.Phases(mode).Lots.OneLot, ruinShare, runs);
+      ahead.Mode = mode;
+      ahead.Next = 0;
+      ahead.Group.Count = 0;
+      if (laneRuns > 0) lanes.Play(mode, outcomes.State(), std::min(laneRuns, runs), ahead.Group);
+    }
+    TRunState outcome;
+    if (ahead.Holds(mode) && !keepBalances) {
+      outcome = ahead.Group.Runs[static_cast<std::size_t>(ahead.Next++)];
+      outcomes.Skip(lanes.DrawsOf(outcome.Trades));
+    } else {
+      ahead.Next = ahead.Group.Count;
+      outcomes.StartRun();
+      outcome = PlayRun<kRecord>(params, play.Ticks, mode, play.IntegerTrades, outcomes,
+                                 stretch.For(observer, run, keepBalances));
+    }
+    ruinShare += ((outcome.Ruined ? 1.0 : 0.0) - ruinShare) / 32.0;
     totals.Add<kRecord>(run, outcome, play.Ticks, observer);
     host.RunFinished(run);
   }
@@ -440,7 +481,7 @@ TSimulationResult Simulate(const TSimulationParams& params, const TRunRules& rul
     TTradeListOutcomes outcomes(random.State(), *rules.TradeList, rules.Block);
     const TStateHandBack handBack(random, outcomes);
     if (rules.PercentRisk) return SimulatePercentTradeList(params, rules, host, outcomes, observer);
-    return SimulateTradeList<kRecord>(params, rules, host, outcomes, observer);
+    return SimulateTradeList<kRecord>(params, rules, host, outcomes, instructions, observer);
   }
   if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, false);
   if (const std::optional<TSimulationParams> oneLot = PercentAsOneLot(params, rules)) {

@@ -1,5 +1,6 @@
 #include "simulation/TradeListOutcomes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "simulation/LotDivision.h"
@@ -56,13 +57,37 @@ void TTradeListOutcomes::Take(std::int32_t count) {
   inBlock_ = (inBlock_ + count) % block_;
 }
 
+void TTradeListOutcomes::Skip(std::uint64_t draws) {
+  inBlock_ = 0;
+  taken_ += draws;
+  const auto held = static_cast<std::uint64_t>(tail_ - head_);
+  if (draws <= held) {
+    head_ += static_cast<std::int32_t>(draws);
+    return;
+  }
+  skipped_ += draws - held;
+  head_ = tail_;
+}
+
 void TTradeListOutcomes::Refill() {
+  // After draws skipped past those held only what one Ready takes at most
+  // is filled: runs played elsewhere may soon skip the rest again.
+  std::int32_t room = kCapacity;
+  if (skipped_ != 0) {
+    // Each lane moves on by the draws skipped, keeping its place among the
+    // others.
+    const TAffineStep skip = TradeRandomJump(skipped_);
+    for (std::uint64_t& lane : lanes_) lane = lane * skip.Multiplier + skip.Increment;
+    skipped_ = 0;
+    room = kMaxBlock + static_cast<std::int32_t>(kLanes);
+  }
   const auto kept = static_cast<std::size_t>(tail_ - head_);
   std::memmove(draws_.data(), draws_.data() + head_, kept * sizeof(draws_[0]));
   head_ = 0;
   tail_ = static_cast<std::int32_t>(kept);
   constexpr TAffineStep kLaneJump = TradeRandomJump(kLanes);
-  const std::int32_t end = kCapacity - (kCapacity - tail_) % static_cast<std::int32_t>(kLanes);
+  room = std::max(room, tail_ + kMaxBlock + static_cast<std::int32_t>(kLanes));
+  const std::int32_t end = room - (room - tail_) % static_cast<std::int32_t>(kLanes);
   for (std::int32_t out = tail_; out != end; out += static_cast<std::int32_t>(kLanes)) {
 #pragma GCC unroll 16
     for (unsigned i = 0; i < kLanes; ++i) {

@@ -42,6 +42,10 @@ public:
   // The next `count` trades of the last Ready have been played.
   void Take(std::int32_t count);
 
+  // The next `draws` draws have been taken by runs played elsewhere
+  // (ListLanes); the next trade taken is the first of a run.
+  void Skip(std::uint64_t draws);
+
   // The state TTradeRandom would hold after the draws taken so far.
   [[nodiscard]] std::uint64_t State() const { return AdvanceTradeRandom(seededState_, taken_); }
 
@@ -62,6 +66,9 @@ private:
   std::uint64_t seededState_;
   std::uint64_t taken_ = 0;
   std::array<std::uint64_t, kLanes> lanes_{};
+  // Draws skipped beyond those held, which the lanes jump over at the next
+  // refill.
+  std::uint64_t skipped_ = 0;
   std::int32_t head_ = 0;
   std::int32_t tail_ = 0;
   std::array<std::uint32_t, kCapacity> draws_{};

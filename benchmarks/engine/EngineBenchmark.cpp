@@ -3,7 +3,9 @@
 // trade actually played (runs end early by ruin), so the two are compared
 // on equal work. The engine is also measured keeping every run's record and
 // with quorvan-sim's statistics, against the plain run, drawing its trades
-// from a list of 500 in each mode, one at a time and in blocks, and on a
+// from a list of 500 in each mode, one at a time and in blocks (also under
+// each instruction set, beside the two outcomes under it, and where its runs
+// are often ruined), and on a
 // strategy beyond what the integer trades prove, where every trade is played
 // by the general rules in extended precision; on strategies that are often
 // ruined; on runs of 350 to 35000 trades; sized by the percent of the
@@ -314,6 +316,48 @@ void BM_EngineTradeList(benchmark::State& state) {
   ReportPerTrade(state, trades);
 }
 
+// The same under each instruction set the machine has, beside the two
+// outcomes of the same sizing under it: the state's mode, block length (0
+// for the two outcomes), kernel and run count.
+void BM_EngineTradeListByKernel(benchmark::State& state) {
+  const TSizingMode mode = ModeOf(state);
+  const auto instructions = static_cast<TInstructionSet>(state.range(2));
+  if (!MachineHas(instructions)) {
+    state.SkipWithError("this processor lacks the instructions");
+    return;
+  }
+  const TSimulationParams params = StrategyParams(TStrategy::kDefaults, state.range(3));
+  TRunRules rules;
+  if (state.range(1) > 0) {
+    rules.TradeList = BenchmarkTradeList();
+    rules.Block = static_cast<std::int32_t>(state.range(1));
+  }
+  const std::int64_t trades = ListTradesPlayed(mode, params, rules);
+  for (auto _ : state) {
+    TQuietHost host(mode);
+    TTradeRandom random;
+    benchmark::DoNotOptimize(TRuinSimulator(kClock, instructions).Run(params, rules, host, random));
+  }
+  ReportPerTrade(state, trades);
+}
+
+// The list's runs where ruins are common: the state's mode, drawdown limit
+// and run count, blocks of one.
+void BM_EngineRiskyTradeList(benchmark::State& state) {
+  const TSizingMode mode = ModeOf(state);
+  TSimulationParams params = StrategyParams(TStrategy::kDefaults, state.range(2));
+  params.MaxDrawdown = static_cast<std::int32_t>(state.range(1));
+  TRunRules rules;
+  rules.TradeList = BenchmarkTradeList();
+  const std::int64_t trades = ListTradesPlayed(mode, params, rules);
+  for (auto _ : state) {
+    TQuietHost host(mode);
+    TTradeRandom random;
+    benchmark::DoNotOptimize(TRuinSimulator(kClock).Run(params, rules, host, random));
+  }
+  ReportPerTrade(state, trades);
+}
+
 // The list's 500 trades as trading days of one to five trades.
 std::shared_ptr<const std::vector<std::int32_t>> BenchmarkTradeDays() {
   static const std::shared_ptr<const std::vector<std::int32_t>> days = [] {
@@ -429,6 +473,27 @@ void ListModes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+void ListModesByKernel(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"mode", "block", "kernel", "runs"});
+  for (const TSizingMode mode : kSizingModes) {
+    for (const TInstructionSet instructions :
+         {TInstructionSet::kSse2, TInstructionSet::kAvx2, TInstructionSet::kAvx512}) {
+      for (const std::int64_t block : {0, 1, 10}) {
+        b->Args({static_cast<std::int64_t>(mode), block, static_cast<std::int64_t>(instructions), 100000});
+      }
+    }
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
+void RiskyListStrategies(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"mode", "drawdown", "runs"});
+  for (const TSizingMode mode : kSizingModes) {
+    for (const std::int64_t drawdown : {15, 10, 5}) b->Args({static_cast<std::int64_t>(mode), drawdown, 100000});
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
 void Modes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"mode", "runs"});
   for (const TSizingMode mode : kSizingModes) {
@@ -493,6 +558,8 @@ BENCHMARK(BM_Reference)->Apply(Modes);
 BENCHMARK(BM_EngineRisky)->Apply(RiskyStrategies);
 BENCHMARK(BM_EngineRunLength)->Apply(RunLengths);
 BENCHMARK(BM_EngineTradeList)->Apply(ListModes);
+BENCHMARK(BM_EngineTradeListByKernel)->Apply(ListModesByKernel);
+BENCHMARK(BM_EngineRiskyTradeList)->Apply(RiskyListStrategies);
 BENCHMARK(BM_EngineChallenge)->Apply(ChallengeCases);
 BENCHMARK(BM_EnginePercent)->Apply(PercentCases);
 

@@ -934,5 +934,175 @@ TEST(EngineProperty, AgreesWhenManyRunsArePlayedAheadAndTheHostInterrupts) {
   }
 }
 
+// One edge of trade-list runs played side by side.
+struct TListLaneEdge {
+  std::vector<std::int64_t> Entries;
+  std::int32_t Block;
+  std::int32_t Deposit;
+  std::int32_t MaxDrawdown;
+  std::int32_t Trades;
+  std::int32_t Runs;
+  TRuinRule Ruin;
+  const char* What;
+};
+
+TEST(EngineProperty, AgreesAtTheEdgesOfTradeListRunsPlayedSideBySide) {
+  // Runs of one lot a trade drawn from a list are played sixteen (or eight)
+  // side by side, 32 trades to a block, each lane from its own place in the
+  // stream of draws; a block that may ruin a lane is played again trade by
+  // trade, and the runs after the first one ruined are played again. A
+  // single entry puts the ruin exactly where the table says: the drop after
+  // j trades of −10 from 1000 passes MaxDrawdown % of 1000 at trade
+  // MaxDrawdown + 1.
+  const TRuinRule peak = TRuinRule::rrPeak;
+  const TRuinRule deposit = TRuinRule::rrDeposit;
+  const std::vector<std::int64_t> mixed = {250, -120, 75, -300, 40, 0, -60, 180, -15, 90, -200};
+  const TListLaneEdge edges[] = {
+      {mixed, 1, 3000, 30, 350, 37, peak, "runs not a multiple of the lanes"},
+      {mixed, 1, 3000, 30, 350, 8, peak, "one register of lanes"},
+      {mixed, 1, 3000, 30, 350, 2, peak, "fewer runs than a register"},
+      {mixed, 7, 3000, 30, 350, 37, peak, "blocks of the list across blocks of trades"},
+      {mixed, 1000, 3000, 30, 350, 37, peak, "blocks longer than the run"},
+      {mixed, kMax, 3000, 30, 350, 37, peak, "the longest block"},
+      {mixed, 32, 3000, 30, 100, 37, peak, "blocks of the list as long as the lanes'"},
+      {mixed, 1, 3000, 30, 33, 37, peak, "one trade past a block of trades"},
+      {mixed, 1, 3000, 30, 1, 37, peak, "runs of one trade"},
+      {mixed, 1, 3000, 5, 350, 40, peak, "ruins common enough to shrink the groups"},
+      {mixed, 3, 3000, 12, 350, 40, deposit, "the deposit rule"},
+      {{-1000}, 1, 1000, 30, 350, 37, peak, "every run ruined at its first trade"},
+      {{-400, 500, 30}, 1, 1000, 30, 350, 37, peak, "some runs ruined at their first trade"},
+      {{-10}, 1, 1000, 31, 350, 37, peak, "a list of one entry: the ruin at a block's last trade"},
+      {{-10}, 1, 1000, 32, 350, 37, peak, "at the next block's first trade"},
+      {{-10}, 4, 1000, 63, 350, 37, peak, "at the second block's last trade, in blocks of the list"},
+      {{-10}, 1, 1000, 31, 350, 37, deposit, "at a block's last trade under the deposit rule"},
+      {{7}, 1, 1000, 30, 350, 37, peak, "a single winning entry"},
+      {{0, 0, 5, -5}, 1, 1000, 0, 350, 37, peak, "zero entries and no drawdown allowed"},
+      {{0, -1}, 2, 1000, 0, 350, 37, peak, "a zero entry beside one unit of loss"},
+      {mixed, 1, 3000, -1, 350, 37, peak, "a negative limit: ruined at once"},
+      {mixed, 1, -3000, 30, 350, 37, peak, "a deposit below zero"},
+      {{kMaxTradeTicks / 1000, -(kMaxTradeTicks / 1000)}, 1, 1000, 100, 350, 37, peak,
+       "entries whose runs stay just inside the proven range"},
+      {{kMaxTradeTicks / 300, -(kMaxTradeTicks / 300)}, 1, 1000, 100, 350, 37, peak,
+       "and ones whose runs may leave it"},
+  };
+  // The same mode throughout, or another one now and then, so that groups
+  // are left half counted; and a host that stops within a group.
+  const TSizingMode none = TSizingMode::smNone;
+  const std::vector<std::vector<TSizingMode>> scripts = {{none}, {none, none, none, TSizingMode::smSimple, none}};
+  for (const TListLaneEdge& e : edges) {
+    SCOPED_TRACE(e.What);
+    for (const auto& modes : scripts) {
+      for (const std::int32_t stopAfter : {-1, 21}) {
+        TScenario s;
+        s.Params.Deposit = e.Deposit;
+        s.Params.MaxDrawdown = e.MaxDrawdown;
+        s.Params.NumTrades = e.Trades;
+        s.Params.NumRuns = e.Runs;
+        s.Modes = modes;
+        s.StopAfterRuns = stopAfter;
+        s.Seed = static_cast<std::uint32_t>(e.Trades * 7919 + e.MaxDrawdown * 31 + stopAfter);
+        auto list = std::make_shared<TTradeList>();
+        list->Ticks = e.Entries;
+        s.Rules.TradeList = list;
+        s.Rules.Block = e.Block;
+        s.Rules.Ruin = e.Ruin;
+        ExpectSameOutcome(s);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(EngineProperty, AgreesOnTradeListRunsSideBySideFromListsOfEveryLength) {
+  // The lanes take each draw's remainder by the list's length with a
+  // multiplication: lengths of one, small ones, a power of two and ones a
+  // little past it, and one past a million.
+  TScenarioSource source(31);
+  for (const std::int32_t length : {1, 2, 3, 500, 1 << 16, (1 << 16) + 1, 1000003}) {
+    for (const std::int32_t block : {1, 5}) {
+      TScenario s;
+      s.Params.NumRuns = 40;
+      s.Params.NumTrades = 200;
+      s.Modes = {TSizingMode::smNone};
+      s.Seed = static_cast<std::uint32_t>(length + block);
+      auto list = std::make_shared<TTradeList>();
+      for (std::int32_t i = 0; i < length; ++i) list->Ticks.push_back(source.Between(-30, 40));
+      list->Ticks.back() = -25;  // not all zero
+      s.Rules.TradeList = list;
+      s.Rules.Block = block;
+      SCOPED_TRACE("a list of " + std::to_string(length) + " in blocks of " + std::to_string(block));
+      ExpectSameOutcome(s);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// One edge of trade-list runs of proportional lots played side by side.
+struct TListLotEdge {
+  std::vector<TSizingMode> Modes;
+  std::vector<std::int64_t> Entries;
+  std::int32_t Decimals;
+  std::int32_t Deposit;
+  std::int32_t MaxDrawdown;
+  std::int32_t PerLot;
+  std::int32_t Switch;
+  std::int32_t MaxLots;
+  std::int32_t Trades;
+  const char* What;
+};
+
+TEST(EngineProperty, AgreesOnTradeListRunsOfProportionalLotsSideBySide) {
+  // Proportional lots from a list are played side by side with AVX-512, the
+  // lot count from the balance in doubles and the switch from each lane's
+  // peak. One lot at most (MaxLots 1) and one entry put the switch where
+  // the table says: trade j of 10 a trade from 1000 starts at 1000 + 10j.
+  const TSizingMode simple = TSizingMode::smSimple;
+  const TSizingMode automatic = TSizingMode::smAutomatic;
+  const std::vector<TSizingMode> both = {simple, automatic};
+  const std::vector<std::int64_t> mixed = {250, -120, 75, -300, 40, 0, -60, 180, -15, 90, -200};
+  const TListLotEdge edges[] = {
+      {both, mixed, 0, 3000, 30, 1000, 10000, 100, 350, "the defaults"},
+      {both, mixed, 2, 3000, 30, 10, 3500, 100, 350, "cents: the divisor in ticks"},
+      {both, {10}, 0, 1000, 100, 100, 100000, 100, 350, "lots rising with every trade"},
+      {both, {-10, 3}, 0, 100000, 60, 1000, 10000, 100, 350, "lots falling with the balance"},
+      {{automatic}, {10}, 0, 1000, 100, 100, 1320, 1, 350, "the switch at a block's first trade"},
+      {{automatic}, {10}, 0, 1000, 100, 100, 1310, 1, 350, "at the block's last trade"},
+      {{automatic}, {10}, 0, 1000, 100, 100, 1330, 1, 350, "at the trade after"},
+      {{automatic}, {10}, 0, 1000, 100, 100, 1000, 1, 350, "at the first trade"},
+      {{automatic}, {-10, 25}, 0, 3000, 30, 100, 3001, 100, 350, "one unit above the deposit"},
+      {both, {-10}, 0, 1000, 31, 100, 10000, 1, 350, "a ruin at a block's last trade"},
+      {both, {-10}, 0, 1000, 32, 100, 10000, 1, 350, "at the next block's first trade"},
+      {both, mixed, 0, 3000, 30, 1, 10000, 100, 350, "a divisor of 1"},
+      // fl(fl(1/49) × 49k) < k for small k: the half above the balance
+      // keeps the quotient's floor.
+      {both, {49, -49, 98}, 0, 98, 100, 49, 100000, 1000, 350, "balances on multiples of 49"},
+      {both, mixed, 0, 3000, 30, -1000, 10000, 100, 350, "a divisor below zero: one run at a time"},
+      {both, mixed, 0, 3000, 30, 1000, 10000, 0, 350, "a lot bound below one"},
+      {both, mixed, 0, -3000, 30, 1000, 10000, 100, 350, "a deposit below zero"},
+      {both, mixed, 0, 999, 30, 1000, 10000, 100, 350, "one unit below the first lot boundary"},
+      {both, mixed, 0, 3000, 5, 1000, 10000, 100, 350, "ruins common enough to shrink the groups"},
+      {both, mixed, 0, 3000, 30, 1000, 10000, 100, 33, "one trade past a block of trades"},
+  };
+  for (const TListLotEdge& e : edges) {
+    SCOPED_TRACE(e.What);
+    for (const std::int32_t block : {1, 7}) {
+      for (const std::int32_t stopAfter : {-1, 21}) {
+        TScenario s;
+        s.Params = {e.Deposit, 55, 50, e.MaxDrawdown, 25, e.Trades, 37, e.PerLot, e.Switch, e.MaxLots};
+        s.Modes = e.Modes;
+        s.StopAfterRuns = stopAfter;
+        s.Seed = static_cast<std::uint32_t>(e.Switch * 7 + e.MaxDrawdown * 31 + block + stopAfter);
+        auto list = std::make_shared<TTradeList>();
+        list->Ticks = e.Entries;
+        list->Decimals = e.Decimals;
+        s.Rules.TradeList = list;
+        s.Rules.Block = block;
+        ExpectSameOutcome(s);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvan

@@ -159,6 +159,19 @@ struct TBalanceHandOver {
 constexpr std::int32_t kRunStretch = TTradeListOutcomes::kMaxBlock;
 static_assert(kRunStretch <= TTradeOutcomes::kMaxBlock);
 
+// The balances of run `lane` of a group played in lanes, `trades` of them,
+// handed over in stretches as PlayRun hands over its own. The lanes play the
+// two outcomes, whose ticks are currency units.
+void HandOverLane(const TBalanceHandOver& handOver, const TLaneBalances& balances, std::size_t lane,
+                  std::int32_t trades) {
+  for (std::int32_t first = 0; first < trades; first += kRunStretch) {
+    const std::int32_t count = std::min(kRunStretch, trades - first);
+    for (std::int32_t t = 0; t < count; ++t) handOver.Stretch[t] = balances.After(lane, first + t);
+    handOver.Observer->TradeBalances(handOver.Run, first,
+                                     std::span<const double>(handOver.Stretch, static_cast<std::size_t>(count)));
+  }
+}
+
 // One run, in stretches of at most kRunStretch trades: each in 64-bit integers
 // where that is proven exact, by the general rules otherwise. A run whose
 // balances are handed over is played by the general rules alone: they give
@@ -208,6 +221,8 @@ struct TRunsAhead {
   TSizingMode Mode = TSizingMode::smNone;
   TRunGroup Group;
   int Next = 0;
+  // Played in lanes that kept every run's balances.
+  bool Balances = false;
 
   [[nodiscard]] bool Holds(TSizingMode mode) const { return Next < Group.Count && Mode == mode; }
 };
@@ -338,40 +353,58 @@ TSimulationResult SimulateTwoOutcomes(const TSimulationParams& params, const TRu
   TSimulationTotals totals;
   TRunsAhead ahead;
   TBalanceStretch<kRecord> stretch;
+  // Runs whose balances are wanted are played in lanes that keep them, where
+  // the lanes can play the mode and the runs are not too long for them.
+  std::optional<TLaneBalances> laneBalances;
+  if (kRecord && params.NumTrades > 0 && params.NumTrades <= TLaneBalances::kMaxTrades) {
+    laneBalances.emplace(params.NumTrades);
+  }
   double ruinShare = 0.0;
   for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
     const TSizingMode mode = host.SizingMode();
-    // No run whose balances are wanted is played ahead or beside another:
-    // it is played by the general rules alone.
     const bool keepBalances = WantsBalances<kRecord>(observer, run);
-    if (!ahead.Holds(mode) && !keepBalances && run + 1 < params.NumRuns) {
-      // The runs from this one on that may be played ahead, up to a group.
-      std::int32_t runs = 1;
-      while (runs < TRunGroup::kMaxRuns && run + runs < params.NumRuns &&
-             !WantsBalances<kRecord>(observer, run + runs)) {
-        ++runs;
-      }
-      const int laneRuns = lanes.CanPlay(mode, kTracking<kRecord>) ? LaneRuns(ruinShare, runs) : 0;
+    // A run played ahead without its balances is played again.
+    if (keepBalances && ahead.Holds(mode) && !ahead.Balances) ahead.Next = ahead.Group.Count;
+    if (!ahead.Holds(mode) && run + 1 < params.NumRuns) {
+      // The runs from this one on that may be played ahead, up to a group,
+      // and those of them before the first whose balances are wanted.
+      const std::int32_t runs = std::min<std::int32_t>(TRunGroup::kMaxRuns, params.NumRuns - run);
+      std::int32_t plainRuns = 0;
+      while (plainRuns < runs && !WantsBalances<kRecord>(observer, run + plainRuns)) ++plainRuns;
+      const bool lanesPlay = lanes.CanPlay(mode, kTracking<kRecord>);
       ahead.Mode = mode;
       ahead.Next = 0;
       ahead.Group.Count = 0;
-      if (laneRuns > 0) {
-        lanes.Play(mode, outcomes, laneRuns, ahead.Group, kTracking<kRecord>);
-      } else if (runs >= 2 && integerTrades.CanPlayPairs(mode) && PairsPay(ruinShare)) {
-        const TRunPair pair = integerTrades.PlayPair(mode, outcomes.Ready(2 * params.NumTrades), kTracking<kRecord>);
-        GroupOfPair(pair, params.NumTrades, ahead.Group);
-      } else if (integerTrades.CanPlayInTurn(mode)) {
-        const std::int32_t count = std::min(TTradeOutcomes::kMaxBlock, runs * params.NumTrades);
-        integerTrades.PlayInTurn(mode, outcomes.Ready(count), count, ahead.Group, kTracking<kRecord>);
+      ahead.Balances = false;
+      if (plainRuns < runs && lanesPlay && laneBalances) {
+        // Lanes that keep the balances cost little more than the general
+        // rules' single run even where most runs are ruined.
+        ahead.Balances = true;
+        lanes.Play(mode, outcomes, std::max(LaneRuns(ruinShare, runs), 4), ahead.Group, kTracking<kRecord>,
+                   &*laneBalances);
+      } else if (plainRuns > 0) {
+        const int laneRuns = lanesPlay ? LaneRuns(ruinShare, plainRuns) : 0;
+        if (laneRuns > 0) {
+          lanes.Play(mode, outcomes, laneRuns, ahead.Group, kTracking<kRecord>);
+        } else if (plainRuns >= 2 && integerTrades.CanPlayPairs(mode) && PairsPay(ruinShare)) {
+          const TRunPair pair = integerTrades.PlayPair(mode, outcomes.Ready(2 * params.NumTrades), kTracking<kRecord>);
+          GroupOfPair(pair, params.NumTrades, ahead.Group);
+        } else if (integerTrades.CanPlayInTurn(mode)) {
+          const std::int32_t count = std::min(TTradeOutcomes::kMaxBlock, plainRuns * params.NumTrades);
+          integerTrades.PlayInTurn(mode, outcomes.Ready(count), count, ahead.Group, kTracking<kRecord>);
+        }
       }
     }
     TRunState outcome;
-    if (ahead.Holds(mode) && !keepBalances) {
-      outcome = ahead.Group.Runs[static_cast<std::size_t>(ahead.Next++)];
+    const TBalanceHandOver handOver = stretch.For(observer, run, keepBalances);
+    if (ahead.Holds(mode) && (!keepBalances || ahead.Balances)) {
+      const auto lane = static_cast<std::size_t>(ahead.Next++);
+      outcome = ahead.Group.Runs[lane];
+      if (keepBalances) HandOverLane(handOver, *laneBalances, lane, outcome.Trades);
       outcomes.Take(outcome.Trades);
     } else {
       ahead.Next = ahead.Group.Count;
-      outcome = PlayRun<kRecord>(params, ticks, mode, integerTrades, outcomes, stretch.For(observer, run, keepBalances));
+      outcome = PlayRun<kRecord>(params, ticks, mode, integerTrades, outcomes, handOver);
     }
     ruinShare += ((outcome.Ruined ? 1.0 : 0.0) - ruinShare) / 32.0;
     totals.Add<kRecord>(run, outcome, ticks, observer);

@@ -149,6 +149,9 @@ struct alignas(64) TLanes {
   // The largest drawdown share so far, where it is kept.
   std::array<double, kLanes> Share{};
   std::array<std::array<std::uint64_t, kLanes>, kChunks> Outcomes{};
+  // The lanes whose shares a block kept by TShares::kByBlock leaves to the
+  // integer trades.
+  unsigned SharesAgain = 0;
 };
 
 struct TBlockRules {
@@ -262,8 +265,24 @@ __attribute__((target("avx2,fma"), always_inline)) inline void Trade(TLaneRegist
 
 // What the lanes keep of the drawdown: nothing, or each lane's share,
 // four lanes to a division (AVX2) or eight (AVX-512, whose division of
-// eight doubles takes as long as one of four).
-enum class TShares { kNone, kFourToADivision, kEightToADivision };
+// eight doubles takes as long as one of four) at every trade, or once a
+// block where that is exact.
+//
+// Once a block, kByBlock. With S the lane's largest share before the block
+// (at least 0: every share is, the drop p − b being at least 0 and the peak
+// above zero), p_f the peak the block starts from and D the largest drop
+// p_t − b_t after any of its trades (the lanes' Drop, exact), every trade t
+// of the block has 0 <= p_t − b_t <= D and p_t >= p_f > 0, so its quotient
+// (p_t − b_t) ÷ p_t is at most D ÷ p_f, and since rounding never reverses
+// an order, fl((p_t − b_t) ÷ p_t) <= U = fl(D ÷ p_f). So where U <= S the
+// block leaves the share at S. Where the peak stays p_f all through the
+// block, the trades' shares are fl((p_t − b_t) ÷ p_f), the largest of them
+// that of the largest drop, U itself: the share becomes max(S, U). Only a
+// lane whose peak rose in the block and whose U is above S needs the shares
+// of its trades one by one; its block is played again by the integer trades,
+// as a block that may ruin it is. Early in a run S is small and most blocks
+// need that, so the lanes divide at every trade there (see PlayFrom).
+enum class TShares { kNone, kFourToADivision, kEightToADivision, kByBlock };
 
 // The larger of four lanes' drawdown shares so far, kept in memory, and
 // fl(drop ÷ (P − 1/2)) of their last trade. The shares stay out of the
@@ -346,11 +365,12 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i OutcomesOf(con
 // Plays `count` trades (up to kBlockTrades) of the first kRegisters × 4
 // lanes: unless kLots is kByPeak every lane trades `same` and none can
 // switch, else each trades the lots its peak gives; each lane keeps its
-// drawdown share unless kShares is kNone. Returns the lanes the block may
-// have ruined.
-template <std::size_t kRegisters, TBlockLots kLots, TShares kShares>
+// drawdown share unless kShares is kNone, and with kBalances stores what it
+// holds after trade j of the block at balances[j × kLanes + lane]. Returns
+// the lanes the block may have ruined.
+template <std::size_t kRegisters, TBlockLots kLots, TShares kShares, bool kBalances>
 __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlockRules& rules, const TLaneLots& same,
-                                                        int count) {
+                                                        int count, double* balances) {
   constexpr bool kSameLots = kLots != TBlockLots::kByPeak;
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d half = _mm256_set1_pd(0.5);
@@ -393,8 +413,12 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
           } else {
             Trade<kLots == TBlockLots::kSameAtLeastOne>(lane[r], sameLots, shifted, drop[r]);
           }
+          if constexpr (kBalances) {
+            _mm256_storeu_pd(balances + (kChunk * chunk + static_cast<std::size_t>(j)) * kLanes + 4 * r,
+                             lane[r].Balance);
+          }
         }
-        if constexpr (kShares != TShares::kNone) {
+        if constexpr (kShares == TShares::kFourToADivision || kShares == TShares::kEightToADivision) {
           KeepShares<kShares, kRegisters>(lane, drop, half, halfValue, lanes.Share.data());
         }
       }
@@ -414,9 +438,13 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
           } else {
             Trade<kLots == TBlockLots::kSameAtLeastOne>(lane[r], sameLots, shifted, drop[r]);
           }
+          if constexpr (kBalances) {
+            _mm256_storeu_pd(balances + (kChunk * chunk + static_cast<std::size_t>(j)) * kLanes + 4 * r,
+                             lane[r].Balance);
+          }
           bits[r] = _mm256_srli_epi64(bits[r], 1);
         }
-        if constexpr (kShares != TShares::kNone) {
+        if constexpr (kShares == TShares::kFourToADivision || kShares == TShares::kEightToADivision) {
           KeepShares<kShares, kRegisters>(lane, drop, half, halfValue, lanes.Share.data());
         }
       }
@@ -427,7 +455,16 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
   const __m256d minusHundred = _mm256_set1_pd(-100.0);
   const bool atFirstPeak = rules.MaxDrawdown >= 0.0;
   unsigned mayRuin = 0;
+  unsigned sharesAgain = 0;
   for (std::size_t r = 0; r < kRegisters; ++r) {
+    if constexpr (kShares == TShares::kByBlock) {
+      const __m256d bound = _mm256_div_pd(lane[r].Drop, _mm256_sub_pd(firstPeak[r], half));
+      const __m256d share = _mm256_load_pd(&lanes.Share[4 * r]);
+      const __m256d peakStayed = _mm256_cmp_pd(lane[r].Peak, firstPeak[r], _CMP_EQ_OQ);
+      const __m256d above = _mm256_cmp_pd(bound, share, _CMP_GT_OQ);
+      _mm256_store_pd(&lanes.Share[4 * r], _mm256_max_pd(share, _mm256_and_pd(peakStayed, bound)));
+      sharesAgain |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_andnot_pd(peakStayed, above))) << (4 * r);
+    }
     _mm256_store_pd(&lanes.Balance[4 * r], lane[r].Balance);
     _mm256_store_pd(&lanes.Peak[4 * r], lane[r].Peak);
     if constexpr (!kSameLots) {
@@ -440,54 +477,171 @@ __attribute__((target("avx2,fma"))) unsigned PlayBlock(TLanes& lanes, const TBlo
     mayRuin |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(test, _mm256_setzero_pd(), _CMP_LT_OQ)))
                << (4 * r);
   }
+  lanes.SharesAgain = sharesAgain;
   return mayRuin;
 }
 
-template <TBlockLots kLots, TShares kShares>
-unsigned PlayBlockOf(std::size_t registers, TLanes& lanes, const TBlockRules& rules, const TLaneLots& same,
-                     int count) {
+template <TBlockLots kLots, TShares kShares, bool kBalances>
+unsigned PlayBlockOf(std::size_t registers, TLanes& lanes, const TBlockRules& rules, const TLaneLots& same, int count,
+                     double* balances) {
   switch (registers) {
     case 1:
-      return PlayBlock<1, kLots, kShares>(lanes, rules, same, count);
+      return PlayBlock<1, kLots, kShares, kBalances>(lanes, rules, same, count, balances);
     case 2:
-      return PlayBlock<2, kLots, kShares>(lanes, rules, same, count);
+      return PlayBlock<2, kLots, kShares, kBalances>(lanes, rules, same, count, balances);
     case 3:
-      return PlayBlock<3, kLots, kShares>(lanes, rules, same, count);
+      return PlayBlock<3, kLots, kShares, kBalances>(lanes, rules, same, count, balances);
     default:
       break;
   }
-  return PlayBlock<4, kLots, kShares>(lanes, rules, same, count);
+  return PlayBlock<4, kLots, kShares, kBalances>(lanes, rules, same, count, balances);
 }
 
-// The block in the lots the lanes trade, keeping what kShares says.
-template <TShares kShares>
+// The block in the lots the lanes trade, keeping what kShares and kBalances
+// say.
+template <TShares kShares, bool kBalances>
 unsigned PlayBlockIn(TBlockLots lots, std::size_t registers, TLanes& lanes, const TBlockRules& rules,
-                     const TLaneLots& same, int count) {
+                     const TLaneLots& same, int count, double* balances) {
   switch (lots) {
-    case TBlockLots::kByPeak: return PlayBlockOf<TBlockLots::kByPeak, kShares>(registers, lanes, rules, same, count);
-    case TBlockLots::kSame: return PlayBlockOf<TBlockLots::kSame, kShares>(registers, lanes, rules, same, count);
+    case TBlockLots::kByPeak:
+      return PlayBlockOf<TBlockLots::kByPeak, kShares, kBalances>(registers, lanes, rules, same, count, balances);
+    case TBlockLots::kSame:
+      return PlayBlockOf<TBlockLots::kSame, kShares, kBalances>(registers, lanes, rules, same, count, balances);
     case TBlockLots::kSameAtLeastOne:
-      return PlayBlockOf<TBlockLots::kSameAtLeastOne, kShares>(registers, lanes, rules, same, count);
+      return PlayBlockOf<TBlockLots::kSameAtLeastOne, kShares, kBalances>(registers, lanes, rules, same, count,
+                                                                           balances);
     case TBlockLots::kOne: break;
   }
-  return PlayBlockOf<TBlockLots::kOne, kShares>(registers, lanes, rules, same, count);
+  return PlayBlockOf<TBlockLots::kOne, kShares, kBalances>(registers, lanes, rules, same, count, balances);
 }
 
+// Balances are stored only with the records, and so with the shares.
+template <bool kBalances>
 unsigned PlayBlockKeeping(TShares shares, TBlockLots lots, std::size_t registers, TLanes& lanes,
-                          const TBlockRules& rules, const TLaneLots& same, int count) {
+                          const TBlockRules& rules, const TLaneLots& same, int count, double* balances) {
   switch (shares) {
-    case TShares::kNone: return PlayBlockIn<TShares::kNone>(lots, registers, lanes, rules, same, count);
+    case TShares::kNone:
+      // Never with balances: PlayFrom keeps them only with the shares.
+      return PlayBlockIn<TShares::kNone, false>(lots, registers, lanes, rules, same, count, balances);
     case TShares::kFourToADivision:
-      return PlayBlockIn<TShares::kFourToADivision>(lots, registers, lanes, rules, same, count);
-    case TShares::kEightToADivision: break;
+      return PlayBlockIn<TShares::kFourToADivision, kBalances>(lots, registers, lanes, rules, same, count, balances);
+    case TShares::kEightToADivision:
+      return PlayBlockIn<TShares::kEightToADivision, kBalances>(lots, registers, lanes, rules, same, count, balances);
+    case TShares::kByBlock: break;
   }
-  return PlayBlockIn<TShares::kEightToADivision>(lots, registers, lanes, rules, same, count);
+  // Only runs of one lot a trade keep their shares once a block (PlayFrom).
+  if (lots == TBlockLots::kOne) {
+    return PlayBlockOf<TBlockLots::kOne, TShares::kByBlock, kBalances>(registers, lanes, rules, same, count, balances);
+  }
+  return PlayBlockIn<TShares::kFourToADivision, kBalances>(lots, registers, lanes, rules, same, count, balances);
 }
 
 // The popcnt instruction comes with AVX2.
 __attribute__((target("popcnt"))) std::size_t RisingTrades(std::uint64_t rising) {
   return static_cast<std::size_t>(std::popcount(rising));
 }
+
+#if QUORVAN_USE_AVX512
+
+// The block of PlayBlock<kRegisters, TBlockLots::kOne, kShares, kBalances>
+// in 512-bit registers of eight lanes, on AVX-512 machines, for kShares
+// kEightToADivision or kByBlock: the same operations on each lane in the
+// same order (the amount picked by the outcome, added to the balance, the
+// peak and the drop their maxima, the share of each trade or of the block,
+// the ruin test), so the same values; each trade's outcomes come from a mask
+// of the lanes' bits rather than from their sign after a shift, and the
+// shares stay in registers. Runs of one lot have few operations a trade, and
+// with twice the lanes to an instruction they take half as many.
+template <std::size_t kRegisters, TShares kShares, bool kBalances>
+__attribute__((target("avx512f,avx512dq"))) unsigned PlayOneLotBlockWide(TLanes& lanes, const TBlockRules& rules,
+                                                                         const TLaneLots& same, int count,
+                                                                         double* balances) {
+  // The masked forms with every lane, which GCC 12 reads without a false
+  // warning of an uninitialised operand.
+  constexpr __mmask8 kAllLanes = 0xFF;
+  const __m512d win = _mm512_set1_pd(same.Win);
+  const __m512d loss = _mm512_set1_pd(same.Loss);
+  const __m512d half = _mm512_set1_pd(0.5);
+  __m512d balance[kRegisters];
+  __m512d peak[kRegisters];
+  __m512d firstPeak[kRegisters];
+  __m512d drop[kRegisters];
+  __m512d share[kRegisters];
+  __m512i outcomes[kRegisters];
+  for (std::size_t r = 0; r < kRegisters; ++r) {
+    share[r] = _mm512_load_pd(&lanes.Share[8 * r]);
+    balance[r] = _mm512_load_pd(&lanes.Balance[8 * r]);
+    peak[r] = _mm512_load_pd(&lanes.Peak[8 * r]);
+    firstPeak[r] = peak[r];
+    drop[r] = _mm512_setzero_pd();
+    // The first chunk's words hold the whole block's outcomes, trade j at
+    // bit j.
+    outcomes[r] = _mm512_load_si512(&lanes.Outcomes[0][8 * r]);
+  }
+  __m512i bit = _mm512_set1_epi64(1);
+  for (int j = 0; j < count; ++j) {
+#pragma GCC unroll 2
+    for (std::size_t r = 0; r < kRegisters; ++r) {
+      const __mmask8 wins = _mm512_test_epi64_mask(outcomes[r], bit);
+      balance[r] = _mm512_maskz_add_pd(kAllLanes, balance[r], _mm512_mask_blend_pd(wins, loss, win));
+      peak[r] = _mm512_maskz_max_pd(kAllLanes, peak[r], balance[r]);
+      const __m512d tradeDrop = _mm512_maskz_sub_pd(kAllLanes, peak[r], balance[r]);
+      drop[r] = _mm512_maskz_max_pd(kAllLanes, drop[r], tradeDrop);
+      if constexpr (kShares == TShares::kEightToADivision) {
+        const __m512d ratio =
+            _mm512_maskz_div_pd(kAllLanes, tradeDrop, _mm512_maskz_sub_pd(kAllLanes, peak[r], half));
+        share[r] = _mm512_maskz_max_pd(kAllLanes, ratio, share[r]);
+      }
+      if constexpr (kBalances) {
+        _mm512_storeu_pd(balances + static_cast<std::size_t>(j) * kLanes + 8 * r, balance[r]);
+      }
+    }
+    bit = _mm512_maskz_slli_epi64(kAllLanes, bit, 1);
+  }
+
+  const __m512d maxDrawdown = _mm512_set1_pd(rules.MaxDrawdown);
+  const __m512d minusHundred = _mm512_set1_pd(-100.0);
+  const bool atFirstPeak = rules.MaxDrawdown >= 0.0;
+  unsigned mayRuin = 0;
+  unsigned sharesAgain = 0;
+  for (std::size_t r = 0; r < kRegisters; ++r) {
+    if constexpr (kShares == TShares::kByBlock) {
+      const __m512d bound =
+          _mm512_maskz_div_pd(kAllLanes, drop[r], _mm512_maskz_sub_pd(kAllLanes, firstPeak[r], half));
+      const __mmask8 peakStayed = _mm512_cmp_pd_mask(peak[r], firstPeak[r], _CMP_EQ_OQ);
+      const __mmask8 above = _mm512_cmp_pd_mask(bound, share[r], _CMP_GT_OQ);
+      share[r] = _mm512_maskz_max_pd(kAllLanes, share[r], _mm512_maskz_mov_pd(peakStayed, bound));
+      sharesAgain |= static_cast<unsigned>(above & static_cast<__mmask8>(~peakStayed)) << (8 * r);
+    }
+    _mm512_store_pd(&lanes.Share[8 * r], share[r]);
+    _mm512_store_pd(&lanes.Balance[8 * r], balance[r]);
+    _mm512_store_pd(&lanes.Peak[8 * r], peak[r]);
+    const __m512d limitPeak = _mm512_maskz_sub_pd(kAllLanes, atFirstPeak ? firstPeak[r] : peak[r], half);
+    const __m512d test = _mm512_maskz_fmadd_pd(kAllLanes, maxDrawdown, limitPeak,
+                                               _mm512_maskz_mul_pd(kAllLanes, drop[r], minusHundred));
+    mayRuin |= static_cast<unsigned>(_mm512_cmp_pd_mask(test, _mm512_setzero_pd(), _CMP_LT_OQ)) << (8 * r);
+  }
+  lanes.SharesAgain = sharesAgain;
+  return mayRuin;
+}
+
+template <TShares kShares, bool kBalances>
+unsigned PlayOneLotBlockWideOf(std::size_t registers, TLanes& lanes, const TBlockRules& rules, const TLaneLots& same,
+                               int count, double* balances) {
+  if (registers == 1) return PlayOneLotBlockWide<1, kShares, kBalances>(lanes, rules, same, count, balances);
+  return PlayOneLotBlockWide<2, kShares, kBalances>(lanes, rules, same, count, balances);
+}
+
+template <bool kBalances>
+unsigned PlayOneLotBlockWideKeeping(TShares shares, std::size_t registers, TLanes& lanes, const TBlockRules& rules,
+                                    const TLaneLots& same, int count, double* balances) {
+  if (shares == TShares::kByBlock) {
+    return PlayOneLotBlockWideOf<TShares::kByBlock, kBalances>(registers, lanes, rules, same, count, balances);
+  }
+  return PlayOneLotBlockWideOf<TShares::kEightToADivision, kBalances>(registers, lanes, rules, same, count, balances);
+}
+
+#endif  // QUORVAN_USE_AVX512
 
 #endif  // QUORVAN_USE_AVX2
 
@@ -500,6 +654,7 @@ TRunLanes::TRunLanes(const TIntegerTrades& integerTrades, const TSimulationParam
       runJump_(TradeRandomJump(static_cast<std::uint64_t>(std::max(params.NumTrades, 0)))) {
   if (!LanesRunOn(instructions) || !QUORVAN_USE_AVX2) return;
   wideDivisions_ = instructions == TInstructionSet::kAvx512;
+  wideOneLot_ = QUORVAN_USE_AVX512 && instructions == TInstructionSet::kAvx512;
   for (const TSizingMode mode : kSizingModes) {
     const std::size_t index = SizingIndex(mode);
     fits_[index] = Fits(mode, false);
@@ -612,31 +767,57 @@ private:
   std::array<std::array<std::uint64_t, kWords + 1>, TRunGroup::kMaxRuns> words_{};
 };
 
+// Where the lanes store the balances, if they are kept: only with the
+// records.
+double* StoredBalances(TLaneBalances* balances, TDrawdownTracking tracking) {
+  switch (tracking) {
+    case TDrawdownTracking::kOff: break;
+    case TDrawdownTracking::kOn: return balances != nullptr ? balances->Stored() : nullptr;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& group,
-                     TDrawdownTracking tracking) const {
+void TRunLanes::Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& group, TDrawdownTracking tracking,
+                     TLaneBalances* balances) const {
   TBlockSource source{wins, params_.NumTrades};
-  PlayFrom(mode, source, runs, group, tracking);
+  PlayFrom(mode, source, runs, group, tracking, StoredBalances(balances, tracking));
 }
 
 void TRunLanes::Play(TSizingMode mode, TTradeOutcomes& outcomes, int runs, TRunGroup& group,
-                     TDrawdownTracking tracking) const {
+                     TDrawdownTracking tracking, TLaneBalances* balances) const {
   if (params_.NumTrades <= kBlockRunTrades) {
-    Play(mode, outcomes.Ready(runs * params_.NumTrades), runs, group, tracking);
+    Play(mode, outcomes.Ready(runs * params_.NumTrades), runs, group, tracking, balances);
     return;
   }
   TStreamSource source(outcomes, params_.NumTrades, runJump_, runs);
-  PlayFrom(mode, source, runs, group, tracking);
+  PlayFrom(mode, source, runs, group, tracking, StoredBalances(balances, tracking));
 }
 
+// With `balances`, each lane stores what it holds after each trade, the
+// balance plus one half, block by block as it plays; a lane whose block is
+// played again by the integer trades stores theirs, trade by trade. Either
+// way the lane holds the balance the general rules give after that trade
+// (see the top of this file), for every trade of a run that counts.
 template <typename TSource>
-void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup& group,
-                         TDrawdownTracking tracking) const {
+void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup& group, TDrawdownTracking tracking,
+                         double* balances) const {
 #if QUORVAN_USE_AVX2
-  const TShares shares = tracking == TDrawdownTracking::kOff ? TShares::kNone
-                         : wideDivisions_                     ? TShares::kEightToADivision
-                                                              : TShares::kFourToADivision;
+  const TShares everyTrade = tracking == TDrawdownTracking::kOff ? TShares::kNone
+                             : wideDivisions_                     ? TShares::kEightToADivision
+                                                                  : TShares::kFourToADivision;
+  // The shares once a block, for runs of one lot a trade, where the division
+  // at every trade is most of a trade's work (TShares::kByBlock): not in a
+  // run's first blocks, where the largest share is still small, and after a
+  // block that left a lane to the integer trades, not for a while, twice as
+  // long each time it happens again. Proportional lots keep the divisions
+  // at every trade, off a longer chain from one trade to the next.
+  constexpr int kEveryTradeBlocks = 8;
+  constexpr int kMostAgain = 0;
+  constexpr int kLongestWait = 64;
+  int everyTradeBlocks = kEveryTradeBlocks;
+  int wait = 1;
   const std::size_t index = SizingIndex(mode);
   const std::int32_t trades = params_.NumTrades;
   const TModePhases& phases = integerTrades_.Phases(mode);
@@ -706,7 +887,40 @@ void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup&
                                  : oneLot        ? TBlockLots::kOne
                                  : atLeastOneLot ? TBlockLots::kSameAtLeastOne
                                                  : TBlockLots::kSame;
-    unsigned again = PlayBlockKeeping(shares, blockLots, registers, lanes, rules, same, count) & live;
+    double* const blockBalances = balances != nullptr ? balances + static_cast<std::size_t>(start) * kLanes : nullptr;
+    const TShares shares =
+        everyTrade == TShares::kNone || blockLots != TBlockLots::kOne || everyTradeBlocks > 0 ? everyTrade
+                                                                                               : TShares::kByBlock;
+    unsigned again = 0;
+#if QUORVAN_USE_AVX512
+    // With the shares of each trade, eight to a division (AVX-512), or of
+    // the block.
+    if (wideOneLot_ && blockLots == TBlockLots::kOne &&
+        (shares == TShares::kByBlock || shares == TShares::kEightToADivision)) {
+      const std::size_t wideRegisters = (lanesPlayed + 7) / 8;
+      again = blockBalances != nullptr
+                  ? PlayOneLotBlockWideKeeping<true>(shares, wideRegisters, lanes, rules, same, count, blockBalances)
+                  : PlayOneLotBlockWideKeeping<false>(shares, wideRegisters, lanes, rules, same, count, nullptr);
+    } else
+#endif
+    {
+      again = blockBalances != nullptr
+                  ? PlayBlockKeeping<true>(shares, blockLots, registers, lanes, rules, same, count, blockBalances)
+                  : PlayBlockKeeping<false>(shares, blockLots, registers, lanes, rules, same, count, nullptr);
+    }
+    again &= live;
+    if (shares == TShares::kByBlock) {
+      const unsigned sharesAgain = lanes.SharesAgain & live;
+      again |= sharesAgain;
+      if (std::popcount(sharesAgain) > kMostAgain) {
+        everyTradeBlocks = wait;
+        wait = std::min(2 * wait, kLongestWait);
+      } else {
+        wait = 1;
+      }
+    } else {
+      --everyTradeBlocks;
+    }
     while (again != 0) {
       const auto k = static_cast<std::size_t>(std::countr_zero(again));
       again &= again - 1U;
@@ -714,10 +928,14 @@ void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup&
       run.MaxDrawdown = startShare[k];
       const std::uint64_t window = source.Window(k, start);
       std::int32_t done = 0;
+      // With balances, one trade a call, each balance stored.
+      const std::int32_t most = blockBalances != nullptr ? 1 : count;
       while (done < count && !run.Ruined) {
         const std::uint64_t rest[2] = {window >> static_cast<unsigned>(done), 0};
-        const std::int32_t step = integerTrades_.Play(mode, run, TOutcomeBits(rest), count - done, tracking);
+        const std::int32_t step =
+            integerTrades_.Play(mode, run, TOutcomeBits(rest), std::min(most, count - done), tracking);
         if (step == 0) break;  // not reached: the whole group is in the proven range
+        if (blockBalances != nullptr) blockBalances[static_cast<std::size_t>(done) * kLanes + k] = run.Balance + 0.5;
         done += step;
       }
       lanes.Balance[k] = run.Balance + 0.5;
@@ -750,6 +968,7 @@ void TRunLanes::PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup&
   (void)source;
   (void)runs;
   (void)tracking;
+  (void)balances;
   group.Count = 0;
 #endif
 }

@@ -9,10 +9,14 @@
 // again. Every lane's balances are the integer trades', trade for trade
 // (see RunLanes.cpp). Runs of any length are played so: a group of short
 // runs reads its outcomes from one block, longer runs read theirs from
-// their own streams of draws, kSegmentTrades at a time.
+// their own streams of draws, kSegmentTrades at a time. Runs of one lot a
+// trade, which the lanes play only with records, go eight to a 512-bit
+// register on AVX-512 machines.
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
+#include <vector>
 
 #include "simulation/InstructionSet.h"
 #include "simulation/IntegerTrades.h"
@@ -22,6 +26,35 @@
 #include "simulation/TradeOutcomes.h"
 
 namespace quorvan {
+
+// The balance after each trade of each run of a group played in lanes, for
+// the runs whose balances an observer wants. The lanes store what they hold,
+// each balance plus one half (see RunLanes.cpp); After takes the half off,
+// exactly, the balances being whole numbers within 2^45.
+class TLaneBalances {
+public:
+  // Runs longer than this keep their balances by the general rules: a group
+  // holds kMaxRuns × NumTrades of them, 8 MB at most.
+  static constexpr std::int32_t kMaxTrades = 65536;
+
+  // For runs of `trades` trades, 0 < trades <= kMaxTrades; the room is taken
+  // when the first group is played.
+  explicit TLaneBalances(std::int32_t trades) : trades_(trades) {}
+
+  // Where the lanes store trade t of run k: at Stored()[t × kMaxRuns + k].
+  [[nodiscard]] double* Stored() {
+    if (held_.empty()) held_.resize(static_cast<std::size_t>(trades_) * TRunGroup::kMaxRuns);
+    return held_.data();
+  }
+  // The balance after trade t + 1 (t from 0) of run k.
+  [[nodiscard]] double After(std::size_t k, std::int32_t t) const {
+    return held_[static_cast<std::size_t>(t) * TRunGroup::kMaxRuns + k] - 0.5;
+  }
+
+private:
+  std::int32_t trades_;
+  std::vector<double> held_;
+};
 
 class TRunLanes {
 public:
@@ -47,18 +80,21 @@ public:
 
   // Plays `runs` whole runs from the deposit side by side (4, 8, 12 or
   // kMaxRuns) into `group`: run k from trade k × NumTrades of `wins` on,
-  // each run's largest drawdown kept with the tracking on. Requires
+  // each run's largest drawdown kept with the tracking on, and with
+  // `balances` (for these NumTrades) the balance after each of its trades
+  // too, for the trades of the runs that count. Requires
   // CanPlay(mode, tracking) and runs × NumTrades outcomes.
   void Play(TSizingMode mode, TOutcomeBits wins, int runs, TRunGroup& group,
-            TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
+            TDrawdownTracking tracking = TDrawdownTracking::kOff, TLaneBalances* balances = nullptr) const;
   // The same from the next outcome of `outcomes` not taken on, none of them
   // taken; for runs of any length.
   void Play(TSizingMode mode, TTradeOutcomes& outcomes, int runs, TRunGroup& group,
-            TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
+            TDrawdownTracking tracking = TDrawdownTracking::kOff, TLaneBalances* balances = nullptr) const;
 
 private:
   template <typename TSource>
-  void PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup& group, TDrawdownTracking tracking) const;
+  void PlayFrom(TSizingMode mode, TSource& source, int runs, TRunGroup& group, TDrawdownTracking tracking,
+                double* balances) const;
   [[nodiscard]] bool Fits(TSizingMode mode, bool oneLot) const;
   [[nodiscard]] double ReachSwitch(TSizingMode mode, int rises) const;
 
@@ -69,6 +105,9 @@ private:
   std::array<bool, kSizingModes.size()> oneLotFits_{};
   // The drawdown shares are divided in the 512-bit registers.
   bool wideDivisions_ = false;
+  // Runs of one lot keeping their shares once a block play in the 512-bit
+  // registers.
+  bool wideOneLot_ = false;
   // The draws of one run at once, from one lane's stream to the next.
   TAffineStep runJump_;
   // Where a run of a mode that switches may reach the switch within a block

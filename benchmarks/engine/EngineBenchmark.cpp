@@ -14,6 +14,8 @@
 // trade outcomes asked for and counted, the one cost every engine pays, by
 // the kernel the engine takes and by each kernel the machine has), each
 // case's figure divided by theirs printed after the run.
+// The run lengths are also measured keeping every run's record, and the
+// engine keeping the report's equity fan beside the records.
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +42,7 @@
 #include "simulation/SizingRule.h"
 #include "simulation/TradeOutcomes.h"
 #include "simulation/TradeRandom.h"
+#include "statistics/EquityFan.h"
 #include "statistics/RunRecorder.h"
 #include "statistics/RunStatistics.h"
 #include "tests/reference/ReferenceModel.h"
@@ -156,6 +159,16 @@ void BM_EngineWithStatistics(benchmark::State& state) {
   });
 }
 
+// Every run's record and the balances of the report's equity fan: the
+// balance after each trade of the first runs, as quorvan-sim --report keeps
+// them.
+void BM_EngineKeepingFanBalances(benchmark::State& state) {
+  Measure(state, [](const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random) {
+    TEquityFanRecorder fan(params);
+    benchmark::DoNotOptimize(TRuinSimulator(kClock).Run(params, host, random, fan));
+  });
+}
+
 void BM_EngineGeneralRules(benchmark::State& state) {
   Measure(
       state,
@@ -253,6 +266,30 @@ void BM_EngineRunLength(benchmark::State& state) {
   };
   // Each trade takes one draw: the trades are the generator steps the
   // engine took.
+  TTradeRandom played;
+  simulate(played);
+  TTradeRandom walker;
+  walker.Seed(kSeed);
+  std::int64_t trades = 0;
+  for (; walker.State() != played.State(); ++trades) (void)walker.Next();
+  for (auto _ : state) {
+    TTradeRandom random;
+    simulate(random);
+  }
+  ReportPerTrade(state, trades);
+}
+
+// The same run lengths keeping every run's record, as quorvan-sim's
+// statistics do: the records should cost no more per trade at any length.
+void BM_EngineRunLengthKeepingRecords(benchmark::State& state) {
+  const TSizingMode mode = ModeOf(state);
+  TSimulationParams params = StrategyParams(TStrategy::kDefaults, state.range(2));
+  params.NumTrades = static_cast<std::int32_t>(state.range(1));
+  const auto simulate = [&](TTradeRandom& random) {
+    TQuietHost host(mode);
+    TRunRecorder recorder(params.NumRuns);
+    benchmark::DoNotOptimize(TRuinSimulator(kClock).Run(params, host, random, recorder));
+  };
   TTradeRandom played;
   simulate(played);
   TTradeRandom walker;
@@ -553,10 +590,12 @@ BENCHMARK(BM_DrawsByKernel)->Apply(KernelsAndRunCounts);
 BENCHMARK(BM_Engine)->Apply(Modes);
 BENCHMARK(BM_EngineKeepingRecords)->Apply(Modes);
 BENCHMARK(BM_EngineWithStatistics)->Apply(Modes);
+BENCHMARK(BM_EngineKeepingFanBalances)->Apply(Modes);
 BENCHMARK(BM_EngineGeneralRules)->Apply(ModesGeneralRules);
 BENCHMARK(BM_Reference)->Apply(Modes);
 BENCHMARK(BM_EngineRisky)->Apply(RiskyStrategies);
 BENCHMARK(BM_EngineRunLength)->Apply(RunLengths);
+BENCHMARK(BM_EngineRunLengthKeepingRecords)->Apply(RunLengths);
 BENCHMARK(BM_EngineTradeList)->Apply(ListModes);
 BENCHMARK(BM_EngineTradeListByKernel)->Apply(ListModesByKernel);
 BENCHMARK(BM_EngineRiskyTradeList)->Apply(RiskyListStrategies);

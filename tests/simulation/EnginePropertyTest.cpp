@@ -46,13 +46,20 @@ struct TOutcome {
   std::string Records;            // each run's record, doubles by their bits
 };
 
-// Every record, and the trade balances of the runs it asks for: none, or
-// those whose index leaves `balancesOf` (at least 1) no remainder, so that
-// pairs of runs are seen with the balances of the first, the second, both
-// and neither wanted.
+// The runs whose trade balances are asked for: those whose index leaves
+// Every (when at least 1) no remainder, so that pairs of runs are seen with
+// the balances of the first, the second, both and neither wanted; and the
+// first First runs, as the equity fan asks for them.
+struct TBalancesWanted {
+  std::int32_t Every = 0;
+  std::int32_t First = 0;
+  [[nodiscard]] bool Of(std::int32_t index) const { return (Every > 0 && index % Every == 0) || index < First; }
+};
+
+// Every record, and the trade balances of the runs it asks for.
 class TRecordLog final : public TRunObserver {
 public:
-  explicit TRecordLog(std::int32_t balancesOf = 0) : balancesOf_(balancesOf) {}
+  explicit TRecordLog(TBalancesWanted wanted = {}) : wanted_(wanted) {}
 
   void RunEnded(std::int32_t index, const TRunRecord& r) override {
     text_ << index << ':' << std::bit_cast<std::uint64_t>(r.EndingBalance) << ','
@@ -70,7 +77,7 @@ public:
     text_ << ';';
     balances_.clear();
   }
-  bool WantsTradeBalances(std::int32_t index) override { return balancesOf_ > 0 && index % balancesOf_ == 0; }
+  bool WantsTradeBalances(std::int32_t index) override { return wanted_.Of(index); }
   void TradeBalances(std::int32_t index, std::int32_t firstTrade, std::span<const double> balances) override {
     if (!WantsTradeBalances(index) || static_cast<std::size_t>(firstTrade) != balances_.size()) {
       text_ << "unasked or out of order balances of run " << index << ';';
@@ -80,7 +87,7 @@ public:
   [[nodiscard]] std::string Text() const { return text_.str(); }
 
 private:
-  std::int32_t balancesOf_;
+  TBalancesWanted wanted_;
   std::vector<double> balances_;
   std::ostringstream text_;
 };
@@ -132,10 +139,10 @@ std::string Describe(const TScenario& s) {
 }
 
 template <typename Play>
-TOutcome Capture(const TScenario& s, Play play, std::int32_t balancesOf = 0) {
+TOutcome Capture(const TScenario& s, Play play, TBalancesWanted wanted = {}) {
   TScriptedHost host(s.Modes, s.StopAfterRuns);
   TTradeRandom random;
-  TRecordLog records(balancesOf);
+  TRecordLog records(wanted);
   TOutcome outcome;
   try {
     outcome.Result = play(host, random, records);
@@ -178,19 +185,13 @@ void ExpectSameOutcome(const TScenario& s) {
   });
   // Balances of every run, of every other run (one of each pair) and of
   // every third.
-  const std::int32_t balancesOf = 1 + static_cast<std::int32_t>(s.Seed % 3);
-  const TOutcome withBalances = Capture(
-      s,
-      [&](TSimulationHost& host, TTradeRandom& random, TRunObserver& records) {
-        return TRuinSimulator(clock).Run(s.Params, s.Rules, host, random, records);
-      },
-      balancesOf);
+  const TBalancesWanted wanted{1 + static_cast<std::int32_t>(s.Seed % 3)};
   const TOutcome modelBalances = Capture(
       s,
       [&](TSimulationHost& host, TTradeRandom& random, TRunObserver& records) {
         return reference::RunReferenceModel(s.Params, s.Rules, host, random, s.Seed, records);
       },
-      balancesOf);
+      wanted);
   SCOPED_TRACE(Describe(s));
   for (const TInstructionSet instructions : InstructionSets()) {
     SCOPED_TRACE(InstructionSetName(instructions));
@@ -209,11 +210,44 @@ void ExpectSameOutcome(const TScenario& s) {
       ExpectSameOutcomes(recorded, model);
       EXPECT_EQ(recorded.Records, model.Records);
     }
+    {
+      // The lanes keep the balances under each kernel that plays them.
+      const TOutcome withBalances = Capture(
+          s,
+          [&](TSimulationHost& host, TTradeRandom& random, TRunObserver& records) {
+            return TRuinSimulator(clock, instructions).Run(s.Params, s.Rules, host, random, records);
+          },
+          wanted);
+      SCOPED_TRACE("engine keeping the balances after each trade of every " + std::to_string(wanted.Every) +
+                   " runs");
+      ExpectSameOutcomes(withBalances, model);
+      EXPECT_EQ(withBalances.Records, modelBalances.Records);
+    }
   }
-  {
-    SCOPED_TRACE("engine keeping the balances after each trade of every " + std::to_string(balancesOf) + " runs");
-    ExpectSameOutcomes(withBalances, model);
-    EXPECT_EQ(withBalances.Records, modelBalances.Records);
+}
+
+// The engine and the model keeping the balances of the runs `wanted` asks
+// for, on every kernel the machine has.
+void ExpectSameBalances(const TScenario& s, TBalancesWanted wanted) {
+  const TFixedSeedClock clock(s.Seed);
+  const TOutcome model = Capture(
+      s,
+      [&](TSimulationHost& host, TTradeRandom& random, TRunObserver& records) {
+        return reference::RunReferenceModel(s.Params, s.Rules, host, random, s.Seed, records);
+      },
+      wanted);
+  SCOPED_TRACE(Describe(s));
+  SCOPED_TRACE("balances of the first " + std::to_string(wanted.First) + " runs");
+  for (const TInstructionSet instructions : InstructionSets()) {
+    SCOPED_TRACE(InstructionSetName(instructions));
+    const TOutcome engine = Capture(
+        s,
+        [&](TSimulationHost& host, TTradeRandom& random, TRunObserver& records) {
+          return TRuinSimulator(clock, instructions).Run(s.Params, s.Rules, host, random, records);
+        },
+        wanted);
+    ExpectSameOutcomes(engine, model);
+    EXPECT_EQ(engine.Records, model.Records);
   }
 }
 
@@ -1103,6 +1137,65 @@ TEST(EngineProperty, AgreesOnTradeListRunsOfProportionalLotsSideBySide) {
     }
   }
 }
+
+// The balances the equity fan asks for, of the first runs only, come from
+// runs played side by side where the lanes can play them: sixteen runs at
+// most to a group in blocks of 32 trades, a group's outcomes from one block
+// up to 4096 trades a run and from each run's own stream a segment of 4096
+// at a time beyond, and the balances kept in lanes up to 65536 trades a run.
+// Each case puts the end of the wanted runs, a run's end or a ruin at one of
+// those edges, in every mode and with the host changing modes between runs
+// (which drops the runs played ahead).
+struct TFanEdge {
+  std::int32_t trades, runs, first, drawdown, wins;
+  const char* what;
+};
+
+const std::vector<TFanEdge>& FanEdges() {
+  static const std::vector<TFanEdge> edges = {
+      {1, 40, 17, 30, 50, "one trade a run"},
+      {31, 40, 17, 30, 50, "a block short of a trade"},
+      {32, 40, 17, 30, 50, "one whole block"},
+      {33, 40, 5, 30, 50, "a trade into the second block"},
+      {350, 40, 16, 30, 50, "one whole group wanted, the next not"},
+      {350, 40, 17, 30, 50, "one run of the second group wanted"},
+      {350, 40, 1, 12, 50, "the first run alone, runs ruined early and late"},
+      {350, 40, 40, 12, 35, "every run, most of them ruined: groups of four"},
+      {350, 40, 23, 5, 50, "ruins within a few trades, inside the first blocks"},
+      {512, 40, 20, 12, 50, "512 trades"},
+      {513, 40, 20, 12, 50, "513 trades"},
+      {4096, 20, 9, 30, 50, "the longest runs read from one block"},
+      {4097, 20, 9, 30, 50, "runs read from their own streams"},
+      {8193, 18, 17, 20, 50, "across a segment, a trade into the third"},
+      {65536, 17, 17, 30, 50, "the longest runs whose balances the lanes keep"},
+      {65537, 17, 17, 30, 50, "a trade longer: the general rules keep them"},
+  };
+  return edges;
+}
+
+class EngineFanEdge : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(EngineFanEdge, AgreesOnTheBalancesOfTheFansRuns) {
+  const TFanEdge& e = FanEdges()[GetParam()];
+  const TSizingMode none = TSizingMode::smNone;
+  const TSizingMode simple = TSizingMode::smSimple;
+  const TSizingMode automatic = TSizingMode::smAutomatic;
+  const std::vector<std::vector<TSizingMode>> scripts = {{none}, {simple}, {automatic}, {simple, automatic, none}};
+  for (const auto& modes : scripts) {
+    TScenario s;
+    s.Params.NumTrades = e.trades;
+    s.Params.NumRuns = e.runs;
+    s.Params.MaxDrawdown = e.drawdown;
+    s.Params.PercWins = e.wins;
+    s.Modes = modes;
+    s.Seed = static_cast<std::uint32_t>(e.trades * 7 + e.first);
+    SCOPED_TRACE(e.what);
+    ExpectSameBalances(s, TBalancesWanted{0, e.first});
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, EngineFanEdge, ::testing::Range<std::size_t>(0, FanEdges().size()));
 
 }  // namespace
 }  // namespace quorvan

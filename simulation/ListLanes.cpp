@@ -350,11 +350,13 @@ __attribute__((target("avx512f,avx512dq"))) unsigned PlayBlockAvx512(TListLaneSt
           factor = _mm512_mask_blend_epi64(switched, firstFactor, switchedFactor);
         }
         const __m512d held = _mm512_add_pd(_mm512_maskz_cvtepi64_pd(kAll, balance[r]), half);
-// Unoptimised builds take GCC's macro form of the rounding, which hands its
-// all-lanes mask to the builtin as a char.
+// The zero-masked form, as GCC's unmasked one reads an undefined register;
+// unoptimised builds take GCC's macro form of it, which hands the all-lanes
+// mask to the builtin as a char.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsign-conversion"
-        const __m512d quotient = _mm512_roundscale_pd(_mm512_mul_pd(held, inverse), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m512d quotient = _mm512_maskz_roundscale_pd(kAll, _mm512_mul_pd(held, inverse),
+                                                            _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
 #pragma GCC diagnostic pop
         const __m512d lots = _mm512_maskz_min_pd(kAll, _mm512_maskz_max_pd(kAll, quotient, oneLot), lotBound);
         amount = _mm512_mullo_epi64(_mm512_mullo_epi64(_mm512_maskz_cvttpd_epi64(kAll, lots), factor), amount);

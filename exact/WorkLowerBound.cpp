@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "exact/TwoOutcomeLattice.h"
 #include "simulation/Int128.h"
 
 namespace quorvan {
@@ -37,141 +38,6 @@ double LowerBoundOnBinomialBits(std::int64_t a, std::int64_t b) {
   constexpr double kMargin = 1.0 / 1073741824.0;
   return bits * (1 - kMargin) - kMargin;
 }
-
-std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return q * b > a ? q - 1 : q;
-}
-
-// The two-outcome lattice as the exact computation holds it, one block of
-// reachable cells per running peak, found without masses: cell k of a row
-// is the balance after k trades took `high` of the trades so far. Amounts
-// are counted in units of their gcd, of which every balance is a multiple,
-// so that a peak is its own row's index (a safe drop, rounded down to the
-// unit, rules alike). Each row takes the trade as the computation's rows
-// do: one cell more at the top, the top cell moved to a new peak when it
-// rises above the row's own (at most one can, a rise being smaller than the
-// spread of the outcomes), the bottom cells that drop below the safe drop
-// ruined, the cells of moves joined to their row where they touch its
-// block. Every cell of a block is a state some path reaches without ruin.
-class TTwoOutcomeLattice {
-public:
-  TTwoOutcomeLattice(std::int64_t high, std::int64_t low, std::int64_t gcd, std::int64_t peaks,
-                     const TSafeDropAt& safeDrop, std::int64_t zoneDrop)
-      : low_(low / gcd), spread_((high - low) / gcd), zoneDrop_(zoneDrop / gcd),
-        safe_(static_cast<std::size_t>(peaks)), lo_(static_cast<std::size_t>(peaks), 1),
-        hi_(static_cast<std::size_t>(peaks), 0), zoneTop_(static_cast<std::size_t>(peaks), 0),
-        moves_(static_cast<std::size_t>(peaks)) {
-    for (std::int64_t p = 0; p < peaks; ++p) safe_[static_cast<std::size_t>(p)] = safeDrop(p * gcd) / gcd;
-    // The deposit, before the first trade (peaks is at least 1).
-    if (peaks > 0) {
-      lo_.front() = 0;
-      hi_.front() = 0;
-      zoneTop_.front() = FloorDivide(-zoneDrop_, spread_);
-    }
-  }
-
-  // Live cells, rows, and the cells and rows of cells at least zoneDrop
-  // below their peak, after the last trade taken.
-  std::uint64_t Live = 1;
-  std::uint64_t Rows = 1;
-  std::uint64_t ZoneLive = 0;
-  std::uint64_t ZoneRows = 0;
-  // Moves to new peaks made by the last trade, one for each row whose top
-  // cell rose above its peak.
-  std::uint64_t Moves = 0;
-
-  // A trade moves every cell's drop by −low, less than the spread, so the
-  // lowest safe cell and the highest cell at least zoneDrop below the peak
-  // each rise by one cell at most: no division per row.
-  // Without kZone the zone's cells are neither kept nor counted.
-  template <bool kZone>
-  void Take(std::int64_t trade) {
-    base_ = trade * low_;
-    // Branch-free over the rows, each taken only while it holds a block;
-    // a row whose top rises writes its move in any case and keeps it only
-    // then.
-    std::size_t moved = 0;
-    std::int64_t live = 0;
-    std::int64_t rows = 0;
-    std::int64_t zoneLive = 0;
-    std::int64_t zoneRows = 0;
-    const std::int64_t spread = spread_;
-    const std::int64_t zoneDrop = zoneDrop_;
-    const std::int64_t base = base_;
-    const std::int64_t top = top_;
-    std::int64_t* const lo = lo_.data();
-    std::int64_t* const hi = hi_.data();
-    std::int64_t* const zoneTop = zoneTop_.data();
-    const std::int64_t* const safe = safe_.data();
-    TMove* const moves = moves_.data();
-    for (std::int64_t peak = 0; peak <= top; ++peak) {
-      const auto at = static_cast<std::size_t>(peak);
-      const std::int64_t oldLo = lo[at];
-      const std::int64_t oldHi = hi[at];
-      const bool held = oldLo <= oldHi;
-      const std::int64_t drop = peak - base;  // of cell 0; cell k is k spreads less
-      const std::int64_t newTop = oldHi + 1;
-      const std::int64_t over = newTop * spread - drop;
-      const bool rises = over > 0;
-      moves[moved] = {peak + over, newTop};
-      moved += held && rises ? 1 : 0;
-      const std::int64_t newHi = rises ? oldHi : newTop;
-      const std::int64_t newLo = oldLo + (drop - oldLo * spread > safe[at] ? 1 : 0);
-      const std::int64_t newZone =
-          kZone ? zoneTop[at] + (drop - (zoneTop[at] + 1) * spread >= zoneDrop ? 1 : 0) : 0;
-      hi[at] = held ? newHi : oldHi;
-      lo[at] = held ? newLo : oldLo;
-      if constexpr (kZone) zoneTop[at] = held ? newZone : zoneTop[at];
-      const std::int64_t width = held ? newHi - newLo + 1 : 0;
-      const std::int64_t zone = kZone && held ? std::min(newHi, newZone) - newLo + 1 : 0;
-      live += width > 0 ? width : 0;
-      rows += width > 0 ? 1 : 0;
-      zoneLive += zone > 0 ? zone : 0;
-      zoneRows += zone > 0 ? 1 : 0;
-    }
-    // A move is its row's drop of 0, at or above the row's block, and never
-    // within the zone (zoneDrop is above 0): it widens the block when it
-    // touches it, starts one in an empty row, and leaves a gap alone.
-    for (std::size_t i = 0; i < moved; ++i) {
-      const TMove& move = moves[i];
-      const auto at = static_cast<std::size_t>(move.Peak);
-      if (lo[at] > hi[at]) {
-        lo[at] = move.High;
-        hi[at] = move.High;
-        if constexpr (kZone) zoneTop[at] = FloorDivide(move.Peak - base - zoneDrop, spread);
-        ++live;
-        ++rows;
-        top_ = std::max(top_, move.Peak);
-      } else if (hi[at] + 1 >= move.High) {
-        live += move.High - hi[at];
-        hi[at] = move.High;
-      }
-    }
-    Moves = moved;
-    Live = static_cast<std::uint64_t>(live);
-    Rows = static_cast<std::uint64_t>(rows);
-    ZoneLive = static_cast<std::uint64_t>(zoneLive);
-    ZoneRows = static_cast<std::uint64_t>(zoneRows);
-  }
-
-private:
-  struct TMove {
-    std::int64_t Peak;
-    std::int64_t High;
-  };
-
-  std::int64_t low_;
-  std::int64_t spread_;
-  std::int64_t zoneDrop_;
-  std::int64_t base_ = 0;
-  std::int64_t top_ = 0;
-  std::vector<std::int64_t> safe_;
-  std::vector<std::int64_t> lo_;
-  std::vector<std::int64_t> hi_;
-  std::vector<std::int64_t> zoneTop_;
-  std::vector<TMove> moves_;  // at most one a row
-};
 
 }  // namespace
 
@@ -257,7 +123,7 @@ bool TwoOutcomePeakWorkPassesBudget(const TTwoOutcomeWork& work, const TSafeDrop
   // Without blocks no drop reaches the zone (drops stay within 2^53).
   const std::int64_t zoneDrop = blocks ? blockHighs * high : std::int64_t{1} << 56;
 
-  TTwoOutcomeLattice lattice(high, low, gcd, peaks, safeDrop, zoneDrop);
+  TTwoOutcomeLattice lattice(high, low, gcd, peaks, safeDrop, zoneDrop, FastestInstructionSet());
   // The zone's states count only for trades past `certain`.
   const bool zoneNeeded = blocks && trades > certain;
   std::vector<std::uint64_t> zoneLive(static_cast<std::size_t>(exactTrades) + 1, 0);
@@ -266,11 +132,7 @@ bool TwoOutcomePeakWorkPassesBudget(const TTwoOutcomeWork& work, const TSafeDrop
   for (std::int64_t t = 1; t <= exactTrades; ++t) {
     least += lattice.Live + TExactRuinBudget::kRowUpdates * lattice.Rows + lattice.Rows;
     if (least > updates) return livesWithin(t);
-    if (zoneNeeded) {
-      lattice.Take<true>(t);
-    } else {
-      lattice.Take<false>(t);
-    }
+    lattice.Take(t, zoneNeeded);
     least += TExactRuinBudget::kMoveUpdates * lattice.Moves;
     if (least > updates) return livesWithin(t);
     zoneLive[static_cast<std::size_t>(t)] = lattice.ZoneLive;

@@ -17,12 +17,16 @@ std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
   return q * b > a ? q - 1 : q;
 }
 
+std::int64_t CeilDivide(std::int64_t a, std::int64_t b) { return -FloorDivide(-a, b); }
+
 }  // namespace
 
 TTwoOutcomeLattice::TTwoOutcomeLattice(std::int64_t high, std::int64_t low, std::int64_t gcd, std::int64_t peaks,
-                                       const TSafeDropAt& safeDrop, std::int64_t zoneDrop, TInstructionSet rowsBy)
-    : low_(low / gcd), spread_((high - low) / gcd), zoneDrop_(zoneDrop / gcd),
+                                       const TSafeDropAt& safeDrop, std::int64_t zoneDrop, TInstructionSet rowsBy,
+                                       TSettling settling)
+    : low_(low / gcd), spread_((high - low) / gcd), rise_(high / gcd), zoneDrop_(zoneDrop / gcd),
       wide_(QUORVAN_USE_AVX512 && rowsBy == TInstructionSet::kAvx512 && MachineHas(TInstructionSet::kAvx512)),
+      settledRows_(settling == TSettling::kSettle ? spread_ : 0, -low_, zoneDrop_, peaks),
       safe_(static_cast<std::size_t>(peaks)), lo_(static_cast<std::size_t>(peaks), 1),
       hi_(static_cast<std::size_t>(peaks), 0), zoneTop_(static_cast<std::size_t>(peaks), 0),
       moveHigh_(static_cast<std::size_t>(peaks) + 8) {
@@ -41,15 +45,22 @@ void TTwoOutcomeLattice::Take(std::int64_t trade, bool zone) {
   if (wide_) {
     TakeRowsAvx512(zone, sums);
   } else if (zone) {
-    TakeRows<true>(0, sums);
+    TakeRows<true>(settled_, sums);
   } else {
-    TakeRows<false>(0, sums);
+    TakeRows<false>(settled_, sums);
   }
   if (zone) {
     TakeMoves<true>(sums);
   } else {
     TakeMoves<false>(sums);
   }
+  const TSettledRows::TCounts settled = settledRows_.After(trade, zone);
+  sums.Moved += settled.Moves;
+  sums.Live += settled.Live;
+  sums.Rows += settled.Rows;
+  sums.ZoneLive += settled.ZoneLive;
+  sums.ZoneRows += settled.ZoneRows;
+  Settle(trade, zone);
   Moves = static_cast<std::uint64_t>(sums.Moved);
   Live = static_cast<std::uint64_t>(sums.Live);
   Rows = static_cast<std::uint64_t>(sums.Rows);
@@ -133,7 +144,7 @@ __attribute__((target("avx512f,avx512dq"))) void TTwoOutcomeLattice::TakeRowsAvx
   std::int64_t* const hi = hi_.data();
   std::int64_t* const zoneTop = zoneTop_.data();
   const std::int64_t* const safe = safe_.data();
-  std::int64_t peak = 0;
+  std::int64_t peak = settled_;
   for (; peak + 8 <= top_ + 1; peak += 8) {
     const __m512i oldLo = _mm512_loadu_si512(lo + peak);
     const __m512i oldHi = _mm512_loadu_si512(hi + peak);
@@ -201,9 +212,9 @@ __attribute__((target("avx512f,avx512dq"))) void TTwoOutcomeLattice::TakeRowsAvx
 #else
 void TTwoOutcomeLattice::TakeRowsAvx512(bool zone, TRowSums& sums) {
   if (zone) {
-    TakeRows<true>(0, sums);
+    TakeRows<true>(settled_, sums);
   } else {
-    TakeRows<false>(0, sums);
+    TakeRows<false>(settled_, sums);
   }
 }
 #endif
@@ -234,6 +245,31 @@ void TTwoOutcomeLattice::TakeMoves(TRowSums& sums) {
       sums.Live += touches ? high - oldHi : 0;
       hi_[at] = touches ? high : oldHi;
     }
+  }
+}
+
+// Whether a row has settled (SettledRows.h) after the last trade: its top
+// at the highest cell at or below its peak, its bottom where the lattice's
+// steps keep it (never below the lowest safe cell), the zone's edge where
+// it is kept at its own formula.
+bool TTwoOutcomeLattice::HasSettled(std::int64_t peak, bool zone) const {
+  const auto at = static_cast<std::size_t>(peak);
+  const std::int64_t drop = peak - base_;
+  const std::int64_t safe = safe_[at];
+  return safe >= spread_ - 1 && lo_[at] <= hi_[at] && lo_[at] >= 0 && hi_[at] == FloorDivide(drop, spread_) &&
+         lo_[at] >= CeilDivide(drop - safe, spread_) &&
+         (!zone || zoneTop_[at] == FloorDivide(drop - zoneDrop_, spread_));
+}
+
+// Rows settle from the deposit's up, each at the first trade after which it
+// and every row below it have; a row leaves the loop once the rows a move
+// from it can reach (at most rise_ above it) have settled too.
+void TTwoOutcomeLattice::Settle(std::int64_t trade, bool zone) {
+  if (!settledRows_.Enabled()) return;
+  while (full_ <= top_ && HasSettled(full_, zone)) ++full_;
+  for (; settled_ < full_ - rise_; ++settled_) {
+    const auto at = static_cast<std::size_t>(settled_);
+    settledRows_.Add(settled_, safe_[at], lo_[at], trade);
   }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The two-outcome lattice the work's lower bound walks (WorkLowerBound.cpp):
 // one block of reachable cells per running peak, found without masses, with
-// its rows taken eight at a time in AVX-512 where the machine has it.
+// its rows taken eight at a time in AVX-512 where the machine has it, and
+// the rows that have settled counted by residue class (SettledRows.h).
 
 #include <cstdint>
 #include <vector>
 
+#include "exact/SettledRows.h"
 #include "exact/WorkLowerBound.h"
 #include "simulation/InstructionSet.h"
 
@@ -27,8 +29,13 @@ public:
   // time (only where the machine has it), any other set one at a time. Both
   // give the same counts: the rows are independent, the sums are of
   // integers, and the moves come out in the rows' order.
+  //
+  // `settling` lets the rows that have settled leave the loop, counted by
+  // their residue class instead; the counts are the same either way.
+  enum class TSettling { kSettle, kEveryRow };
   TTwoOutcomeLattice(std::int64_t high, std::int64_t low, std::int64_t gcd, std::int64_t peaks,
-                     const TSafeDropAt& safeDrop, std::int64_t zoneDrop, TInstructionSet rowsBy);
+                     const TSafeDropAt& safeDrop, std::int64_t zoneDrop, TInstructionSet rowsBy,
+                     TSettling settling = TSettling::kSettle);
 
   // Live cells, rows, and the cells and rows of cells at least zoneDrop
   // below their peak, after the last trade taken.
@@ -41,8 +48,11 @@ public:
   std::uint64_t Moves = 0;
 
   // Takes trade number `trade` (1, 2, ...). Without `zone` the zone's cells
-  // are neither kept nor counted.
+  // are neither kept nor counted; `zone` is the same at every trade.
   void Take(std::int64_t trade, bool zone);
+
+  // The rows counted by their residue class, all below the others.
+  [[nodiscard]] std::int64_t SettledRows() const { return settled_; }
 
 private:
   struct TRowSums {
@@ -59,13 +69,22 @@ private:
   void TakeRowsAvx512(bool zone, TRowSums& sums);
   template <bool kZone>
   void TakeMoves(TRowSums& sums);
+  [[nodiscard]] bool HasSettled(std::int64_t peak, bool zone) const;
+  void Settle(std::int64_t trade, bool zone);
 
   std::int64_t low_;
   std::int64_t spread_;
+  std::int64_t rise_;
   std::int64_t zoneDrop_;
   bool wide_;
   std::int64_t base_ = 0;
   std::int64_t top_ = 0;
+  // Every row below full_ has settled; those below settled_ = full_ − rise_
+  // are in settledRows_ and out of the loop, so that the moves they would
+  // make all land in settled rows, where they change nothing.
+  std::int64_t full_ = 0;
+  std::int64_t settled_ = 0;
+  TSettledRows settledRows_;
   std::vector<std::int64_t> safe_;
   std::vector<std::int64_t> lo_;
   std::vector<std::int64_t> hi_;

@@ -6,7 +6,11 @@
 // fall of a losing trade and x = peak + trade × m the drop of a row's cell
 // 0 (cell k is k × s less): a row has settled when its block reaches the
 // highest cell at or below its peak, floor(x / s), and its safe drop S is
-// at least s − 1. Its block then follows from x alone at every later trade:
+// at least s − 1. (Every block the lattice holds reaches that cell: a row
+// starts from a move, its top at a drop of 0, and keeps it there by the
+// first point below; so it is the safe drop, and rows not yet reached, that
+// keep rows from settling.) Its block then follows from x alone at every
+// later trade:
 //   - x grows by m < s a trade, so the top rises by one cell at most, and
 //     the lattice raises it exactly when floor(x / s) rises (else the top
 //     cell rose above the peak: a move);

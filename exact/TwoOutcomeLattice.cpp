@@ -248,10 +248,12 @@ void TTwoOutcomeLattice::TakeMoves(TRowSums& sums) {
   }
 }
 
-// Whether a row has settled (SettledRows.h) after the last trade: its top
-// at the highest cell at or below its peak, its bottom where the lattice's
-// steps keep it (never below the lowest safe cell), the zone's edge where
-// it is kept at its own formula.
+// Whether a row has settled (SettledRows.h) after the last trade: it holds
+// a block, and a safe drop of at least a spread less one. Its top at the
+// highest cell at or below its peak, its bottom never below the lowest safe
+// cell and, where the zone is kept, its edge at its own formula hold for
+// every block the lattice keeps; they are checked all the same, so that the
+// tables never take a row they do not describe.
 bool TTwoOutcomeLattice::HasSettled(std::int64_t peak, bool zone) const {
   const auto at = static_cast<std::size_t>(peak);
   const std::int64_t drop = peak - base_;

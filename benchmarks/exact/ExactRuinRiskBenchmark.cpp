@@ -3,7 +3,8 @@
 // default budget; each case also reports the work it did. Then inputs whose
 // state space is no larger but whose runs are endless, to show how long the
 // budget lets them go before it stops them. Last, challenges of the default
-// strategy. Between them, runs past the budget's reach, refused at once.
+// strategy. Between them, runs past the budget's reach, refused at once,
+// and the lattice of the bound that refuses them by each of its row loops.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 
 #include "exact/ExactChallenge.h"
 #include "exact/ExactRuinRisk.h"
+#include "exact/TwoOutcomeLattice.h"
 #include "simulation/SimulationParams.h"
 #include "simulation/TradeList.h"
 
@@ -80,6 +82,31 @@ void BM_ExactRuinRiskRefused(benchmark::State& state) {
   if (exact.RiskPercent || exact.StateUpdates != 0) throw std::runtime_error("not refused before it started");
 }
 
+// The bound's lattice for the default strategy over the 997 trades whose
+// every path counts, as the refusals above take it: rows one at a time
+// (range 0) or eight at a time in AVX-512 (range 1), each with the rows
+// that have settled counted by residue class or every row in the loop
+// (second range 1).
+void BM_WorkBoundLattice(benchmark::State& state) {
+  const TInstructionSet rowsBy = state.range(0) == 0 ? TInstructionSet::kSse2 : TInstructionSet::kAvx512;
+  if (!MachineHas(rowsBy)) {
+    state.SkipWithError("this processor lacks the instructions");
+    return;
+  }
+  const auto settling =
+      state.range(1) == 0 ? TTwoOutcomeLattice::TSettling::kSettle : TTwoOutcomeLattice::TSettling::kEveryRow;
+  constexpr std::int64_t kTrades = 997;
+  const TSafeDropAt safeDrop = [](std::int64_t offset) { return (3000 + offset) * 3 / 10; };
+  std::uint64_t live = 0;
+  for (auto _ : state) {
+    TTwoOutcomeLattice lattice(55, -25, 5, kTrades * 11 + 1, safeDrop, 275, rowsBy, settling);
+    for (std::int64_t t = 1; t <= kTrades; ++t) lattice.Take(t, true);
+    live = lattice.Live;
+    benchmark::DoNotOptimize(live);
+  }
+  state.counters["live"] = static_cast<double>(live);
+}
+
 // A challenge of the default strategy: +10% under a static 10% maximum loss,
 // three trades a day with a 2.5% daily limit, and with a floor 150 below the
 // highest balance (range 1) or below the highest day's end (range 2). The
@@ -109,6 +136,9 @@ void BM_ExactChallenge(benchmark::State& state) {
 BENCHMARK(BM_ExactChallenge)->ArgName("rules")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ExactRuinRiskRefused)->ArgName("trades")->Arg(0)->Arg(1428)->Arg(2000)->Arg(3500)->Unit(
+    benchmark::kMillisecond);
+
+BENCHMARK(BM_WorkBoundLattice)->ArgNames({"avx512", "every_row"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(
     benchmark::kMillisecond);
 
 BENCHMARK(BM_ExactRuinRiskOverBudget)->ArgName("shape")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -94,6 +94,9 @@ TEST(TwoOutcomeLattice, SettledRowsCountAsRowsTakenInTheLoop) {
        [](std::int64_t offset) { return 40 + (offset / 7) * 3; }, 13, 300},
       {"no zone: the zone's edge out of reach", 7, -3, [](std::int64_t offset) { return 40 + offset; },
        std::int64_t{1} << 56, 250},
+      {"a rise of one unit: a new row is made only by the row just below it", 1, -3,
+       [](std::int64_t offset) { return 12 + offset / 4; }, 3, 400},
+      {"one up, one down, a fixed limit", 2, -2, [](std::int64_t) { return 6; }, 2, 300},
   };
   for (const TLatticeCase& c : cases) {
     for (const bool zone : {false, true}) {

@@ -94,15 +94,38 @@ bool TwoOutcomePeakWorkPassesBudget(const TTwoOutcomeWork& work, const TSafeDrop
     return mostRows(t) * static_cast<TUint128>(safe / spread + 1);
   };
   const TUint128 updates = budget.MaxStateUpdates;
-  // Only a computation whose work could pass the budget is worth bounding.
-  {
+  // Only a computation whose work could pass the budget is worth bounding:
+  // its updates are at most those of mostLive cells and mostRows rows, at
+  // every trade up to the last (a bound not passed over the first
+  // kGateTrades says nothing of longer runs).
+  constexpr std::int64_t kGateTrades = 4096;
+  const auto mayPass = [&](const auto& mostLiveAt) {
     TUint128 most = 0;
     std::int64_t t = 1;
-    constexpr std::int64_t kGateTrades = 4096;
     for (; t <= trades && t <= kGateTrades && most <= updates; ++t) {
-      most += mostLive(t - 1) + 17 * mostRows(t - 1) + TExactRuinBudget::kMoveUpdates * mostRows(t);
+      most += mostLiveAt(t - 1) + 17 * mostRows(t - 1) + TExactRuinBudget::kMoveUpdates * mostRows(t);
     }
-    if (most <= updates && t > work.NumTrades) return false;
+    return most > updates || t <= work.NumTrades;
+  };
+  if (!mayPass(mostLive)) return false;
+  // Closer, where the first bound passes: the cells after t trades are at
+  // most, row by row, those of drops 0 to the row's own safe drop, over the
+  // rows of peaks up to t × high. The sum over those peaks is kept as t
+  // grows, while they are few enough to walk (the pass walks as many).
+  {
+    const std::int64_t peakStep = high / gcd;
+    std::int64_t peaksWalked = 0;
+    TUint128 widthsWalked = 0;
+    const auto mostLiveByRow = [&](std::int64_t t) {
+      const TUint128 byTop = mostLive(t);
+      if (static_cast<TUint128>(t) * static_cast<TUint128>(peakStep) + 1 > kMostPeaks) return byTop;
+      for (const std::int64_t peaks = t * peakStep + 1; peaksWalked < peaks; ++peaksWalked) {
+        const std::int64_t safe = safeDrop(peaksWalked * gcd);
+        widthsWalked += safe < 0 ? 0 : static_cast<TUint128>(safe / spread + 1);
+      }
+      return std::min(byTop, widthsWalked);
+    };
+    if (!mayPass(mostLiveByRow)) return false;
   }
   const auto livesWithin = [&](std::int64_t passing) { return mostLive(passing - 1) <= budget.MaxLiveStates; };
 

@@ -20,6 +20,7 @@
 #include "exact/FlushDenormals.h"
 #include "exact/ManyOutcomeRuin.h"
 #include "exact/PercentRuin.h"
+#include "exact/SafeDrop.h"
 #include "exact/WorkLowerBound.h"
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/LotDivision.h"
@@ -29,21 +30,6 @@ namespace quorvan {
 namespace {
 
 constexpr std::uint64_t kTwoPow53 = std::uint64_t{1} << 53;
-
-// The largest drop below `peak` that does not ruin: the ruin test is
-// drop > fl(fl(MaxDrawdown × peak) × kOneHundredth), evaluated as the engine does,
-// and drops are whole numbers, so the largest safe drop is the floor of that
-// limit. A negative limit makes every drop, 0 included, ruin: -1.
-std::int64_t LargestSafeDrop(std::int32_t maxDrawdown, double peak) {
-  const Extended limit = static_cast<Extended>(maxDrawdown) * static_cast<Extended>(peak) * kOneHundredth;
-  if (limit < 0) return -1;
-  // Drops never exceed 2^54 within the exact range; anything beyond is as good
-  // as no limit at all.
-  constexpr std::int64_t kNoLimit = std::int64_t{1} << 62;
-  if (limit >= static_cast<Extended>(kNoLimit)) return kNoLimit;
-  using std::floor;
-  return static_cast<std::int64_t>(floor(limit));
-}
 
 // The probability mass of all runs that share one running peak, by the
 // number of trades that took the higher outcome: Cells[i] belongs to
@@ -300,8 +286,10 @@ bool OneLotWorkPassesBudget(const TSimulationParams& params, const TExactRuinBud
   work.NumTrades = params.NumTrades;
   work.LimitGrowsWithThePeak = params.MaxDrawdown >= 0;
   const auto deposit = static_cast<std::int64_t>(params.Deposit);
-  const TSafeDropAt safeDrop = [&params, deposit](std::int64_t offset) {
-    return LargestSafeDrop(params.MaxDrawdown, static_cast<double>(deposit + offset));
+  // The bound asks for peaks mostly in order: each from the one before.
+  const TSafeDropAt safeDrop = [&params, deposit, last = std::int64_t{-1}](std::int64_t offset) mutable {
+    last = LargestSafeDropNear(params.MaxDrawdown, static_cast<double>(deposit + offset), last);
+    return last;
   };
   return TwoOutcomePeakWorkPassesBudget(work, safeDrop, budget);
 }

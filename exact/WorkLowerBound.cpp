@@ -109,19 +109,29 @@ bool TwoOutcomePeakWorkPassesBudget(const TTwoOutcomeWork& work, const TSafeDrop
   };
   if (!mayPass(mostLive)) return false;
   // Closer, where the first bound passes: the cells after t trades are at
-  // most, row by row, those of drops 0 to the row's own safe drop, over the
-  // rows of peaks up to t × high. The sum over those peaks is kept as t
-  // grows, while they are few enough to walk (the pass walks as many).
+  // most, row by row, those of drops 0 to the row's safe drop, over the
+  // rows of peaks up to t × high; the safe drop of the last peak of each
+  // run of kPeaksAStep is the largest of its run (it never shrinks as the
+  // peak rises) and stands for all of them, so that few are worked out.
+  // The sum over those peaks is kept as t grows, while they are few enough
+  // to walk (the pass walks as many).
   {
+    constexpr std::int64_t kPeaksAStep = 64;
     const std::int64_t peakStep = high / gcd;
     std::int64_t peaksWalked = 0;
+    std::int64_t runEnd = 0;
+    TUint128 runWidth = 0;
     TUint128 widthsWalked = 0;
     const auto mostLiveByRow = [&](std::int64_t t) {
       const TUint128 byTop = mostLive(t);
       if (static_cast<TUint128>(t) * static_cast<TUint128>(peakStep) + 1 > kMostPeaks) return byTop;
       for (const std::int64_t peaks = t * peakStep + 1; peaksWalked < peaks; ++peaksWalked) {
-        const std::int64_t safe = safeDrop(peaksWalked * gcd);
-        widthsWalked += safe < 0 ? 0 : static_cast<TUint128>(safe / spread + 1);
+        if (peaksWalked == runEnd) {
+          runEnd += kPeaksAStep;
+          const std::int64_t safe = safeDrop((runEnd - 1) * gcd);
+          runWidth = safe < 0 ? 0 : static_cast<TUint128>(safe / spread + 1);
+        }
+        widthsWalked += runWidth;
       }
       return std::min(byTop, widthsWalked);
     };

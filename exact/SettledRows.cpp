@@ -1,7 +1,6 @@
 #include "exact/SettledRows.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace quorvan {
 namespace {

@@ -37,7 +37,9 @@
 // trade's counts in O(s) rather than per row. A lagging row moves to the
 // full rows at the trade its formula reaches L, known when it is added.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <queue>
 #include <utility>
 #include <vector>

@@ -11,6 +11,7 @@
 #include "simulation/RunRecord.h"
 #include "simulation/SimulationParams.h"
 #include "statistics/PercentileTable.h"
+#include "statistics/RunColumns.h"
 #include "statistics/WilsonInterval.h"
 
 namespace quorvan {
@@ -69,5 +70,8 @@ struct TRunStatistics {
 [[nodiscard]] TRunStatistics ComputeRunStatistics(std::span<const TRunRecord> records,
                                                   const TSimulationParams& params,
                                                   const TSimulationResult& result);
+// The same from the records' columns, gathered over the deposit of the
+// simulation; the figures are those of the records they were gathered from.
+[[nodiscard]] TRunStatistics ComputeRunStatistics(const TRunColumns& columns, const TSimulationResult& result);
 
 }  // namespace quorvan

@@ -26,28 +26,6 @@ private:
   TSizingMode mode_;
 };
 
-void ExpectSameStatistics(const TRunStatistics& a, const TRunStatistics& b) {
-  EXPECT_EQ(a.RiskOfRuinInterval, b.RiskOfRuinInterval);
-  const TEndingBalanceStatistics& x = a.EndingBalance;
-  const TEndingBalanceStatistics& y = b.EndingBalance;
-  EXPECT_EQ((std::vector<double>{x.Mean, x.Min, x.Max, x.Median, x.P5, x.P25, x.P75, x.P95, x.BelowDepositPercent}),
-            (std::vector<double>{y.Mean, y.Min, y.Max, y.Median, y.P5, y.P25, y.P75, y.P95, y.BelowDepositPercent}));
-  EXPECT_EQ(x.MedianReturnPercent, y.MedianReturnPercent);
-  EXPECT_EQ((std::vector<double>{a.MaxDrawdown.Median, a.MaxDrawdown.P95, a.MaxDrawdown.Max}),
-            (std::vector<double>{b.MaxDrawdown.Median, b.MaxDrawdown.P95, b.MaxDrawdown.Max}));
-  ASSERT_EQ(a.RuinTrade.has_value(), b.RuinTrade.has_value());
-  if (a.RuinTrade) {
-    EXPECT_EQ((std::vector<std::int32_t>{a.RuinTrade->Median, a.RuinTrade->P5, a.RuinTrade->P95}),
-              (std::vector<std::int32_t>{b.RuinTrade->Median, b.RuinTrade->P5, b.RuinTrade->P95}));
-  }
-  EXPECT_EQ(a.RuinedAtOrAboveDeposit, b.RuinedAtOrAboveDeposit);
-  EXPECT_EQ(a.Percentiles.EndingBalance, b.Percentiles.EndingBalance);
-  EXPECT_EQ(a.Percentiles.ReturnPercent, b.Percentiles.ReturnPercent);
-  EXPECT_EQ(a.Percentiles.MaxDrawdownPercent, b.Percentiles.MaxDrawdownPercent);
-  EXPECT_EQ(a.Percentiles.GoalTrade, b.Percentiles.GoalTrade);
-  EXPECT_EQ(a.Percentiles.LosingStreak, b.Percentiles.LosingStreak);
-}
-
 // The engine's records gathered into columns as they arrive give the
 // statistics of the records kept whole, in every mode, with ruins, goals
 // and the streaks of a trade list.
@@ -97,8 +75,7 @@ TEST(RunColumnRecorder, GivesTheStatisticsOfTheWholeRecords) {
     EXPECT_EQ(std::vector<std::int32_t>(columns.RuinTrades().begin(), columns.RuinTrades().end()), ruinTrades);
     EXPECT_EQ(columns.GoalTrades().empty(), !c.Goal);
     EXPECT_EQ(columns.Streaks().empty(), !c.List);
-    ExpectSameStatistics(ComputeRunStatistics(columns, result),
-                         ComputeRunStatistics(records.Records(), params, result));
+    EXPECT_EQ(ComputeRunStatistics(columns, result), ComputeRunStatistics(records.Records(), params, result));
   }
 }
 

@@ -116,7 +116,7 @@ struct TCallOutcome {
   // With a challenge, when a run was carried out.
   std::optional<TChallengeStatistics> Challenge;
   // Every run's record with KeepRecords; between the two halves of a run,
-  // also while the details need them.
+  // also while a goal's or a challenge's statistics need them.
   std::vector<TRunRecord> Records;
   // In their place, between the two halves of a run whose records only the
   // statistics of the details read: what those read of them.

@@ -126,23 +126,41 @@ template <typename T>
     start = end;
   }
 
-  std::vector<std::vector<T>> slots(slotStart.size());
-  for (std::size_t slot = 0; slot < slots.size(); ++slot) slots[slot].reserve(slotSize[slot]);
+  // The wanted buckets' values side by side in one buffer, each slot from
+  // its bucket's place; a value of an unwanted bucket is written to one
+  // spare cell past them that never advances. With no branch on the bucket,
+  // values of wanted and unwanted buckets mixed at random (the lattice of
+  // one-lot balances) cost no mispredictions. Where a value lands within
+  // its slot changes nothing: a selection finds the values at ranks.
+  const std::size_t spareSlot = slotStart.size();
+  std::vector<std::size_t> cursor(spareSlot + 1);
+  for (std::size_t slot = 0, at = 0; slot <= spareSlot; ++slot) {
+    cursor[slot] = at;
+    if (slot < spareSlot) at += slotSize[slot];
+  }
+  const std::vector<std::size_t> slotBegin = cursor;
+  for (std::uint32_t& slot : slotOfBucket) {
+    if (slot == kUnwanted) slot = static_cast<std::uint32_t>(spareSlot);
+  }
+  std::vector<T> gathered(slotBegin[spareSlot] + 1);
   for (const T value : values) {
     const std::uint32_t slot = slotOfBucket[bucketOf(value)];
-    if (slot != kUnwanted) slots[slot].push_back(value);
+    const std::size_t at = cursor[slot];
+    gathered[at] = value;
+    cursor[slot] = at + (slot != spareSlot ? 1 : 0);
   }
 
   std::vector<T> found(distinct.size());
-  for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+  for (std::size_t slot = 0; slot < spareSlot; ++slot) {
     std::vector<std::size_t> inSlot;
     for (std::size_t i = 0; i < distinct.size(); ++i) {
       if (slotOfPosition[i] == slot) inSlot.push_back(distinct[i]);
     }
-    detail::SelectPositions(slots[slot].begin(), slots[slot].end(), std::span<const std::size_t>(inSlot),
-                            slotStart[slot]);
+    const auto first = gathered.begin() + static_cast<std::ptrdiff_t>(slotBegin[slot]);
+    detail::SelectPositions(first, first + static_cast<std::ptrdiff_t>(slotSize[slot]),
+                            std::span<const std::size_t>(inSlot), slotStart[slot]);
     for (std::size_t i = 0; i < distinct.size(); ++i) {
-      if (slotOfPosition[i] == slot) found[i] = slots[slot][distinct[i] - slotStart[slot]];
+      if (slotOfPosition[i] == slot) found[i] = first[static_cast<std::ptrdiff_t>(distinct[i] - slotStart[slot])];
     }
   }
   pick([&](std::size_t position) {

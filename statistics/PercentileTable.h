@@ -26,6 +26,8 @@ struct TPercentileTable {
   std::optional<TPercentileRow<std::int32_t>> GoalTrade;
   // Over every run; all 0 without a trade list (the records hold none).
   TPercentileRow<std::int32_t> LosingStreak{};
+
+  friend bool operator==(const TPercentileTable&, const TPercentileTable&) = default;
 };
 
 }  // namespace quorvan

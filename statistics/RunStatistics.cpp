@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -40,63 +39,11 @@ double RunReturnPercent(double balance, double deposit) {
   return StoreAsDouble(gain / static_cast<Extended>(deposit));
 }
 
-// What the statistics rank, gathered from the records in one pass, with
-// the least and the greatest of each field and the counts the summary
-// needs.
-struct TGathered {
-  explicit TGathered(std::size_t runs)
-      : Balances(std::make_unique_for_overwrite<double[]>(runs)),
-        Drawdowns(std::make_unique_for_overwrite<double[]>(runs)) {}
-
-  std::unique_ptr<double[]> Balances;
-  std::unique_ptr<double[]> Drawdowns;
-  std::vector<std::int32_t> RuinTrades;
-  std::vector<std::int32_t> GoalTrades;
-  double LeastBalance = 0.0;
-  double GreatestBalance = 0.0;
-  double LeastDrawdown = 0.0;
-  double GreatestDrawdown = 0.0;
-  std::int32_t LeastStreak = 0;
-  std::int32_t GreatestStreak = 0;
-  std::size_t BelowDeposit = 0;
-  std::int32_t RuinedAtOrAboveDeposit = 0;
-};
-
-TGathered Gather(std::span<const TRunRecord> records, double deposit) {
-  TGathered gathered(records.size());
-  const TRunRecord& first = records.front();
-  gathered.LeastBalance = gathered.GreatestBalance = first.EndingBalance;
-  gathered.LeastDrawdown = gathered.GreatestDrawdown = first.MaxDrawdown;
-  gathered.LeastStreak = gathered.GreatestStreak = first.LongestLosingStreak;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const TRunRecord& record = records[i];
-    const double balance = record.EndingBalance;
-    const double drawdown = record.MaxDrawdown;
-    const std::int32_t streak = record.LongestLosingStreak;
-    gathered.Balances[i] = balance;
-    gathered.Drawdowns[i] = drawdown;
-    gathered.LeastBalance = std::min(gathered.LeastBalance, balance);
-    gathered.GreatestBalance = std::max(gathered.GreatestBalance, balance);
-    gathered.LeastDrawdown = std::min(gathered.LeastDrawdown, drawdown);
-    gathered.GreatestDrawdown = std::max(gathered.GreatestDrawdown, drawdown);
-    gathered.LeastStreak = std::min(gathered.LeastStreak, streak);
-    gathered.GreatestStreak = std::max(gathered.GreatestStreak, streak);
-    gathered.BelowDeposit += balance < deposit ? 1 : 0;
-    if (record.Ruined) {
-      gathered.RuinTrades.push_back(record.Trades);
-      if (balance >= deposit) ++gathered.RuinedAtOrAboveDeposit;
-    }
-    if (record.GoalTrade > 0) gathered.GoalTrades.push_back(record.GoalTrade);
-  }
-  return gathered;
-}
-
-TEndingBalanceStatistics EndingBalanceStatistics(const TGathered& gathered, std::size_t runs, double deposit,
+TEndingBalanceStatistics EndingBalanceStatistics(const TRunColumns& columns, double deposit,
                                                  const TSimulationResult& result, TPercentileTable& table) {
   const std::vector<int> percents = SummaryAndTablePercents(kSummaryPercents);
-  const std::vector<double> at =
-      NearestRankValuesBetween(std::span<const double>(gathered.Balances.get(), runs), std::span<const int>(percents),
-                               gathered.LeastBalance, gathered.GreatestBalance);
+  const std::vector<double> at = NearestRankValuesBetween(columns.Balances(), std::span<const int>(percents),
+                                                          columns.LeastBalance(), columns.GreatestBalance());
 
   TEndingBalanceStatistics statistics;
   statistics.Mean = StoreAsDouble(
@@ -108,7 +55,7 @@ TEndingBalanceStatistics EndingBalanceStatistics(const TGathered& gathered, std:
   statistics.P75 = at[4];
   statistics.P95 = at[5];
   statistics.Max = at[6];
-  statistics.BelowDepositPercent = PercentOf(gathered.BelowDeposit, runs);
+  statistics.BelowDepositPercent = PercentOf(columns.BelowDeposit(), columns.Runs());
   if (deposit != 0.0) {
     const auto base = static_cast<Extended>(deposit);
     statistics.MedianReturnPercent = StoreAsDouble((static_cast<Extended>(statistics.Median) - base) * 100 / base);
@@ -125,43 +72,36 @@ TEndingBalanceStatistics EndingBalanceStatistics(const TGathered& gathered, std:
   return statistics;
 }
 
-TDrawdownStatistics DrawdownStatistics(const TGathered& gathered, std::size_t runs, TPercentileTable& table) {
+TDrawdownStatistics DrawdownStatistics(const TRunColumns& columns, TPercentileTable& table) {
   // Ranked as fractions; scaling by 100 keeps the order.
   constexpr std::array<int, 3> kPercents = {50, 95, 100};
   const std::vector<int> percents = SummaryAndTablePercents(kPercents);
-  const std::vector<double> at =
-      NearestRankValuesBetween(std::span<const double>(gathered.Drawdowns.get(), runs),
-                               std::span<const int>(percents), gathered.LeastDrawdown, gathered.GreatestDrawdown);
+  const std::vector<double> at = NearestRankValuesBetween(columns.Drawdowns(), std::span<const int>(percents),
+                                                          columns.LeastDrawdown(), columns.GreatestDrawdown());
   const TPercentileRow<double> fractions = TableRow(at, kPercents.size());
   for (std::size_t i = 0; i < fractions.size(); ++i) table.MaxDrawdownPercent[i] = 100.0 * fractions[i];
   return {100.0 * at[0], 100.0 * at[1], 100.0 * at[2]};
 }
 
-std::optional<TRuinTradeStatistics> RuinTradeStatistics(const TGathered& gathered) {
-  if (gathered.RuinTrades.empty()) return std::nullopt;
+std::optional<TRuinTradeStatistics> RuinTradeStatistics(const TRunColumns& columns) {
+  if (columns.RuinTrades().empty()) return std::nullopt;
   constexpr std::array<int, 3> kPercents = {50, 5, 95};
-  const std::vector<std::int32_t> at =
-      NearestRankValues(std::span<const std::int32_t>(gathered.RuinTrades), std::span<const int>(kPercents));
+  const std::vector<std::int32_t> at = NearestRankValues(columns.RuinTrades(), std::span<const int>(kPercents));
   return TRuinTradeStatistics{at[0], at[1], at[2]};
 }
 
-void CountTableRows(std::span<const TRunRecord> records, const TGathered& gathered, TPercentileTable& table) {
-  if (!gathered.GoalTrades.empty()) {
-    table.GoalTrade = TableRow(NearestRankValues(std::span<const std::int32_t>(gathered.GoalTrades),
-                                                 std::span<const int>(kTablePercents)),
-                               0);
+void CountTableRows(const TRunColumns& columns, TPercentileTable& table) {
+  if (!columns.GoalTrades().empty()) {
+    table.GoalTrade = TableRow(NearestRankValues(columns.GoalTrades(), std::span<const int>(kTablePercents)), 0);
   }
   // Every rank of values that are all the same is that value: the two
   // outcomes' streaks are all 0, and only a trade list's are gathered.
-  if (gathered.LeastStreak == gathered.GreatestStreak) {
-    table.LosingStreak.fill(gathered.LeastStreak);
+  if (columns.LeastStreak() == columns.GreatestStreak()) {
+    table.LosingStreak.fill(columns.LeastStreak());
     return;
   }
-  std::vector<std::int32_t> streaks(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) streaks[i] = records[i].LongestLosingStreak;
-  table.LosingStreak = TableRow(NearestRankValuesBetween(std::span<const std::int32_t>(streaks),
-                                                         std::span<const int>(kTablePercents), gathered.LeastStreak,
-                                                         gathered.GreatestStreak),
+  table.LosingStreak = TableRow(NearestRankValuesBetween(columns.Streaks(), std::span<const int>(kTablePercents),
+                                                         columns.LeastStreak(), columns.GreatestStreak()),
                                 0);
 }
 
@@ -169,16 +109,20 @@ void CountTableRows(std::span<const TRunRecord> records, const TGathered& gather
 
 TRunStatistics ComputeRunStatistics(std::span<const TRunRecord> records, const TSimulationParams& params,
                                     const TSimulationResult& result) {
-  if (records.empty()) throw std::invalid_argument("statistics need at least one run");
-  const auto deposit = static_cast<double>(params.Deposit);
-  const TGathered gathered = Gather(records, deposit);
+  TRunColumns columns(records.size(), static_cast<double>(params.Deposit));
+  for (const TRunRecord& record : records) columns.Add(record);
+  return ComputeRunStatistics(columns, result);
+}
+
+TRunStatistics ComputeRunStatistics(const TRunColumns& columns, const TSimulationResult& result) {
+  if (columns.Runs() == 0) throw std::invalid_argument("statistics need at least one run");
   TRunStatistics statistics;
   statistics.RiskOfRuinInterval = WilsonInterval(result.RuinedRuns, result.RunsCompleted);
-  statistics.EndingBalance = EndingBalanceStatistics(gathered, records.size(), deposit, result, statistics.Percentiles);
-  statistics.MaxDrawdown = DrawdownStatistics(gathered, records.size(), statistics.Percentiles);
-  CountTableRows(records, gathered, statistics.Percentiles);
-  statistics.RuinTrade = RuinTradeStatistics(gathered);
-  statistics.RuinedAtOrAboveDeposit = gathered.RuinedAtOrAboveDeposit;
+  statistics.EndingBalance = EndingBalanceStatistics(columns, columns.Deposit(), result, statistics.Percentiles);
+  statistics.MaxDrawdown = DrawdownStatistics(columns, statistics.Percentiles);
+  CountTableRows(columns, statistics.Percentiles);
+  statistics.RuinTrade = RuinTradeStatistics(columns);
+  statistics.RuinedAtOrAboveDeposit = columns.RuinedAtOrAboveDeposit();
   return statistics;
 }
 

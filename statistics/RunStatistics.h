@@ -11,6 +11,7 @@
 #include "simulation/RunRecord.h"
 #include "simulation/SimulationParams.h"
 #include "statistics/PercentileTable.h"
+#include "statistics/RunColumns.h"
 #include "statistics/WilsonInterval.h"
 
 namespace quorvan {
@@ -31,6 +32,8 @@ struct TEndingBalanceStatistics {
   // return of the results is from the mean; empty for a deposit of 0. With
   // compounding sizing it can lie far below the mean's.
   std::optional<double> MedianReturnPercent;
+
+  friend bool operator==(const TEndingBalanceStatistics&, const TEndingBalanceStatistics&) = default;
 };
 
 // Each run's largest drop below its running peak, in percent of that peak.
@@ -38,6 +41,8 @@ struct TDrawdownStatistics {
   double Median = 0.0;
   double P95 = 0.0;
   double Max = 0.0;
+
+  friend bool operator==(const TDrawdownStatistics&, const TDrawdownStatistics&) = default;
 };
 
 // The 1-based trade numbers at which the ruined runs were ruined.
@@ -45,6 +50,8 @@ struct TRuinTradeStatistics {
   std::int32_t Median = 0;
   std::int32_t P5 = 0;
   std::int32_t P95 = 0;
+
+  friend bool operator==(const TRuinTradeStatistics&, const TRuinTradeStatistics&) = default;
 };
 
 struct TRunStatistics {
@@ -60,6 +67,8 @@ struct TRunStatistics {
   // The balances' and drawdowns' ranks taken in the same selections as
   // those above.
   TPercentileTable Percentiles;
+
+  friend bool operator==(const TRunStatistics&, const TRunStatistics&) = default;
 };
 
 // From the records of the runs carried out and the simulation's result for
@@ -69,5 +78,8 @@ struct TRunStatistics {
 [[nodiscard]] TRunStatistics ComputeRunStatistics(std::span<const TRunRecord> records,
                                                   const TSimulationParams& params,
                                                   const TSimulationResult& result);
+// The same from the records' columns, gathered over the deposit of the
+// simulation; the figures are those of the records they were gathered from.
+[[nodiscard]] TRunStatistics ComputeRunStatistics(const TRunColumns& columns, const TSimulationResult& result);
 
 }  // namespace quorvan

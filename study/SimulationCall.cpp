@@ -1,5 +1,6 @@
 #include "study/SimulationCall.h"
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "simulation/PercentAmount.h"
 #include "simulation/RuinSimulator.h"
 #include "simulation/SeedClock.h"
+#include "statistics/RunColumnRecorder.h"
 #include "statistics/RunRecorder.h"
 
 namespace quorvan {
@@ -78,6 +80,12 @@ TCallOutcome TSimulationCall::RunSimulation(TSimulationHost& host) const {
     outcome.Result = simulator.Run(params_, inputs_.Rules, fixedMode, random, fan);
     if (fan.FanRunsCompleted() > 0) outcome.Fan = TCallFan{fan.Bands(), fan.Paths(kFanPaths), fan.FanRunsCompleted()};
     outcome.Records = fan.TakeRecords();
+  } else if (work_.Details && !work_.KeepRecords && !inputs_.Rules.GoalPercent && !inputs_.Rules.Challenge) {
+    // Only the statistics read the records: 16 bytes a run of them are
+    // kept, not the whole record.
+    TRunColumnRecorder columns(params_.NumRuns, static_cast<double>(params_.Deposit));
+    outcome.Result = simulator.Run(params_, inputs_.Rules, fixedMode, random, columns);
+    outcome.Columns = std::make_shared<const TRunColumns>(columns.TakeColumns());
   } else if (work_.Details || work_.KeepRecords || inputs_.Rules.GoalPercent || inputs_.Rules.Challenge) {
     TRunRecorder recorder(params_.NumRuns);
     outcome.Result = simulator.Run(params_, inputs_.Rules, fixedMode, random, recorder);
@@ -112,7 +120,9 @@ void TSimulationCall::Complete(TCallOutcome& outcome, const TExactStopCheck& sto
     } else if (work_.ExactRisk) {
       exact = ComputeExactRuinRisk(params_, inputs_.Sizing, rules, {}, stopExact);
     }
-    outcome.Details = TCallDetails{ComputeRunStatistics(outcome.Records, params_, outcome.Result), exact,
+    outcome.Details = TCallDetails{outcome.Columns ? ComputeRunStatistics(*outcome.Columns, outcome.Result)
+                                                   : ComputeRunStatistics(outcome.Records, params_, outcome.Result),
+                                   exact,
                                    ComputeTradeRisk(params_, inputs_.Sizing, rules.TradeList.get()), list, {},
                                    exactChallenge};
     if (rules.PercentRisk) {
@@ -122,6 +132,7 @@ void TSimulationCall::Complete(TCallOutcome& outcome, const TExactStopCheck& sto
     }
   }
   if (!work_.KeepRecords) std::vector<TRunRecord>().swap(outcome.Records);
+  outcome.Columns.reset();
 }
 
 }  // namespace quorvan

@@ -7,6 +7,7 @@
 // bit.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "statistics/ChallengeStatistics.h"
 #include "statistics/EquityFan.h"
 #include "statistics/GoalStatistics.h"
+#include "statistics/RunColumns.h"
 #include "statistics/RunStatistics.h"
 #include "statistics/SampleSpread.h"
 #include "statistics/TradeListSummary.h"
@@ -114,8 +116,11 @@ struct TCallOutcome {
   // With a challenge, when a run was carried out.
   std::optional<TChallengeStatistics> Challenge;
   // Every run's record with KeepRecords; between the two halves of a run,
-  // also while the details need them.
+  // also while a goal's or a challenge's statistics need them.
   std::vector<TRunRecord> Records;
+  // In their place, between the two halves of a run whose records only the
+  // statistics of the details read: what those read of them.
+  std::shared_ptr<const TRunColumns> Columns;
   // Set with EquityFan.
   std::optional<TCallFan> Fan;
   // How the figures spread over the samples of the strategy, when a study of

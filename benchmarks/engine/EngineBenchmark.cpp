@@ -43,6 +43,7 @@
 #include "simulation/TradeOutcomes.h"
 #include "simulation/TradeRandom.h"
 #include "statistics/EquityFan.h"
+#include "statistics/RunColumnRecorder.h"
 #include "statistics/RunRecorder.h"
 #include "statistics/RunStatistics.h"
 #include "tests/reference/ReferenceModel.h"
@@ -149,13 +150,14 @@ void BM_EngineKeepingRecords(benchmark::State& state) {
   });
 }
 
-// What quorvan-sim does when statistics are asked for: the engine keeping
-// every run's record, then the summary of the records.
+// What quorvan-sim does when statistics alone are asked for: the engine
+// handing every run's record to the columns the statistics read, then the
+// summary of the columns.
 void BM_EngineWithStatistics(benchmark::State& state) {
   Measure(state, [](const TSimulationParams& params, TSimulationHost& host, TTradeRandom& random) {
-    TRunRecorder recorder(params.NumRuns);
+    TRunColumnRecorder recorder(params.NumRuns, static_cast<double>(params.Deposit));
     const TSimulationResult result = TRuinSimulator(kClock).Run(params, host, random, recorder);
-    benchmark::DoNotOptimize(ComputeRunStatistics(recorder.Records(), params, result));
+    benchmark::DoNotOptimize(ComputeRunStatistics(recorder.TakeColumns(), result));
   });
 }
 

@@ -8,13 +8,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/RunFiles.h"
 #include "simulation/RuinSimulator.h"
+#include "statistics/Percentile.h"
 #include "statistics/RuinCurve.h"
+#include "statistics/RunColumns.h"
 #include "statistics/RunRecorder.h"
 #include "statistics/RunStatistics.h"
 
@@ -60,6 +63,35 @@ void BM_RunStatistics(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// What a call that keeps only the columns pays after its runs.
+void BM_RunStatisticsFromColumns(benchmark::State& state) {
+  const TStudy& study = Study(state.range(0));
+  TRunColumns columns(study.Records.size(), static_cast<double>(study.Params.Deposit));
+  for (const TRunRecord& record : study.Records) columns.Add(record);
+  for (auto _ : state) benchmark::DoNotOptimize(ComputeRunStatistics(columns, study.Result));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The sixteen ranks of the balances and the twelve of the drawdowns the
+// statistics select, alone.
+void BM_PercentileSelection(benchmark::State& state) {
+  const TStudy& study = Study(state.range(0));
+  std::vector<double> balances;
+  std::vector<double> drawdowns;
+  for (const TRunRecord& record : study.Records) {
+    balances.push_back(record.EndingBalance);
+    drawdowns.push_back(record.MaxDrawdown);
+  }
+  const std::vector<int> balancePercents = {0, 5, 25, 50, 75, 95, 100, 1, 5, 10, 25, 50, 75, 90, 95, 99};
+  const std::vector<int> drawdownPercents = {50, 95, 100, 1, 5, 10, 25, 50, 75, 90, 95, 99};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(NearestRankValues(std::span<const double>(balances), std::span<const int>(balancePercents)));
+    benchmark::DoNotOptimize(
+        NearestRankValues(std::span<const double>(drawdowns), std::span<const int>(drawdownPercents)));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_RunsCsv(benchmark::State& state) {
   const TStudy& study = Study(state.range(0));
   const std::filesystem::path file = ScratchFile("runs.csv");
@@ -81,6 +113,8 @@ void Runs(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_RunStatistics)->Apply(Runs);
+BENCHMARK(BM_RunStatisticsFromColumns)->Apply(Runs);
+BENCHMARK(BM_PercentileSelection)->Apply(Runs);
 BENCHMARK(BM_RunsCsv)->Apply(Runs);
 BENCHMARK(BM_RuinCurveCsv)->Apply(Runs);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <ostream>
 #include <cmath>
@@ -112,6 +113,10 @@ const TSpread kSpreads[] = {
     {"WholeDoubleRange",
      [](std::mt19937_64& g) { return g() % 2 == 0 ? -1.5e308 : 1.5e308 * static_cast<double>(g() % 7) / 7.0; }},
     {"AllEqual", [](std::mt19937_64&) { return 2500.0; }},
+    // One-lot balances: a few values, far apart and far from equally often,
+    // so wanted and unwanted buckets take turns at random.
+    {"BinomialLattice",
+     [](std::mt19937_64& g) { return 3000.0 + 80.0 * std::popcount(g() & 0xFFFFFFFFFFU); }},
     {"HeavyTail", [](std::mt19937_64& g) { return std::exp(std::uniform_real_distribution<double>(0.0, 40.0)(g)); }},
 };
 

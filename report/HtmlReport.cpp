@@ -15,6 +15,7 @@
 #include "report/ReportPage.h"
 #include "report/RiskSteps.h"
 #include "report/RuinFloor.h"
+#include "report/RunHistograms.h"
 #include "simulation/CountNoun.h"
 #include "simulation/DerivedResults.h"
 #include "simulation/NumberTexts.h"
@@ -59,27 +60,38 @@ void WriteCounts(TJsonWriter& json, const std::vector<std::int64_t>& counts) {
 // ruined, so that the chart tells the ruined runs apart. The bins follow
 // the lattice of the runs that played every trade (whole amounts from one
 // deposit over one number of trades), which the ruined runs fall between.
-// On a logarithmic axis the bins are of one width in the value's common
-// logarithm (start and width then are logarithms), so that each is as wide
-// on the chart as the next. Into the object being written, with "runs" the
-// count the chart gives shares of: every run carried out.
+// Into the object being written, with "runs" the count the chart gives
+// shares of: every run carried out.
 void WriteHistogram(TJsonWriter& json, std::span<const TRunRecord> records, double (*value)(const TRunRecord&),
-                    double minWidth, std::size_t allRuns, bool logScale = false) {
+                    double minWidth, std::size_t allRuns) {
   std::vector<double> all;
   std::vector<double> ruined;
   std::vector<double> played;
   all.reserve(records.size());
   played.reserve(records.size());
   for (const TRunRecord& record : records) {
-    all.push_back(logScale ? std::log10(value(record)) : value(record));
+    all.push_back(value(record));
     (record.Ruined ? ruined : played).push_back(all.back());
   }
-  const THistogram histogram = logScale ? MakeHistogram(all, kHistogramBins) : MakeHistogram(all, kHistogramBins, minWidth, played);
-  json.Key("log").Value(logScale);
+  const THistogram histogram = MakeHistogram(all, kHistogramBins, minWidth, played);
+  json.Key("log").Value(false);
   json.Key("start").Value(histogram.Start);
   json.Key("width").Value(histogram.Width);
   WriteCounts(json.Key("counts"), histogram.Counts);
   WriteCounts(json.Key("ruined"), CountInBins(histogram, ruined));
+  json.Key("runs").Value(static_cast<double>(allRuns));
+}
+
+// The same from bins counted over the records in place. On a logarithmic
+// axis the bins are of one width in the value's common logarithm (start and
+// width then are logarithms), so that each is as wide on the chart as the
+// next.
+void WriteHistogram(TJsonWriter& json, const TRunHistogram& histogram, std::size_t allRuns, bool logScale = false) {
+  json.Key("log").Value(logScale);
+  json.Key("start").Value(histogram.Bins.Start);
+  json.Key("width").Value(histogram.Bins.Width);
+  WriteCounts(json.Key("counts"), histogram.Bins.Counts);
+  WriteCounts(json.Key("ruined"), histogram.Ruined);
   json.Key("runs").Value(static_cast<double>(allRuns));
 }
 
@@ -794,9 +806,10 @@ void WriteRuin(TJsonWriter& json, const TRunReport& r, std::int32_t lastTrade) {
   json.EndObject();
 }
 
-std::string RunJson(const TRunReport& r) {
+// `lastTrade` is LastTradePlayed(r), a pass over the records the page takes
+// once.
+std::string RunJson(const TRunReport& r, std::int32_t lastTrade) {
   const TEndingBalanceStatistics& e = r.Statistics.EndingBalance;
-  const std::int32_t lastTrade = LastTradePlayed(r);
   TJsonWriter json;
   json.Object();
   json.Key("kind").Value("run");
@@ -807,15 +820,15 @@ std::string RunJson(const TRunReport& r) {
   const std::optional<double> floor = RuinFloor(r.Ruin, r.Params);
   floor ? json.Key("ruinFloor").Value(*floor) : json.Key("ruinFloor").Null();
   WriteFan(json.Key("fan"), r, lastTrade);
+  const bool endingOnLogAxis = EndingOnLogAxis(r);
+  const TRunHistograms histograms = MakeRunHistograms(r.Records, kHistogramBins, endingOnLogAxis);
   json.Key("ending").Object();
-  WriteHistogram(json, r.Records, [](const TRunRecord& record) { return record.EndingBalance; }, 1.0,
-                 r.Records.size(), EndingOnLogAxis(r));
+  WriteHistogram(json, histograms.Ending, r.Records.size(), endingOnLogAxis);
   json.Key("mean").Value(e.Mean);
   json.Key("median").Value(e.Median);
   json.EndObject();
   json.Key("drawdown").Object();
-  WriteHistogram(json, r.Records, [](const TRunRecord& record) { return 100.0 * record.MaxDrawdown; }, 0.0,
-                 r.Records.size());
+  WriteHistogram(json, histograms.Drawdown, r.Records.size());
   json.EndObject();
   WriteRuin(json.Key("ruin"), r, lastTrade);
   if (r.Goal) {
@@ -1295,7 +1308,7 @@ std::string RunReportHtml(const TRunReport& report) {
   TReportPageParts parts;
   parts.Title = "Quorvan report: risk of ruin " + report.Texts.RiskOfRuinText;
   parts.BodyHtml = RunBody(report, fanRuns, TBalanceAxes{FanOnLogAxis(report, lastTrade), EndingOnLogAxis(report)});
-  parts.DataJson = RunJson(report);
+  parts.DataJson = RunJson(report, lastTrade);
   parts.ExpectedCharts = "chart-fan chart-ending chart-drawdown chart-ruin";
   if (report.Goal && report.Goal->Statistics.MedianTrade) parts.ExpectedCharts += " chart-goal";
   if (report.Challenge) {

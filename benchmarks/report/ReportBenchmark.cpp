@@ -4,7 +4,7 @@
 // everything --report adds: the balances of the fan's runs kept, the
 // statistics, the trade risk, the exact risk, the bands, the histograms and
 // the page itself. The bands case is --bands-csv's share: the fan kept and
-// its bands.
+// its bands. The page case is the page alone, from a call's outcome.
 
 #include <benchmark/benchmark.h>
 
@@ -72,6 +72,24 @@ void BM_RunWithReport(benchmark::State& state) {
   }
 }
 
+// The page alone, from one call's outcome kept: the histograms, the fan's
+// and the ruin curve's data and the page's text, without the runs.
+void BM_ReportPage(benchmark::State& state) {
+  TCallWork work;
+  work.Details = true;
+  work.KeepRecords = true;
+  work.EquityFan = true;
+  const TCallInputs inputs = InputsOf(state);
+  const TSimulationCall call(inputs, work);
+  TQuietHost host;
+  const TCallOutcome outcome = call.Run(host);
+  const TSimReport report = MakeSimReport(inputs, outcome, {});
+  for (auto _ : state) {
+    const std::string page = RunReportHtml(MakeRunReport(report, outcome, '.'));
+    benchmark::DoNotOptimize(page.data());
+  }
+}
+
 void Modes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"mode", "runs"});
   for (const TSizingMode mode : {TSizingMode::smNone, TSizingMode::smSimple, TSizingMode::smAutomatic}) {
@@ -83,6 +101,7 @@ void Modes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_PlainRun)->Apply(Modes);
 BENCHMARK(BM_RunWithBands)->Apply(Modes);
 BENCHMARK(BM_RunWithReport)->Apply(Modes);
+BENCHMARK(BM_ReportPage)->Apply(Modes);
 
 }  // namespace
 }  // namespace quorvan

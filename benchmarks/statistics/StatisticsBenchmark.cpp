@@ -26,9 +26,13 @@ namespace {
 
 class TQuietHost final : public TSimulationHost {
 public:
-  TSizingMode SizingMode() override { return TSizingMode::smNone; }
+  explicit TQuietHost(TSizingMode mode = TSizingMode::smNone) : mode_(mode) {}
+  TSizingMode SizingMode() override { return mode_; }
   bool StopRequested() override { return false; }
   void RunFinished(std::int32_t /*index*/) override {}
+
+private:
+  TSizingMode mode_;
 };
 
 struct TStudy {
@@ -37,19 +41,19 @@ struct TStudy {
   std::vector<TRunRecord> Records;
 };
 
-const TStudy& Study(std::int64_t runs) {
-  static std::map<std::int64_t, TStudy> studies;
-  if (const auto found = studies.find(runs); found != studies.end()) return found->second;
+const TStudy& Study(std::int64_t runs, TSizingMode mode = TSizingMode::smNone) {
+  static std::map<std::pair<std::int64_t, TSizingMode>, TStudy> studies;
+  if (const auto found = studies.find({runs, mode}); found != studies.end()) return found->second;
   TStudy study;
   study.Params.PercWins = 35;
   study.Params.NumRuns = static_cast<std::int32_t>(runs);
   const TFixedSeedClock clock(1700000000U);
-  TQuietHost host;
+  TQuietHost host(mode);
   TTradeRandom random;
   TRunRecorder recorder(study.Params.NumRuns);
   study.Result = TRuinSimulator(clock).Run(study.Params, host, random, recorder);
   study.Records.assign(recorder.Records().begin(), recorder.Records().end());
-  return studies.emplace(runs, std::move(study)).first->second;
+  return studies.emplace(std::pair{runs, mode}, std::move(study)).first->second;
 }
 
 std::filesystem::path ScratchFile(const char* name) {
@@ -101,6 +105,15 @@ void BM_RunsCsv(benchmark::State& state) {
   std::filesystem::remove(file);
 }
 
+// The same with lots that grow (Simple), whose drawdowns seldom repeat.
+void BM_RunsCsvSimple(benchmark::State& state) {
+  const TStudy& study = Study(state.range(0), TSizingMode::smSimple);
+  const std::filesystem::path file = ScratchFile("runs-simple.csv");
+  for (auto _ : state) WriteRunsCsv(file, study.Records);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  std::filesystem::remove(file);
+}
+
 void BM_RuinCurveCsv(benchmark::State& state) {
   const TStudy& study = Study(state.range(0));
   const std::filesystem::path file = ScratchFile("curve.csv");
@@ -116,6 +129,7 @@ BENCHMARK(BM_RunStatistics)->Apply(Runs);
 BENCHMARK(BM_RunStatisticsFromColumns)->Apply(Runs);
 BENCHMARK(BM_PercentileSelection)->Apply(Runs);
 BENCHMARK(BM_RunsCsv)->Apply(Runs);
+BENCHMARK(BM_RunsCsvSimple)->Apply(Runs);
 BENCHMARK(BM_RuinCurveCsv)->Apply(Runs);
 
 }  // namespace

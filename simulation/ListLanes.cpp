@@ -67,6 +67,21 @@ namespace {
 //   lots exactly when its peak so far is at or above Switch (the argument
 //   in RunLanes.cpp holds for any amounts), so each lane picks 1/D and the
 //   factor of its lots from its peak before each trade.
+// - Records. With the runs' records kept, each lane also keeps the largest
+//   drawdown share fl(fl(p − b) ÷ p) over its trades where p > 0, 0 where
+//   not, as the general rules do: p and b are whole numbers within 2^53, so
+//   p converts exactly and the int64 drop p − b converts to the double the
+//   rules' subtraction of the two doubles gives (both the exact difference
+//   rounded once); one division rounds the quotient once. Every share is a
+//   number at or above +0, no NaN, so their largest is the same in any
+//   order. AVX2 converts by adding the bits of 1.5 × 2^52, exact within
+//   2^51, so it keeps records only where every balance is within 2^50 (then
+//   every drop is within 2^51). A trade loses when its amount is below
+//   zero, exactly when its entry is (the lots and the amount factor are at
+//   least one): the lane counts the losses in a row and the most of them.
+//   A lane's trades after its first ruin in a block count for nothing here
+//   too: its block is played again by the integer trades from the share
+//   and the streaks it started the block with.
 constexpr std::size_t kLanes = TRunGroup::kMaxRuns;
 constexpr double kTwoPow50 = 1125899906842624.0;
 constexpr std::uint64_t kDrawBits = 0x7FFFFFFFU;
@@ -84,6 +99,15 @@ struct alignas(64) TListLaneState {
   std::array<std::uint64_t, kLanes> StartEntry{};
   std::array<std::int64_t, kLanes> StartBalance{};
   std::array<std::int64_t, kLanes> StartPeak{};
+  // With the runs' records: the largest drawdown share so far, the losses
+  // in a row up to the last trade and the most of them, and the same before
+  // the block.
+  std::array<double, kLanes> Share{};
+  std::array<std::int64_t, kLanes> Streak{};
+  std::array<std::int64_t, kLanes> Longest{};
+  std::array<double, kLanes> StartShare{};
+  std::array<std::int64_t, kLanes> StartStreak{};
+  std::array<std::int64_t, kLanes> StartLongest{};
 };
 
 // How a mode's lanes trade: one lot, proportional lots, or proportional lots
@@ -166,7 +190,15 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Wrapped(__m256i a,
   return _mm256_add_epi64(less, _mm256_and_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), less), size));
 }
 
-template <std::size_t kRegisters>
+// A whole number x with |x| < 2^51 as a double: the bits of 1.5 × 2^52 plus x
+// are the double 1.5 × 2^52 + x (its last bit is worth one, and the
+// mantissa 2^51 + x stays within [0, 2^52)), less 1.5 × 2^52 exactly.
+__attribute__((target("avx2"), always_inline)) inline __m256d WholeAsDouble(__m256i x) {
+  const __m256i magic = _mm256_set1_epi64x(0x4338000000000000LL);
+  return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(x, magic)), _mm256_castsi256_pd(magic));
+}
+
+template <std::size_t kRegisters, bool kRecords>
 __attribute__((target("avx2"))) unsigned PlayBlockAvx2(TListLaneState& l, const TListConstants& c,
                                                        std::uint64_t place, std::int32_t count) {
   __m256i draw[kRegisters];
@@ -175,6 +207,9 @@ __attribute__((target("avx2"))) unsigned PlayBlockAvx2(TListLaneState& l, const 
   __m256i peak[kRegisters];
   __m256i drop[kRegisters];
   __m256i lowest[kRegisters];
+  __m256d share[kRegisters];
+  __m256i streak[kRegisters];
+  __m256i longest[kRegisters];
   const auto at = [](auto& lanes, std::size_t r) { return reinterpret_cast<__m256i*>(&lanes[4 * r]); };
 #pragma GCC unroll 4
   for (std::size_t r = 0; r < kRegisters; ++r) {
@@ -188,6 +223,14 @@ __attribute__((target("avx2"))) unsigned PlayBlockAvx2(TListLaneState& l, const 
     _mm256_store_si256(at(l.StartEntry, r), entry[r]);
     _mm256_store_si256(at(l.StartBalance, r), balance[r]);
     _mm256_store_si256(at(l.StartPeak, r), peak[r]);
+    if constexpr (kRecords) {
+      share[r] = _mm256_load_pd(&l.Share[4 * r]);
+      streak[r] = _mm256_load_si256(at(l.Streak, r));
+      longest[r] = _mm256_load_si256(at(l.Longest, r));
+      _mm256_store_pd(&l.StartShare[4 * r], share[r]);
+      _mm256_store_si256(at(l.StartStreak, r), streak[r]);
+      _mm256_store_si256(at(l.StartLongest, r), longest[r]);
+    }
   }
   const __m256i multiplierLow = _mm256_set1_epi64x(static_cast<long long>(TTradeRandom::kStepMultiplier & 0xFFFFFFFFU));
   const __m256i multiplierHigh = _mm256_set1_epi64x(static_cast<long long>(TTradeRandom::kStepMultiplier >> 32U));
@@ -223,11 +266,23 @@ __attribute__((target("avx2"))) unsigned PlayBlockAvx2(TListLaneState& l, const 
   for (std::int32_t t = 0; t < count; ++t) {
 #pragma GCC unroll 4
     for (std::size_t r = 0; r < kRegisters; ++r) {
-      balance[r] = _mm256_add_epi64(balance[r], _mm256_load_si256(at(block.Amounts[static_cast<std::size_t>(t)], r)));
+      const __m256i amount = _mm256_load_si256(at(block.Amounts[static_cast<std::size_t>(t)], r));
+      balance[r] = _mm256_add_epi64(balance[r], amount);
       peak[r] = _mm256_blendv_epi8(peak[r], balance[r], _mm256_cmpgt_epi64(balance[r], peak[r]));
       const __m256i below = _mm256_sub_epi64(peak[r], balance[r]);
       drop[r] = _mm256_blendv_epi8(drop[r], below, _mm256_cmpgt_epi64(below, drop[r]));
       lowest[r] = _mm256_blendv_epi8(lowest[r], balance[r], _mm256_cmpgt_epi64(lowest[r], balance[r]));
+      if constexpr (kRecords) {
+        // Peaks and drops within 2^51 here (see Records at the top); a peak
+        // not above zero divides by one and counts 0.
+        const __m256d positive = _mm256_castsi256_pd(_mm256_cmpgt_epi64(peak[r], _mm256_setzero_si256()));
+        const __m256d divisor = _mm256_blendv_pd(_mm256_set1_pd(1.0), WholeAsDouble(peak[r]), positive);
+        const __m256d now = _mm256_and_pd(_mm256_div_pd(WholeAsDouble(below), divisor), positive);
+        share[r] = _mm256_max_pd(now, share[r]);
+        const __m256i lost = _mm256_cmpgt_epi64(_mm256_setzero_si256(), amount);
+        streak[r] = _mm256_and_si256(_mm256_add_epi64(streak[r], one), lost);
+        longest[r] = _mm256_blendv_epi8(longest[r], streak[r], _mm256_cmpgt_epi64(streak[r], longest[r]));
+      }
     }
   }
   alignas(32) std::array<std::int64_t, kLanes> drops;
@@ -240,6 +295,11 @@ __attribute__((target("avx2"))) unsigned PlayBlockAvx2(TListLaneState& l, const 
     _mm256_store_si256(at(l.Peak, r), peak[r]);
     _mm256_store_si256(at(drops, r), drop[r]);
     _mm256_store_si256(at(lows, r), lowest[r]);
+    if constexpr (kRecords) {
+      _mm256_store_pd(&l.Share[4 * r], share[r]);
+      _mm256_store_si256(at(l.Streak, r), streak[r]);
+      _mm256_store_si256(at(l.Longest, r), longest[r]);
+    }
   }
   unsigned mayRuin = 0;
   for (std::size_t k = 0; k < 4 * kRegisters; ++k) {
@@ -250,15 +310,22 @@ __attribute__((target("avx2"))) unsigned PlayBlockAvx2(TListLaneState& l, const 
   return mayRuin;
 }
 
-unsigned PlayBlockAvx2Of(std::size_t lanes, TListLaneState& l, const TListConstants& c, std::uint64_t place,
-                         std::int32_t count) {
+template <bool kRecords>
+unsigned PlayBlockAvx2Keeping(std::size_t lanes, TListLaneState& l, const TListConstants& c, std::uint64_t place,
+                              std::int32_t count) {
   switch ((lanes + 3) / 4) {
-    case 1: return PlayBlockAvx2<1>(l, c, place, count);
-    case 2: return PlayBlockAvx2<2>(l, c, place, count);
-    case 3: return PlayBlockAvx2<3>(l, c, place, count);
+    case 1: return PlayBlockAvx2<1, kRecords>(l, c, place, count);
+    case 2: return PlayBlockAvx2<2, kRecords>(l, c, place, count);
+    case 3: return PlayBlockAvx2<3, kRecords>(l, c, place, count);
     default: break;
   }
-  return PlayBlockAvx2<4>(l, c, place, count);
+  return PlayBlockAvx2<4, kRecords>(l, c, place, count);
+}
+
+unsigned PlayBlockAvx2Of(bool records, std::size_t lanes, TListLaneState& l, const TListConstants& c,
+                         std::uint64_t place, std::int32_t count) {
+  return records ? PlayBlockAvx2Keeping<true>(lanes, l, c, place, count)
+                 : PlayBlockAvx2Keeping<false>(lanes, l, c, place, count);
 }
 
 #endif  // QUORVAN_USE_AVX2
@@ -268,7 +335,7 @@ unsigned PlayBlockAvx2Of(std::size_t lanes, TListLaneState& l, const TListConsta
 // The block of the first 8 × kRegisters lanes, `place` its first trade's
 // place in its block of the list; returns the mask of the lanes that may be
 // ruined in it.
-template <std::size_t kRegisters, bool kProportional, bool kSwitches>
+template <std::size_t kRegisters, bool kProportional, bool kSwitches, bool kRecords>
 __attribute__((target("avx512f,avx512dq"))) unsigned PlayBlockAvx512(TListLaneState& l, const TListConstants& c,
                                                                  std::uint64_t place, std::int32_t count) {
   __m512i draw[kRegisters];
@@ -277,6 +344,9 @@ __attribute__((target("avx512f,avx512dq"))) unsigned PlayBlockAvx512(TListLaneSt
   __m512i peak[kRegisters];
   __m512i drop[kRegisters];
   __m512i lowest[kRegisters];
+  __m512d share[kRegisters];
+  __m512i streak[kRegisters];
+  __m512i longest[kRegisters];
 #pragma GCC unroll 2
   for (std::size_t r = 0; r < kRegisters; ++r) {
     draw[r] = _mm512_load_si512(&l.Draw[8 * r]);
@@ -289,6 +359,14 @@ __attribute__((target("avx512f,avx512dq"))) unsigned PlayBlockAvx512(TListLaneSt
     _mm512_store_si512(&l.StartEntry[8 * r], entry[r]);
     _mm512_store_si512(&l.StartBalance[8 * r], balance[r]);
     _mm512_store_si512(&l.StartPeak[8 * r], peak[r]);
+    if constexpr (kRecords) {
+      share[r] = _mm512_load_pd(&l.Share[8 * r]);
+      streak[r] = _mm512_load_si512(&l.Streak[8 * r]);
+      longest[r] = _mm512_load_si512(&l.Longest[8 * r]);
+      _mm512_store_pd(&l.StartShare[8 * r], share[r]);
+      _mm512_store_si512(&l.StartStreak[8 * r], streak[r]);
+      _mm512_store_si512(&l.StartLongest[8 * r], longest[r]);
+    }
   }
   const __m512i multiplier = _mm512_set1_epi64(static_cast<long long>(TTradeRandom::kStepMultiplier));
   const __m512i one = _mm512_set1_epi64(1);
@@ -365,6 +443,18 @@ __attribute__((target("avx512f,avx512dq"))) unsigned PlayBlockAvx512(TListLaneSt
       peak[r] = _mm512_maskz_max_epi64(kAll, peak[r], balance[r]);
       drop[r] = _mm512_maskz_max_epi64(kAll, drop[r], _mm512_sub_epi64(peak[r], balance[r]));
       lowest[r] = _mm512_maskz_min_epi64(kAll, lowest[r], balance[r]);
+      if constexpr (kRecords) {
+        // The share of a peak above zero, 0 of any other (see Records at
+        // the top); the lanes left out raise no flag.
+        const __m512i below = _mm512_sub_epi64(peak[r], balance[r]);
+        const __mmask8 positive = _mm512_cmpgt_epi64_mask(peak[r], _mm512_setzero_si512());
+        const __m512d now = _mm512_maskz_div_pd(positive, _mm512_maskz_cvtepi64_pd(kAll, below),
+                                                _mm512_maskz_cvtepi64_pd(kAll, peak[r]));
+        share[r] = _mm512_maskz_max_pd(kAll, now, share[r]);
+        const __mmask8 lost = _mm512_cmplt_epi64_mask(amount, _mm512_setzero_si512());
+        streak[r] = _mm512_maskz_add_epi64(lost, streak[r], one);
+        longest[r] = _mm512_maskz_max_epi64(kAll, longest[r], streak[r]);
+      }
       if constexpr (kProportional) {
         const __mmask8 now =
             c.PeakRule ? _mm512_cmpgt_epi64_mask(_mm512_mullo_epi64(_mm512_sub_epi64(peak[r], balance[r]), hundred),
@@ -380,6 +470,11 @@ __attribute__((target("avx512f,avx512dq"))) unsigned PlayBlockAvx512(TListLaneSt
     _mm512_store_si512(&l.Entry[8 * r], entry[r]);
     _mm512_store_si512(&l.Balance[8 * r], balance[r]);
     _mm512_store_si512(&l.Peak[8 * r], peak[r]);
+    if constexpr (kRecords) {
+      _mm512_store_pd(&l.Share[8 * r], share[r]);
+      _mm512_store_si512(&l.Streak[8 * r], streak[r]);
+      _mm512_store_si512(&l.Longest[8 * r], longest[r]);
+    }
   }
   unsigned mayRuin = 0;
 #pragma GCC unroll 2
@@ -397,37 +492,44 @@ __attribute__((target("avx512f,avx512dq"))) unsigned PlayBlockAvx512(TListLaneSt
   return mayRuin;
 }
 
-unsigned PlayBlockAvx512Of(std::size_t lanes, TLaneLots lots, TListLaneState& l, const TListConstants& c,
-                           std::uint64_t place, std::int32_t count) {
+template <bool kRecords>
+unsigned PlayBlockAvx512Keeping(std::size_t lanes, TLaneLots lots, TListLaneState& l, const TListConstants& c,
+                                std::uint64_t place, std::int32_t count) {
   switch (lots) {
     case TLaneLots::kOne:
-      return lanes <= 8 ? PlayBlockAvx512<1, false, false>(l, c, place, count)
-                        : PlayBlockAvx512<2, false, false>(l, c, place, count);
+      return lanes <= 8 ? PlayBlockAvx512<1, false, false, kRecords>(l, c, place, count)
+                        : PlayBlockAvx512<2, false, false, kRecords>(l, c, place, count);
     case TLaneLots::kProportional:
-      return lanes <= 8 ? PlayBlockAvx512<1, true, false>(l, c, place, count)
-                        : PlayBlockAvx512<2, true, false>(l, c, place, count);
+      return lanes <= 8 ? PlayBlockAvx512<1, true, false, kRecords>(l, c, place, count)
+                        : PlayBlockAvx512<2, true, false, kRecords>(l, c, place, count);
     case TLaneLots::kSwitching: break;
   }
-  return lanes <= 8 ? PlayBlockAvx512<1, true, true>(l, c, place, count)
-                    : PlayBlockAvx512<2, true, true>(l, c, place, count);
+  return lanes <= 8 ? PlayBlockAvx512<1, true, true, kRecords>(l, c, place, count)
+                    : PlayBlockAvx512<2, true, true, kRecords>(l, c, place, count);
+}
+
+unsigned PlayBlockAvx512Of(bool records, std::size_t lanes, TLaneLots lots, TListLaneState& l,
+                           const TListConstants& c, std::uint64_t place, std::int32_t count) {
+  return records ? PlayBlockAvx512Keeping<true>(lanes, lots, l, c, place, count)
+                 : PlayBlockAvx512Keeping<false>(lanes, lots, l, c, place, count);
 }
 
 #endif  // QUORVAN_USE_AVX512
 
 // Plays a block of the first `lanes` lanes and returns the mask of those
 // that may be ruined in it.
-unsigned PlayBlock(TInstructionSet instructions, TLaneLots lots, std::size_t lanes, TListLaneState& l,
+unsigned PlayBlock(TInstructionSet instructions, TLaneLots lots, bool records, std::size_t lanes, TListLaneState& l,
                    const TListConstants& c, std::uint64_t place, std::int32_t count) {
   switch (instructions) {
     case TInstructionSet::kAvx512:
 #if QUORVAN_USE_AVX512
-      return PlayBlockAvx512Of(lanes, lots, l, c, place, count);
+      return PlayBlockAvx512Of(records, lanes, lots, l, c, place, count);
 #else
       break;
 #endif
     case TInstructionSet::kAvx2:
 #if QUORVAN_USE_AVX2
-      return PlayBlockAvx2Of(lanes, l, c, place, count);
+      return PlayBlockAvx2Of(records, lanes, l, c, place, count);
 #else
       break;
 #endif
@@ -436,6 +538,7 @@ unsigned PlayBlock(TInstructionSet instructions, TLaneLots lots, std::size_t lan
   }
   // Not reached: CanPlay is false here.
   static_cast<void>(lots);
+  static_cast<void>(records);
   static_cast<void>(lanes);
   static_cast<void>(l);
   static_cast<void>(c);
@@ -464,15 +567,28 @@ TListLanes::TListLanes(const TIntegerTrades& integerTrades, const TSimulationPar
   const std::int64_t factor = integerTrades.Phases(TSizingMode::smNone).Lots.AmountFactor;
   amounts_.reserve(list_.Ticks.size());
   for (const std::int64_t entry : list_.Ticks) amounts_.push_back(entry * factor);
-  for (const TSizingMode mode : kSizingModes) fits_[SizingIndex(mode)] = Fits(mode);
+  for (const TSizingMode mode : kSizingModes) {
+    fits_[SizingIndex(mode)] = Fits(mode);
+    recordsFit_[SizingIndex(mode)] = fits_[SizingIndex(mode)] && RecordsFit(mode);
+  }
 }
 
 bool TListLanes::CanPlay(TSizingMode mode, TDrawdownTracking tracking) const {
   switch (tracking) {
     case TDrawdownTracking::kOff: break;
-    case TDrawdownTracking::kOn: return false;
+    case TDrawdownTracking::kOn: return recordsFit_[SizingIndex(mode)];
   }
   return fits_[SizingIndex(mode)];
+}
+
+bool TListLanes::RecordsFit(TSizingMode mode) const {
+  if (instructions_ == TInstructionSet::kAvx512) return true;
+  // AVX2 converts peaks and drops to doubles only within 2^51: every
+  // balance within 2^50.
+  const TLotPhase& phase = integerTrades_.Phases(mode).Lots;
+  const double reach = std::fabs(static_cast<double>(deposit_)) +
+                       static_cast<double>(params_.NumTrades) * static_cast<double>(phase.MaxAmount);
+  return reach < kTwoPow50;
 }
 
 bool TListLanes::Fits(TSizingMode mode) const {
@@ -499,7 +615,9 @@ bool TListLanes::Fits(TSizingMode mode) const {
   return inRange(phases.Lots) && (!phases.Switches || inRange(phases.SwitchedLots)) && reach < kTwoPow50;
 }
 
-void TListLanes::Play(TSizingMode mode, std::uint64_t state, int runs, TRunGroup& group) const {
+void TListLanes::Play(TSizingMode mode, std::uint64_t state, int runs, TRunGroup& group,
+                      TDrawdownTracking tracking) const {
+  const bool records = tracking == TDrawdownTracking::kOn;
   const std::int32_t trades = params_.NumTrades;
   const auto lanes = static_cast<std::size_t>(runs);
   const TModePhases& phases = integerTrades_.Phases(mode);
@@ -537,7 +655,8 @@ void TListLanes::Play(TSizingMode mode, std::uint64_t state, int runs, TRunGroup
     const std::int32_t count = std::min(kBlockTrades, trades - start);
     const std::uint64_t place = static_cast<std::uint64_t>(start) % block_;
     const unsigned mayRuin =
-        PlayBlock(instructions_, lots, static_cast<std::size_t>(std::bit_width(live)), l, constants, place, count) &
+        PlayBlock(instructions_, lots, records, static_cast<std::size_t>(std::bit_width(live)), l, constants, place,
+                  count) &
         live;
     for (unsigned rest = mayRuin; rest != 0; rest &= rest - 1U) {
       const auto k = static_cast<std::size_t>(std::countr_zero(rest));
@@ -558,16 +677,28 @@ void TListLanes::Play(TSizingMode mode, std::uint64_t state, int runs, TRunGroup
       }
       TRunState run{static_cast<double>(l.StartBalance[k]), static_cast<double>(l.StartPeak[k]),
                     !(phases.Switches && l.StartPeak[k] >= switch_)};
+      run.MaxDrawdown = l.StartShare[k];
       // More than once only at the switch.
       std::int32_t played = 0;
       while (played < count && !run.Ruined) {
-        const std::int32_t step = integerTrades_.Play(mode, run, replayed.data() + played, count - played);
+        const std::int32_t step = integerTrades_.Play(mode, run, replayed.data() + played, count - played, tracking);
         if (step == 0) break;  // not reached: the whole run is in the proven range
         played += step;
       }
-      if (!run.Ruined) continue;  // the same balances as the lane's
+      if (!run.Ruined) continue;  // the same balances and records as the lane's
       ruined = static_cast<int>(k);
       run.Trades = start + played;
+      if (records) {
+        // As the runs played one at a time count them (RuinSimulator.cpp).
+        auto streak = static_cast<std::int32_t>(l.StartStreak[k]);
+        auto longest = static_cast<std::int32_t>(l.StartLongest[k]);
+        for (std::int32_t t = 0; t < played; ++t) {
+          streak = (streak + 1) * static_cast<std::int32_t>(replayed[static_cast<std::size_t>(t)] < 0);
+          longest = std::max(longest, streak);
+        }
+        run.LosingStreak = streak;
+        run.LongestLosingStreak = longest;
+      }
       group.Runs[k] = run;
       live &= (1U << k) - 1U;
       break;
@@ -580,6 +711,11 @@ void TListLanes::Play(TSizingMode mode, std::uint64_t state, int runs, TRunGroup
     run = TRunState{static_cast<double>(l.Balance[lane]), static_cast<double>(l.Peak[lane]),
                     !(phases.Switches && l.Peak[lane] >= switch_)};
     run.Trades = trades;
+    if (records) {
+      run.MaxDrawdown = l.Share[lane];
+      run.LosingStreak = static_cast<std::int32_t>(l.Streak[lane]);
+      run.LongestLosingStreak = static_cast<std::int32_t>(l.Longest[lane]);
+    }
   }
 }
 

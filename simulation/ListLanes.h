@@ -39,9 +39,10 @@ public:
 
   // Whether Play can play whole runs of `mode`: AVX2 or AVX-512 and one lot
   // a trade with no switch, or AVX-512 and proportional lots by a divisor
-  // above zero with every balance within 2^50; no goal followed, no
-  // drawdown tracked, and every run in the integer trades' proven range
-  // from the deposit to its last trade.
+  // above zero with every balance within 2^50; no goal followed, and every
+  // run in the integer trades' proven range from the deposit to its last
+  // trade; with the drawdown tracked under AVX2, every balance within 2^50
+  // too.
   [[nodiscard]] bool CanPlay(TSizingMode mode, TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
 
   // The draws a run of `trades` trades takes: one for each block it starts.
@@ -53,10 +54,14 @@ public:
   // side by side into `group`, the first drawing from the generator state
   // `state` on (TTradeRandom::State() before its first draw), each with the
   // trades it played. Requires CanPlay(mode).
-  void Play(TSizingMode mode, std::uint64_t state, int runs, TRunGroup& group) const;
+  // With the tracking on, each run's record too: its largest drawdown
+  // share and its losing streaks (Requires CanPlay(mode, tracking)).
+  void Play(TSizingMode mode, std::uint64_t state, int runs, TRunGroup& group,
+            TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
 
 private:
   [[nodiscard]] bool Fits(TSizingMode mode) const;
+  [[nodiscard]] bool RecordsFit(TSizingMode mode) const;
 
   const TIntegerTrades& integerTrades_;
   TSimulationParams params_;
@@ -74,6 +79,8 @@ private:
   // next.
   TAffineStep runJump_;
   std::array<bool, kSizingModes.size()> fits_{};
+  // The same with the runs' records kept.
+  std::array<bool, kSizingModes.size()> recordsFit_{};
 };
 
 }  // namespace quorvan

@@ -438,7 +438,7 @@ TSimulationResult SimulateTradeList(const TSimulationParams& params, const TRunR
       ahead.Mode = mode;
       ahead.Next = 0;
       ahead.Group.Count = 0;
-      if (laneRuns > 0) lanes.Play(mode, outcomes.State(), std::min(laneRuns, runs), ahead.Group);
+      if (laneRuns > 0) lanes.Play(mode, outcomes.State(), std::min(laneRuns, runs), ahead.Group, kTracking<kRecord>);
     }
     TRunState outcome;
     if (ahead.Holds(mode) && !keepBalances) {

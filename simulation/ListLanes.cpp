@@ -56,13 +56,30 @@ namespace {
 //   ruined plays its block again: the two multiplies are off the chain from
 //   one trade to the next, which bounds those lanes, and with a small limit
 //   the block test would send most blocks to be played again.
-// - Lot count (AVX-512 only). Proportional lots by a divisor D >= 1 are
+// - Lot count. Proportional lots by a divisor D >= 1 are
 //   clamp(floor(b / D), 1, Lmax) (TLotDivision, item 4, D > 0). CanPlay asks
 //   for every balance within 2^50, so b converts to a double exactly, B =
 //   b + 1/2 is exact, and floor(fl(B · fl(1/D))) = floor(b / D) by the
 //   argument in RunLanes.cpp; the clamp in doubles and the conversion back
 //   are exact on whole numbers. The trade's amount lots × factor × entry is
 //   within 2^53 (the phase is Usable), so the 64-bit products are exact.
+// - Lots under AVX2. AVX2 has no 64-bit multiply or conversion, so its
+//   lanes of proportional lots take the integer trades' arithmetic in
+//   doubles, with every balance within 2^45 (Fits): as in RunLanes.cpp a
+//   lane holds B = b + 1/2 and P = p + 1/2, exact, and B >= X exactly when
+//   b >= X for a whole number X (the switch, and RuinBelow under the
+//   deposit rule, each moved into [−2^52, 2^52] first, which no balance
+//   within 2^45 tells apart). The lot count floor(fl(B · fl(1/D))) is
+//   floor(b / D) as above. The trade's amount lots × factor × entry is a
+//   whole number within 2^45; where the entry is not 0, |lots × factor| is
+//   at most that, so fl(lots × factor) is exact, and fma(lots × factor,
+//   entry, B) rounds the exact half-integer B + amount (within 2^46) once,
+//   to itself; an entry of 0 leaves B as it is. P − B = p − b and P − 1/2 =
+//   p are exact; the peak rule's test 100 × (p − b) > MaxDrawdown × p is
+//   fl(MaxDrawdown × p + fl(−100 × (p − b))) < 0 fused: −100 × (p − b) is
+//   exact (below 2^53), the sum is rounded once, and rounding keeps the
+//   sign of a whole number. The lanes convert b and p to and from int64 by
+//   the bits of 1.5 × 2^52, exact within 2^51, at a block's ends.
 // - Switch. Before trade t a run of a mode that switches is in the switched
 //   lots exactly when its peak so far is at or above Switch (the argument
 //   in RunLanes.cpp holds for any amounts), so each lane picks 1/D and the
@@ -83,6 +100,7 @@ namespace {
 //   too: its block is played again by the integer trades from the share
 //   and the streaks it started the block with.
 constexpr std::size_t kLanes = TRunGroup::kMaxRuns;
+constexpr double kTwoPow45 = 35184372088832.0;
 constexpr double kTwoPow50 = 1125899906842624.0;
 constexpr std::uint64_t kDrawBits = 0x7FFFFFFFU;
 
@@ -310,6 +328,160 @@ __attribute__((target("avx2"))) unsigned PlayBlockAvx2(TListLaneState& l, const 
   return mayRuin;
 }
 
+// A whole number |x| < 2^51 held in a double, as an int64: the reverse of
+// WholeAsDouble.
+__attribute__((target("avx2"), always_inline)) inline __m256i DoubleAsWhole(__m256d x) {
+  const __m256d magic = _mm256_castsi256_pd(_mm256_set1_epi64x(0x4338000000000000LL));
+  return _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(x, magic)), _mm256_castpd_si256(magic));
+}
+
+// A whole number as a double, moved into [−2^52, 2^52] first: exact there,
+// and a balance within 2^45 compares with it as with the number itself.
+double ClampedToDouble(std::int64_t x) {
+  constexpr std::int64_t kBound = std::int64_t{1} << 52;
+  return static_cast<double>(std::clamp(x, -kBound, kBound));
+}
+
+// The block of proportional lots in registers of four lanes, in doubles (see
+// Lots under AVX2 at the top): the lanes hold B = b + 1/2 and P = p + 1/2,
+// and the amounts looked up are the entries as doubles, by their bits.
+template <std::size_t kRegisters, bool kSwitches, bool kRecords>
+__attribute__((target("avx2,fma"))) unsigned PlayLotsBlockAvx2(TListLaneState& l, const TListConstants& c,
+                                                               std::uint64_t place, std::int32_t count) {
+  __m256i draw[kRegisters];
+  __m256i entry[kRegisters];
+  __m256d balance[kRegisters];
+  __m256d peak[kRegisters];
+  __m256d ruined[kRegisters];
+  __m256d share[kRegisters];
+  __m256i streak[kRegisters];
+  __m256i longest[kRegisters];
+  const auto at = [](auto& lanes, std::size_t r) { return reinterpret_cast<__m256i*>(&lanes[4 * r]); };
+  const __m256d half = _mm256_set1_pd(0.5);
+#pragma GCC unroll 4
+  for (std::size_t r = 0; r < kRegisters; ++r) {
+    draw[r] = _mm256_load_si256(at(l.Draw, r));
+    entry[r] = _mm256_load_si256(at(l.Entry, r));
+    const __m256i whole = _mm256_load_si256(at(l.Balance, r));
+    const __m256i wholePeak = _mm256_load_si256(at(l.Peak, r));
+    balance[r] = _mm256_add_pd(WholeAsDouble(whole), half);
+    peak[r] = _mm256_add_pd(WholeAsDouble(wholePeak), half);
+    ruined[r] = _mm256_setzero_pd();
+    _mm256_store_si256(at(l.StartDraw, r), draw[r]);
+    _mm256_store_si256(at(l.StartEntry, r), entry[r]);
+    _mm256_store_si256(at(l.StartBalance, r), whole);
+    _mm256_store_si256(at(l.StartPeak, r), wholePeak);
+    if constexpr (kRecords) {
+      share[r] = _mm256_load_pd(&l.Share[4 * r]);
+      streak[r] = _mm256_load_si256(at(l.Streak, r));
+      longest[r] = _mm256_load_si256(at(l.Longest, r));
+      _mm256_store_pd(&l.StartShare[4 * r], share[r]);
+      _mm256_store_si256(at(l.StartStreak, r), streak[r]);
+      _mm256_store_si256(at(l.StartLongest, r), longest[r]);
+    }
+  }
+  const __m256i multiplierLow = _mm256_set1_epi64x(static_cast<long long>(TTradeRandom::kStepMultiplier & 0xFFFFFFFFU));
+  const __m256i multiplierHigh = _mm256_set1_epi64x(static_cast<long long>(TTradeRandom::kStepMultiplier >> 32U));
+  const __m256i one = _mm256_set1_epi64x(1);
+  const __m256i drawBits = _mm256_set1_epi64x(static_cast<long long>(kDrawBits));
+  const __m256i reciprocal = _mm256_set1_epi64x(static_cast<long long>(c.Remainder.Reciprocal));
+  const __m256i size = _mm256_set1_epi64x(static_cast<long long>(c.Remainder.Size));
+  TBlockEntries block;
+  for (std::int32_t t = 0; t < count; ++t) {
+    if (place == 0) {
+#pragma GCC unroll 4
+      for (std::size_t r = 0; r < kRegisters; ++r) {
+        const __m256i high = _mm256_srli_epi64(draw[r], 32);
+        const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(high, multiplierLow),
+                                               _mm256_mul_epu32(draw[r], multiplierHigh));
+        draw[r] = _mm256_add_epi64(
+            _mm256_add_epi64(_mm256_mul_epu32(draw[r], multiplierLow), _mm256_slli_epi64(cross, 32)), one);
+        const __m256i x = _mm256_and_si256(_mm256_srli_epi64(draw[r], 32), drawBits);
+        const __m256i quotient = _mm256_srli_epi64(_mm256_mul_epu32(x, reciprocal), 32);
+        entry[r] = Wrapped(_mm256_sub_epi64(x, _mm256_mul_epu32(quotient, size)), size);
+      }
+    } else {
+#pragma GCC unroll 4
+      for (std::size_t r = 0; r < kRegisters; ++r) entry[r] = Wrapped(_mm256_add_epi64(entry[r], one), size);
+    }
+    place = place + 1 == c.Block ? 0 : place + 1;
+#pragma GCC unroll 4
+    for (std::size_t r = 0; r < kRegisters; ++r) {
+      _mm256_store_si256(at(block.Entries[static_cast<std::size_t>(t)], r), entry[r]);
+    }
+  }
+  LookUpAmounts<4 * kRegisters>(block, c.Amounts, count);
+  const __m256d oneLot = _mm256_set1_pd(1.0);
+  const __m256d lotBound = _mm256_set1_pd(c.LotBound);
+  const __m256d firstInverse = _mm256_set1_pd(c.FirstInverse);
+  const __m256d switchedInverse = _mm256_set1_pd(c.SwitchedInverse);
+  const __m256d firstFactor = _mm256_set1_pd(static_cast<double>(c.FirstFactor));
+  const __m256d switchedFactor = _mm256_set1_pd(static_cast<double>(c.SwitchedFactor));
+  const __m256d switchAt = _mm256_set1_pd(ClampedToDouble(c.SwitchAt));
+  const __m256d minusHundred = _mm256_set1_pd(-100.0);
+  const __m256d maxDrawdown = _mm256_set1_pd(static_cast<double>(c.MaxDrawdown));
+  const __m256d ruinBelow = _mm256_set1_pd(ClampedToDouble(c.RuinBelow));
+  for (std::int32_t t = 0; t < count; ++t) {
+#pragma GCC unroll 4
+    for (std::size_t r = 0; r < kRegisters; ++r) {
+      const __m256d amount = _mm256_load_pd(reinterpret_cast<const double*>(&block.Amounts[static_cast<std::size_t>(t)][4 * r]));
+      __m256d inverse = firstInverse;
+      __m256d factor = firstFactor;
+      if constexpr (kSwitches) {
+        const __m256d switched = _mm256_cmp_pd(peak[r], switchAt, _CMP_GE_OQ);
+        inverse = _mm256_blendv_pd(firstInverse, switchedInverse, switched);
+        factor = _mm256_blendv_pd(firstFactor, switchedFactor, switched);
+      }
+      const __m256d quotient = _mm256_floor_pd(_mm256_mul_pd(balance[r], inverse));
+      const __m256d lots = _mm256_min_pd(_mm256_max_pd(quotient, oneLot), lotBound);
+      balance[r] = _mm256_fmadd_pd(_mm256_mul_pd(lots, factor), amount, balance[r]);
+      peak[r] = _mm256_max_pd(balance[r], peak[r]);
+      const __m256d below = _mm256_sub_pd(peak[r], balance[r]);
+      const __m256d now =
+          c.PeakRule ? _mm256_cmp_pd(_mm256_fmadd_pd(maxDrawdown, _mm256_sub_pd(peak[r], half), _mm256_mul_pd(minusHundred, below)),
+                                     _mm256_setzero_pd(), _CMP_LT_OQ)
+                     : _mm256_cmp_pd(balance[r], ruinBelow, _CMP_LT_OQ);
+      ruined[r] = _mm256_or_pd(ruined[r], now);
+      if constexpr (kRecords) {
+        const __m256d held = _mm256_sub_pd(peak[r], half);
+        const __m256d positive = _mm256_cmp_pd(held, _mm256_setzero_pd(), _CMP_GT_OQ);
+        const __m256d divisor = _mm256_blendv_pd(oneLot, held, positive);
+        share[r] = _mm256_max_pd(_mm256_and_pd(_mm256_div_pd(below, divisor), positive), share[r]);
+        const __m256i lost = _mm256_castpd_si256(_mm256_cmp_pd(amount, _mm256_setzero_pd(), _CMP_LT_OQ));
+        streak[r] = _mm256_and_si256(_mm256_add_epi64(streak[r], one), lost);
+        longest[r] = _mm256_blendv_epi8(longest[r], streak[r], _mm256_cmpgt_epi64(streak[r], longest[r]));
+      }
+    }
+  }
+  unsigned mayRuin = 0;
+#pragma GCC unroll 4
+  for (std::size_t r = 0; r < kRegisters; ++r) {
+    _mm256_store_si256(at(l.Draw, r), draw[r]);
+    _mm256_store_si256(at(l.Entry, r), entry[r]);
+    _mm256_store_si256(at(l.Balance, r), DoubleAsWhole(_mm256_sub_pd(balance[r], half)));
+    _mm256_store_si256(at(l.Peak, r), DoubleAsWhole(_mm256_sub_pd(peak[r], half)));
+    if constexpr (kRecords) {
+      _mm256_store_pd(&l.Share[4 * r], share[r]);
+      _mm256_store_si256(at(l.Streak, r), streak[r]);
+      _mm256_store_si256(at(l.Longest, r), longest[r]);
+    }
+    mayRuin |= static_cast<unsigned>(_mm256_movemask_pd(ruined[r])) << (4 * r);
+  }
+  return mayRuin;
+}
+
+template <bool kSwitches, bool kRecords>
+unsigned PlayLotsBlockAvx2Of(std::size_t lanes, TListLaneState& l, const TListConstants& c, std::uint64_t place,
+                             std::int32_t count) {
+  switch ((lanes + 3) / 4) {
+    case 1: return PlayLotsBlockAvx2<1, kSwitches, kRecords>(l, c, place, count);
+    case 2: return PlayLotsBlockAvx2<2, kSwitches, kRecords>(l, c, place, count);
+    case 3: return PlayLotsBlockAvx2<3, kSwitches, kRecords>(l, c, place, count);
+    default: break;
+  }
+  return PlayLotsBlockAvx2<4, kSwitches, kRecords>(l, c, place, count);
+}
+
 template <bool kRecords>
 unsigned PlayBlockAvx2Keeping(std::size_t lanes, TListLaneState& l, const TListConstants& c, std::uint64_t place,
                               std::int32_t count) {
@@ -322,10 +494,19 @@ unsigned PlayBlockAvx2Keeping(std::size_t lanes, TListLaneState& l, const TListC
   return PlayBlockAvx2<4, kRecords>(l, c, place, count);
 }
 
-unsigned PlayBlockAvx2Of(bool records, std::size_t lanes, TListLaneState& l, const TListConstants& c,
-                         std::uint64_t place, std::int32_t count) {
-  return records ? PlayBlockAvx2Keeping<true>(lanes, l, c, place, count)
-                 : PlayBlockAvx2Keeping<false>(lanes, l, c, place, count);
+unsigned PlayBlockAvx2Of(bool records, std::size_t lanes, TLaneLots lots, TListLaneState& l,
+                         const TListConstants& c, std::uint64_t place, std::int32_t count) {
+  switch (lots) {
+    case TLaneLots::kOne:
+      return records ? PlayBlockAvx2Keeping<true>(lanes, l, c, place, count)
+                     : PlayBlockAvx2Keeping<false>(lanes, l, c, place, count);
+    case TLaneLots::kProportional:
+      return records ? PlayLotsBlockAvx2Of<false, true>(lanes, l, c, place, count)
+                     : PlayLotsBlockAvx2Of<false, false>(lanes, l, c, place, count);
+    case TLaneLots::kSwitching: break;
+  }
+  return records ? PlayLotsBlockAvx2Of<true, true>(lanes, l, c, place, count)
+                 : PlayLotsBlockAvx2Of<true, false>(lanes, l, c, place, count);
 }
 
 #endif  // QUORVAN_USE_AVX2
@@ -529,7 +710,7 @@ unsigned PlayBlock(TInstructionSet instructions, TLaneLots lots, bool records, s
 #endif
     case TInstructionSet::kAvx2:
 #if QUORVAN_USE_AVX2
-      return PlayBlockAvx2Of(records, lanes, l, c, place, count);
+      return PlayBlockAvx2Of(records, lanes, lots, l, c, place, count);
 #else
       break;
 #endif
@@ -567,6 +748,14 @@ TListLanes::TListLanes(const TIntegerTrades& integerTrades, const TSimulationPar
   const std::int64_t factor = integerTrades.Phases(TSizingMode::smNone).Lots.AmountFactor;
   amounts_.reserve(list_.Ticks.size());
   for (const std::int64_t entry : list_.Ticks) amounts_.push_back(entry * factor);
+  // Proportional lots under AVX2 take the entries as doubles, exact within
+  // 2^53 where CanPlay holds, by their bits.
+  if (instructions_ == TInstructionSet::kAvx2) {
+    entryBits_.reserve(list_.Ticks.size());
+    for (const std::int64_t entry : list_.Ticks) {
+      entryBits_.push_back(std::bit_cast<std::int64_t>(static_cast<double>(entry)));
+    }
+  }
   for (const TSizingMode mode : kSizingModes) {
     fits_[SizingIndex(mode)] = Fits(mode);
     recordsFit_[SizingIndex(mode)] = fits_[SizingIndex(mode)] && RecordsFit(mode);
@@ -581,14 +770,18 @@ bool TListLanes::CanPlay(TSizingMode mode, TDrawdownTracking tracking) const {
   return fits_[SizingIndex(mode)];
 }
 
+double TListLanes::Reach(TSizingMode mode) const {
+  const TModePhases& phases = integerTrades_.Phases(mode);
+  const std::uint64_t largest = std::max(phases.Lots.MaxAmount, phases.Switches ? phases.SwitchedLots.MaxAmount : 0);
+  return std::fabs(static_cast<double>(deposit_)) +
+         static_cast<double>(params_.NumTrades) * static_cast<double>(largest);
+}
+
 bool TListLanes::RecordsFit(TSizingMode mode) const {
   if (instructions_ == TInstructionSet::kAvx512) return true;
   // AVX2 converts peaks and drops to doubles only within 2^51: every
   // balance within 2^50.
-  const TLotPhase& phase = integerTrades_.Phases(mode).Lots;
-  const double reach = std::fabs(static_cast<double>(deposit_)) +
-                       static_cast<double>(params_.NumTrades) * static_cast<double>(phase.MaxAmount);
-  return reach < kTwoPow50;
+  return Reach(mode) < kTwoPow50;
 }
 
 bool TListLanes::Fits(TSizingMode mode) const {
@@ -596,9 +789,9 @@ bool TListLanes::Fits(TSizingMode mode) const {
   if (!LanesRunOn(instructions_) || followsGoal_ || params_.NumTrades < 1) return false;
   const TRunState start{static_cast<double>(deposit_), static_cast<double>(deposit_)};
   if (phases.Lots.OneLot && !phases.Switches) return integerTrades_.InProvenRange(phases.Lots, start, params_.NumTrades);
-  // Proportional lots, in AVX-512 only, by a divisor above zero in every
-  // phase, with every balance within 2^50 (see Lot count above).
-  if (instructions_ != TInstructionSet::kAvx512) return false;
+  // Proportional lots by a divisor above zero in every phase, with every
+  // balance within 2^50 (see Lot count above), within 2^45 under AVX2 (see
+  // Lots under AVX2).
   const auto proportional = [](const TLotPhase& phase) {
     return phase.Usable && !phase.OneLot && !phase.Division.Negative;
   };
@@ -610,9 +803,8 @@ bool TListLanes::Fits(TSizingMode mode) const {
     phase.MaxAmount = largest;
     return integerTrades_.InProvenRange(phase, start, params_.NumTrades);
   };
-  const double reach = std::fabs(static_cast<double>(deposit_)) +
-                       static_cast<double>(params_.NumTrades) * static_cast<double>(largest);
-  return inRange(phases.Lots) && (!phases.Switches || inRange(phases.SwitchedLots)) && reach < kTwoPow50;
+  const double bound = instructions_ == TInstructionSet::kAvx2 ? kTwoPow45 : kTwoPow50;
+  return inRange(phases.Lots) && (!phases.Switches || inRange(phases.SwitchedLots)) && Reach(mode) < bound;
 }
 
 void TListLanes::Play(TSizingMode mode, std::uint64_t state, int runs, TRunGroup& group,
@@ -624,7 +816,8 @@ void TListLanes::Play(TSizingMode mode, std::uint64_t state, int runs, TRunGroup
   const TLaneLots lots = phases.Lots.OneLot ? TLaneLots::kOne
                          : phases.Switches  ? TLaneLots::kSwitching
                                             : TLaneLots::kProportional;
-  TListConstants constants{lots == TLaneLots::kOne ? amounts_.data() : list_.Ticks.data(),
+  const std::int64_t* lotAmounts = instructions_ == TInstructionSet::kAvx2 ? entryBits_.data() : list_.Ticks.data();
+  TListConstants constants{lots == TLaneLots::kOne ? amounts_.data() : lotAmounts,
                            remainder_,
                            block_,
                            integerTrades_.Ruin() == TRuinRule::rrPeak,

@@ -8,9 +8,9 @@
 // only the runs up to and including the first one ruined count; the caller
 // plays the others again. Every lane's balances are the integer trades',
 // trade for trade (see ListLanes.cpp). The lanes are AVX-512 code, eight to
-// a register, or AVX2 code, four to a register, for one lot a trade; runs
-// of proportional lots in AVX-512 only. Elsewhere CanPlay is false and runs
-// are played one at a time.
+// a register, or AVX2 code, four to a register; runs of proportional lots
+// under AVX2 take their arithmetic in doubles. Elsewhere CanPlay is false
+// and runs are played one at a time.
 
 #include <array>
 #include <cstdint>
@@ -38,11 +38,11 @@ public:
              TInstructionSet instructions);
 
   // Whether Play can play whole runs of `mode`: AVX2 or AVX-512 and one lot
-  // a trade with no switch, or AVX-512 and proportional lots by a divisor
-  // above zero with every balance within 2^50; no goal followed, and every
-  // run in the integer trades' proven range from the deposit to its last
-  // trade; with the drawdown tracked under AVX2, every balance within 2^50
-  // too.
+  // a trade with no switch, or proportional lots by a divisor above zero
+  // with every balance within 2^50 (AVX-512) or 2^45 (AVX2); no goal
+  // followed, and every run in the integer trades' proven range from the
+  // deposit to its last trade; with the drawdown tracked under AVX2, every
+  // balance within 2^50 too.
   [[nodiscard]] bool CanPlay(TSizingMode mode, TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
 
   // The draws a run of `trades` trades takes: one for each block it starts.
@@ -62,6 +62,9 @@ public:
 private:
   [[nodiscard]] bool Fits(TSizingMode mode) const;
   [[nodiscard]] bool RecordsFit(TSizingMode mode) const;
+  // The deposit's size plus NumTrades times the largest amount of a trade
+  // in either phase of `mode`: no balance of a run goes past it.
+  [[nodiscard]] double Reach(TSizingMode mode) const;
 
   const TIntegerTrades& integerTrades_;
   TSimulationParams params_;
@@ -73,6 +76,8 @@ private:
   // The amounts of one lot a trade: each entry times the one-lot phase's
   // amount factor.
   std::vector<std::int64_t> amounts_;
+  // Under AVX2, the bits of each entry as a double.
+  std::vector<std::int64_t> entryBits_;
   std::int64_t deposit_;
   std::int64_t switch_;
   // The draws of one whole run, from one lane's place in the stream to the

@@ -216,9 +216,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256d WholeAsDouble(__m2
   return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(x, magic)), _mm256_castsi256_pd(magic));
 }
 
-template <std::size_t kRegisters, bool kRecords>
-__attribute__((target("avx2"))) unsigned PlayBlockAvx2(TListLaneState& l, const TListConstants& c,
-                                                       std::uint64_t place, std::int32_t count) {
+template <std::size_t kRegisters, bool kRecords, bool kPeakRule>
+__attribute__((target("avx2"))) unsigned PlayBlockAvx2(TListLaneState& l, const TListConstants& c, std::uint64_t place,
+                                                       std::int32_t count) {
   __m256i draw[kRegisters];
   __m256i entry[kRegisters];
   __m256i balance[kRegisters];
@@ -288,8 +288,13 @@ __attribute__((target("avx2"))) unsigned PlayBlockAvx2(TListLaneState& l, const 
       balance[r] = _mm256_add_epi64(balance[r], amount);
       peak[r] = _mm256_blendv_epi8(peak[r], balance[r], _mm256_cmpgt_epi64(balance[r], peak[r]));
       const __m256i below = _mm256_sub_epi64(peak[r], balance[r]);
-      drop[r] = _mm256_blendv_epi8(drop[r], below, _mm256_cmpgt_epi64(below, drop[r]));
-      lowest[r] = _mm256_blendv_epi8(lowest[r], balance[r], _mm256_cmpgt_epi64(lowest[r], balance[r]));
+      // Only what the rule's test below takes: sixteen registers hold no
+      // more.
+      if constexpr (kPeakRule) {
+        drop[r] = _mm256_blendv_epi8(drop[r], below, _mm256_cmpgt_epi64(below, drop[r]));
+      } else {
+        lowest[r] = _mm256_blendv_epi8(lowest[r], balance[r], _mm256_cmpgt_epi64(lowest[r], balance[r]));
+      }
       if constexpr (kRecords) {
         // Peaks and drops within 2^51 here (see Records at the top); a peak
         // not above zero divides by one and counts 0.
@@ -322,7 +327,7 @@ __attribute__((target("avx2"))) unsigned PlayBlockAvx2(TListLaneState& l, const 
   unsigned mayRuin = 0;
   for (std::size_t k = 0; k < 4 * kRegisters; ++k) {
     const std::int64_t reference = c.MaxDrawdown >= 0 ? l.StartPeak[k] : l.Peak[k];
-    const bool test = c.PeakRule ? 100 * drops[k] > c.MaxDrawdown * reference : lows[k] < c.RuinBelow;
+    const bool test = kPeakRule ? 100 * drops[k] > c.MaxDrawdown * reference : lows[k] < c.RuinBelow;
     mayRuin |= static_cast<unsigned>(test) << k;
   }
   return mayRuin;
@@ -482,16 +487,23 @@ unsigned PlayLotsBlockAvx2Of(std::size_t lanes, TListLaneState& l, const TListCo
   return PlayLotsBlockAvx2<4, kSwitches, kRecords>(l, c, place, count);
 }
 
+template <bool kRecords, bool kPeakRule>
+unsigned PlayBlockAvx2Under(std::size_t lanes, TListLaneState& l, const TListConstants& c, std::uint64_t place,
+                            std::int32_t count) {
+  switch ((lanes + 3) / 4) {
+    case 1: return PlayBlockAvx2<1, kRecords, kPeakRule>(l, c, place, count);
+    case 2: return PlayBlockAvx2<2, kRecords, kPeakRule>(l, c, place, count);
+    case 3: return PlayBlockAvx2<3, kRecords, kPeakRule>(l, c, place, count);
+    default: break;
+  }
+  return PlayBlockAvx2<4, kRecords, kPeakRule>(l, c, place, count);
+}
+
 template <bool kRecords>
 unsigned PlayBlockAvx2Keeping(std::size_t lanes, TListLaneState& l, const TListConstants& c, std::uint64_t place,
                               std::int32_t count) {
-  switch ((lanes + 3) / 4) {
-    case 1: return PlayBlockAvx2<1, kRecords>(l, c, place, count);
-    case 2: return PlayBlockAvx2<2, kRecords>(l, c, place, count);
-    case 3: return PlayBlockAvx2<3, kRecords>(l, c, place, count);
-    default: break;
-  }
-  return PlayBlockAvx2<4, kRecords>(l, c, place, count);
+  return c.PeakRule ? PlayBlockAvx2Under<kRecords, true>(lanes, l, c, place, count)
+                    : PlayBlockAvx2Under<kRecords, false>(lanes, l, c, place, count);
 }
 
 unsigned PlayBlockAvx2Of(bool records, std::size_t lanes, TLaneLots lots, TListLaneState& l,

@@ -397,8 +397,8 @@ __attribute__((target("avx2,fma"))) unsigned PlayLotsBlockAvx2(TListLaneState& l
 #pragma GCC unroll 4
       for (std::size_t r = 0; r < kRegisters; ++r) {
         const __m256i high = _mm256_srli_epi64(draw[r], 32);
-        const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(high, multiplierLow),
-                                               _mm256_mul_epu32(draw[r], multiplierHigh));
+        const __m256i cross =
+            _mm256_add_epi64(_mm256_mul_epu32(high, multiplierLow), _mm256_mul_epu32(draw[r], multiplierHigh));
         draw[r] = _mm256_add_epi64(
             _mm256_add_epi64(_mm256_mul_epu32(draw[r], multiplierLow), _mm256_slli_epi64(cross, 32)), one);
         const __m256i x = _mm256_and_si256(_mm256_srli_epi64(draw[r], 32), drawBits);
@@ -429,7 +429,8 @@ __attribute__((target("avx2,fma"))) unsigned PlayLotsBlockAvx2(TListLaneState& l
   for (std::int32_t t = 0; t < count; ++t) {
 #pragma GCC unroll 4
     for (std::size_t r = 0; r < kRegisters; ++r) {
-      const __m256d amount = _mm256_load_pd(reinterpret_cast<const double*>(&block.Amounts[static_cast<std::size_t>(t)][4 * r]));
+      const __m256d amount =
+          _mm256_load_pd(reinterpret_cast<const double*>(&block.Amounts[static_cast<std::size_t>(t)][4 * r]));
       __m256d inverse = firstInverse;
       __m256d factor = firstFactor;
       if constexpr (kSwitches) {
@@ -442,10 +443,10 @@ __attribute__((target("avx2,fma"))) unsigned PlayLotsBlockAvx2(TListLaneState& l
       balance[r] = _mm256_fmadd_pd(_mm256_mul_pd(lots, factor), amount, balance[r]);
       peak[r] = _mm256_max_pd(balance[r], peak[r]);
       const __m256d below = _mm256_sub_pd(peak[r], balance[r]);
-      const __m256d now =
-          c.PeakRule ? _mm256_cmp_pd(_mm256_fmadd_pd(maxDrawdown, _mm256_sub_pd(peak[r], half), _mm256_mul_pd(minusHundred, below)),
-                                     _mm256_setzero_pd(), _CMP_LT_OQ)
-                     : _mm256_cmp_pd(balance[r], ruinBelow, _CMP_LT_OQ);
+      const __m256d now = c.PeakRule ? _mm256_cmp_pd(_mm256_fmadd_pd(maxDrawdown, _mm256_sub_pd(peak[r], half),
+                                                                     _mm256_mul_pd(minusHundred, below)),
+                                                     _mm256_setzero_pd(), _CMP_LT_OQ)
+                                     : _mm256_cmp_pd(balance[r], ruinBelow, _CMP_LT_OQ);
       ruined[r] = _mm256_or_pd(ruined[r], now);
       if constexpr (kRecords) {
         const __m256d held = _mm256_sub_pd(peak[r], half);
@@ -506,8 +507,8 @@ unsigned PlayBlockAvx2Keeping(std::size_t lanes, TListLaneState& l, const TListC
                     : PlayBlockAvx2Under<kRecords, false>(lanes, l, c, place, count);
 }
 
-unsigned PlayBlockAvx2Of(bool records, std::size_t lanes, TLaneLots lots, TListLaneState& l,
-                         const TListConstants& c, std::uint64_t place, std::int32_t count) {
+unsigned PlayBlockAvx2Of(bool records, std::size_t lanes, TLaneLots lots, TListLaneState& l, const TListConstants& c,
+                         std::uint64_t place, std::int32_t count) {
   switch (lots) {
     case TLaneLots::kOne:
       return records ? PlayBlockAvx2Keeping<true>(lanes, l, c, place, count)
@@ -530,7 +531,7 @@ unsigned PlayBlockAvx2Of(bool records, std::size_t lanes, TLaneLots lots, TListL
 // ruined in it.
 template <std::size_t kRegisters, bool kProportional, bool kSwitches, bool kRecords>
 __attribute__((target("avx512f,avx512dq"))) unsigned PlayBlockAvx512(TListLaneState& l, const TListConstants& c,
-                                                                 std::uint64_t place, std::int32_t count) {
+                                                                     std::uint64_t place, std::int32_t count) {
   __m512i draw[kRegisters];
   __m512i entry[kRegisters];
   __m512i balance[kRegisters];
@@ -701,8 +702,8 @@ unsigned PlayBlockAvx512Keeping(std::size_t lanes, TLaneLots lots, TListLaneStat
                     : PlayBlockAvx512<2, true, true, kRecords>(l, c, place, count);
 }
 
-unsigned PlayBlockAvx512Of(bool records, std::size_t lanes, TLaneLots lots, TListLaneState& l,
-                           const TListConstants& c, std::uint64_t place, std::int32_t count) {
+unsigned PlayBlockAvx512Of(bool records, std::size_t lanes, TLaneLots lots, TListLaneState& l, const TListConstants& c,
+                           std::uint64_t place, std::int32_t count) {
   return records ? PlayBlockAvx512Keeping<true>(lanes, lots, l, c, place, count)
                  : PlayBlockAvx512Keeping<false>(lanes, lots, l, c, place, count);
 }
@@ -859,10 +860,9 @@ void TListLanes::Play(TSizingMode mode, std::uint64_t state, int runs, TRunGroup
   for (std::int32_t start = 0; start < trades && live != 0; start += kBlockTrades) {
     const std::int32_t count = std::min(kBlockTrades, trades - start);
     const std::uint64_t place = static_cast<std::uint64_t>(start) % block_;
-    const unsigned mayRuin =
-        PlayBlock(instructions_, lots, records, static_cast<std::size_t>(std::bit_width(live)), l, constants, place,
-                  count) &
-        live;
+    const unsigned mayRuin = PlayBlock(instructions_, lots, records, static_cast<std::size_t>(std::bit_width(live)), l,
+                                       constants, place, count) &
+                             live;
     for (unsigned rest = mayRuin; rest != 0; rest &= rest - 1U) {
       const auto k = static_cast<std::size_t>(std::countr_zero(rest));
       // The block again, one trade at a time, from the entries drawn as

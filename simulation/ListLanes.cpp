@@ -99,6 +99,13 @@ namespace {
 //   A lane's trades after its first ruin in a block count for nothing here
 //   too: its block is played again by the integer trades from the share
 //   and the streaks it started the block with.
+// - Balances. Where the balance after each trade of a run is wanted, the
+//   lanes store b + 1/2 for each trade (TLaneBalances), exact for every
+//   balance within 2^50 (KeepsBalances): AVX-512 converts b exactly below
+//   2^53, AVX2 by the bits of 1.5 × 2^52 below 2^51, and the lots under
+//   AVX2 hold B = b + 1/2 already. A lane's balances are the integer
+//   trades' at every trade, after a ruin in its block too, so those up to
+//   the run's last trade need no replay.
 constexpr std::size_t kLanes = TRunGroup::kMaxRuns;
 constexpr double kTwoPow45 = 35184372088832.0;
 constexpr double kTwoPow50 = 1125899906842624.0;
@@ -218,7 +225,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256d WholeAsDouble(__m2
 
 template <std::size_t kRegisters, bool kRecords, bool kPeakRule>
 __attribute__((target("avx2"))) unsigned PlayBlockAvx2(TListLaneState& l, const TListConstants& c, std::uint64_t place,
-                                                       std::int32_t count) {
+                                                       std::int32_t count, double* balances) {
   __m256i draw[kRegisters];
   __m256i entry[kRegisters];
   __m256i balance[kRegisters];
@@ -305,6 +312,10 @@ __attribute__((target("avx2"))) unsigned PlayBlockAvx2(TListLaneState& l, const 
         const __m256i lost = _mm256_cmpgt_epi64(_mm256_setzero_si256(), amount);
         streak[r] = _mm256_and_si256(_mm256_add_epi64(streak[r], one), lost);
         longest[r] = _mm256_blendv_epi8(longest[r], streak[r], _mm256_cmpgt_epi64(streak[r], longest[r]));
+        if (balances != nullptr) {
+          _mm256_storeu_pd(balances + static_cast<std::size_t>(t) * kLanes + 4 * r,
+                           _mm256_add_pd(WholeAsDouble(balance[r]), _mm256_set1_pd(0.5)));
+        }
       }
     }
   }
@@ -352,7 +363,8 @@ double ClampedToDouble(std::int64_t x) {
 // and the amounts looked up are the entries as doubles, by their bits.
 template <std::size_t kRegisters, bool kSwitches, bool kRecords>
 __attribute__((target("avx2,fma"))) unsigned PlayLotsBlockAvx2(TListLaneState& l, const TListConstants& c,
-                                                               std::uint64_t place, std::int32_t count) {
+                                                               std::uint64_t place, std::int32_t count,
+                                                               double* balances) {
   __m256i draw[kRegisters];
   __m256i entry[kRegisters];
   __m256d balance[kRegisters];
@@ -456,6 +468,7 @@ __attribute__((target("avx2,fma"))) unsigned PlayLotsBlockAvx2(TListLaneState& l
         const __m256i lost = _mm256_castpd_si256(_mm256_cmp_pd(amount, _mm256_setzero_pd(), _CMP_LT_OQ));
         streak[r] = _mm256_and_si256(_mm256_add_epi64(streak[r], one), lost);
         longest[r] = _mm256_blendv_epi8(longest[r], streak[r], _mm256_cmpgt_epi64(streak[r], longest[r]));
+        if (balances != nullptr) _mm256_storeu_pd(balances + static_cast<std::size_t>(t) * kLanes + 4 * r, balance[r]);
       }
     }
   }
@@ -478,48 +491,48 @@ __attribute__((target("avx2,fma"))) unsigned PlayLotsBlockAvx2(TListLaneState& l
 
 template <bool kSwitches, bool kRecords>
 unsigned PlayLotsBlockAvx2Of(std::size_t lanes, TListLaneState& l, const TListConstants& c, std::uint64_t place,
-                             std::int32_t count) {
+                             std::int32_t count, double* balances) {
   switch ((lanes + 3) / 4) {
-    case 1: return PlayLotsBlockAvx2<1, kSwitches, kRecords>(l, c, place, count);
-    case 2: return PlayLotsBlockAvx2<2, kSwitches, kRecords>(l, c, place, count);
-    case 3: return PlayLotsBlockAvx2<3, kSwitches, kRecords>(l, c, place, count);
+    case 1: return PlayLotsBlockAvx2<1, kSwitches, kRecords>(l, c, place, count, balances);
+    case 2: return PlayLotsBlockAvx2<2, kSwitches, kRecords>(l, c, place, count, balances);
+    case 3: return PlayLotsBlockAvx2<3, kSwitches, kRecords>(l, c, place, count, balances);
     default: break;
   }
-  return PlayLotsBlockAvx2<4, kSwitches, kRecords>(l, c, place, count);
+  return PlayLotsBlockAvx2<4, kSwitches, kRecords>(l, c, place, count, balances);
 }
 
 template <bool kRecords, bool kPeakRule>
 unsigned PlayBlockAvx2Under(std::size_t lanes, TListLaneState& l, const TListConstants& c, std::uint64_t place,
-                            std::int32_t count) {
+                            std::int32_t count, double* balances) {
   switch ((lanes + 3) / 4) {
-    case 1: return PlayBlockAvx2<1, kRecords, kPeakRule>(l, c, place, count);
-    case 2: return PlayBlockAvx2<2, kRecords, kPeakRule>(l, c, place, count);
-    case 3: return PlayBlockAvx2<3, kRecords, kPeakRule>(l, c, place, count);
+    case 1: return PlayBlockAvx2<1, kRecords, kPeakRule>(l, c, place, count, balances);
+    case 2: return PlayBlockAvx2<2, kRecords, kPeakRule>(l, c, place, count, balances);
+    case 3: return PlayBlockAvx2<3, kRecords, kPeakRule>(l, c, place, count, balances);
     default: break;
   }
-  return PlayBlockAvx2<4, kRecords, kPeakRule>(l, c, place, count);
+  return PlayBlockAvx2<4, kRecords, kPeakRule>(l, c, place, count, balances);
 }
 
 template <bool kRecords>
 unsigned PlayBlockAvx2Keeping(std::size_t lanes, TListLaneState& l, const TListConstants& c, std::uint64_t place,
-                              std::int32_t count) {
-  return c.PeakRule ? PlayBlockAvx2Under<kRecords, true>(lanes, l, c, place, count)
-                    : PlayBlockAvx2Under<kRecords, false>(lanes, l, c, place, count);
+                              std::int32_t count, double* balances) {
+  return c.PeakRule ? PlayBlockAvx2Under<kRecords, true>(lanes, l, c, place, count, balances)
+                    : PlayBlockAvx2Under<kRecords, false>(lanes, l, c, place, count, balances);
 }
 
 unsigned PlayBlockAvx2Of(bool records, std::size_t lanes, TLaneLots lots, TListLaneState& l, const TListConstants& c,
-                         std::uint64_t place, std::int32_t count) {
+                         std::uint64_t place, std::int32_t count, double* balances) {
   switch (lots) {
     case TLaneLots::kOne:
-      return records ? PlayBlockAvx2Keeping<true>(lanes, l, c, place, count)
-                     : PlayBlockAvx2Keeping<false>(lanes, l, c, place, count);
+      return records ? PlayBlockAvx2Keeping<true>(lanes, l, c, place, count, balances)
+                     : PlayBlockAvx2Keeping<false>(lanes, l, c, place, count, balances);
     case TLaneLots::kProportional:
-      return records ? PlayLotsBlockAvx2Of<false, true>(lanes, l, c, place, count)
-                     : PlayLotsBlockAvx2Of<false, false>(lanes, l, c, place, count);
+      return records ? PlayLotsBlockAvx2Of<false, true>(lanes, l, c, place, count, balances)
+                     : PlayLotsBlockAvx2Of<false, false>(lanes, l, c, place, count, balances);
     case TLaneLots::kSwitching: break;
   }
-  return records ? PlayLotsBlockAvx2Of<true, true>(lanes, l, c, place, count)
-                 : PlayLotsBlockAvx2Of<true, false>(lanes, l, c, place, count);
+  return records ? PlayLotsBlockAvx2Of<true, true>(lanes, l, c, place, count, balances)
+                 : PlayLotsBlockAvx2Of<true, false>(lanes, l, c, place, count, balances);
 }
 
 #endif  // QUORVAN_USE_AVX2
@@ -531,7 +544,8 @@ unsigned PlayBlockAvx2Of(bool records, std::size_t lanes, TLaneLots lots, TListL
 // ruined in it.
 template <std::size_t kRegisters, bool kProportional, bool kSwitches, bool kRecords>
 __attribute__((target("avx512f,avx512dq"))) unsigned PlayBlockAvx512(TListLaneState& l, const TListConstants& c,
-                                                                     std::uint64_t place, std::int32_t count) {
+                                                                     std::uint64_t place, std::int32_t count,
+                                                                     double* balances) {
   __m512i draw[kRegisters];
   __m512i entry[kRegisters];
   __m512i balance[kRegisters];
@@ -648,6 +662,10 @@ __attribute__((target("avx512f,avx512dq"))) unsigned PlayBlockAvx512(TListLaneSt
         const __mmask8 lost = _mm512_cmplt_epi64_mask(amount, _mm512_setzero_si512());
         streak[r] = _mm512_maskz_add_epi64(lost, streak[r], one);
         longest[r] = _mm512_maskz_max_epi64(kAll, longest[r], streak[r]);
+        if (balances != nullptr) {
+          _mm512_storeu_pd(balances + static_cast<std::size_t>(t) * kLanes + 8 * r,
+                           _mm512_add_pd(_mm512_maskz_cvtepi64_pd(kAll, balance[r]), half));
+        }
       }
       if constexpr (kProportional) {
         const __mmask8 now =
@@ -688,24 +706,24 @@ __attribute__((target("avx512f,avx512dq"))) unsigned PlayBlockAvx512(TListLaneSt
 
 template <bool kRecords>
 unsigned PlayBlockAvx512Keeping(std::size_t lanes, TLaneLots lots, TListLaneState& l, const TListConstants& c,
-                                std::uint64_t place, std::int32_t count) {
+                                std::uint64_t place, std::int32_t count, double* balances) {
   switch (lots) {
     case TLaneLots::kOne:
-      return lanes <= 8 ? PlayBlockAvx512<1, false, false, kRecords>(l, c, place, count)
-                        : PlayBlockAvx512<2, false, false, kRecords>(l, c, place, count);
+      return lanes <= 8 ? PlayBlockAvx512<1, false, false, kRecords>(l, c, place, count, balances)
+                        : PlayBlockAvx512<2, false, false, kRecords>(l, c, place, count, balances);
     case TLaneLots::kProportional:
-      return lanes <= 8 ? PlayBlockAvx512<1, true, false, kRecords>(l, c, place, count)
-                        : PlayBlockAvx512<2, true, false, kRecords>(l, c, place, count);
+      return lanes <= 8 ? PlayBlockAvx512<1, true, false, kRecords>(l, c, place, count, balances)
+                        : PlayBlockAvx512<2, true, false, kRecords>(l, c, place, count, balances);
     case TLaneLots::kSwitching: break;
   }
-  return lanes <= 8 ? PlayBlockAvx512<1, true, true, kRecords>(l, c, place, count)
-                    : PlayBlockAvx512<2, true, true, kRecords>(l, c, place, count);
+  return lanes <= 8 ? PlayBlockAvx512<1, true, true, kRecords>(l, c, place, count, balances)
+                    : PlayBlockAvx512<2, true, true, kRecords>(l, c, place, count, balances);
 }
 
 unsigned PlayBlockAvx512Of(bool records, std::size_t lanes, TLaneLots lots, TListLaneState& l, const TListConstants& c,
-                           std::uint64_t place, std::int32_t count) {
-  return records ? PlayBlockAvx512Keeping<true>(lanes, lots, l, c, place, count)
-                 : PlayBlockAvx512Keeping<false>(lanes, lots, l, c, place, count);
+                           std::uint64_t place, std::int32_t count, double* balances) {
+  return records ? PlayBlockAvx512Keeping<true>(lanes, lots, l, c, place, count, balances)
+                 : PlayBlockAvx512Keeping<false>(lanes, lots, l, c, place, count, balances);
 }
 
 #endif  // QUORVAN_USE_AVX512
@@ -713,17 +731,17 @@ unsigned PlayBlockAvx512Of(bool records, std::size_t lanes, TLaneLots lots, TLis
 // Plays a block of the first `lanes` lanes and returns the mask of those
 // that may be ruined in it.
 unsigned PlayBlock(TInstructionSet instructions, TLaneLots lots, bool records, std::size_t lanes, TListLaneState& l,
-                   const TListConstants& c, std::uint64_t place, std::int32_t count) {
+                   const TListConstants& c, std::uint64_t place, std::int32_t count, double* balances) {
   switch (instructions) {
     case TInstructionSet::kAvx512:
 #if QUORVAN_USE_AVX512
-      return PlayBlockAvx512Of(records, lanes, lots, l, c, place, count);
+      return PlayBlockAvx512Of(records, lanes, lots, l, c, place, count, balances);
 #else
       break;
 #endif
     case TInstructionSet::kAvx2:
 #if QUORVAN_USE_AVX2
-      return PlayBlockAvx2Of(records, lanes, lots, l, c, place, count);
+      return PlayBlockAvx2Of(records, lanes, lots, l, c, place, count, balances);
 #else
       break;
 #endif
@@ -738,6 +756,7 @@ unsigned PlayBlock(TInstructionSet instructions, TLaneLots lots, bool records, s
   static_cast<void>(c);
   static_cast<void>(place);
   static_cast<void>(count);
+  static_cast<void>(balances);
   return 0;
 }
 
@@ -790,6 +809,13 @@ double TListLanes::Reach(TSizingMode mode) const {
          static_cast<double>(params_.NumTrades) * static_cast<double>(largest);
 }
 
+bool TListLanes::KeepsBalances(TSizingMode mode) const {
+  // Each balance stored plus one half, exact within 2^52 (see Balances at
+  // the top).
+  return CanPlay(mode, TDrawdownTracking::kOn) && params_.NumTrades <= TLaneBalances::kMaxTrades &&
+         Reach(mode) < kTwoPow50;
+}
+
 bool TListLanes::RecordsFit(TSizingMode mode) const {
   if (instructions_ == TInstructionSet::kAvx512) return true;
   // AVX2 converts peaks and drops to doubles only within 2^51: every
@@ -820,9 +846,10 @@ bool TListLanes::Fits(TSizingMode mode) const {
   return inRange(phases.Lots) && (!phases.Switches || inRange(phases.SwitchedLots)) && Reach(mode) < bound;
 }
 
-void TListLanes::Play(TSizingMode mode, std::uint64_t state, int runs, TRunGroup& group,
-                      TDrawdownTracking tracking) const {
+void TListLanes::Play(TSizingMode mode, std::uint64_t state, int runs, TRunGroup& group, TDrawdownTracking tracking,
+                      TLaneBalances* laneBalances) const {
   const bool records = tracking == TDrawdownTracking::kOn;
+  double* balances = records && laneBalances != nullptr ? laneBalances->Stored() : nullptr;
   const std::int32_t trades = params_.NumTrades;
   const auto lanes = static_cast<std::size_t>(runs);
   const TModePhases& phases = integerTrades_.Phases(mode);
@@ -860,8 +887,9 @@ void TListLanes::Play(TSizingMode mode, std::uint64_t state, int runs, TRunGroup
   for (std::int32_t start = 0; start < trades && live != 0; start += kBlockTrades) {
     const std::int32_t count = std::min(kBlockTrades, trades - start);
     const std::uint64_t place = static_cast<std::uint64_t>(start) % block_;
+    double* blockBalances = balances == nullptr ? nullptr : balances + static_cast<std::size_t>(start) * kLanes;
     const unsigned mayRuin = PlayBlock(instructions_, lots, records, static_cast<std::size_t>(std::bit_width(live)), l,
-                                       constants, place, count) &
+                                       constants, place, count, blockBalances) &
                              live;
     for (unsigned rest = mayRuin; rest != 0; rest &= rest - 1U) {
       const auto k = static_cast<std::size_t>(std::countr_zero(rest));

@@ -21,6 +21,7 @@
 #include "simulation/ListRemainder.h"
 #include "simulation/RandomJump.h"
 #include "simulation/RunGroup.h"
+#include "simulation/RunLanes.h"
 #include "simulation/RunRules.h"
 #include "simulation/SimulationParams.h"
 
@@ -56,8 +57,16 @@ public:
   // trades it played. Requires CanPlay(mode).
   // With the tracking on, each run's record too: its largest drawdown
   // share and its losing streaks (Requires CanPlay(mode, tracking)).
+  // With `balances` too (for these NumTrades), the balance after each
+  // trade of every run, for the trades of the runs that count; requires
+  // KeepsBalances(mode).
   void Play(TSizingMode mode, std::uint64_t state, int runs, TRunGroup& group,
-            TDrawdownTracking tracking = TDrawdownTracking::kOff) const;
+            TDrawdownTracking tracking = TDrawdownTracking::kOff, TLaneBalances* balances = nullptr) const;
+
+  // Whether Play can keep the balance after each trade of the runs of
+  // `mode` with their records: every balance within 2^50, and runs no
+  // longer than TLaneBalances holds.
+  [[nodiscard]] bool KeepsBalances(TSizingMode mode) const;
 
 private:
   [[nodiscard]] bool Fits(TSizingMode mode) const;

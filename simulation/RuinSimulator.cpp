@@ -160,13 +160,12 @@ constexpr std::int32_t kRunStretch = TTradeListOutcomes::kMaxBlock;
 static_assert(kRunStretch <= TTradeOutcomes::kMaxBlock);
 
 // The balances of run `lane` of a group played in lanes, `trades` of them,
-// handed over in stretches as PlayRun hands over its own. The lanes play the
-// two outcomes, whose ticks are currency units.
+// handed over in stretches as PlayRun hands over its own, in currency.
 void HandOverLane(const TBalanceHandOver& handOver, const TLaneBalances& balances, std::size_t lane,
-                  std::int32_t trades) {
+                  std::int32_t trades, const TTickRules& ticks) {
   for (std::int32_t first = 0; first < trades; first += kRunStretch) {
     const std::int32_t count = std::min(kRunStretch, trades - first);
-    for (std::int32_t t = 0; t < count; ++t) handOver.Stretch[t] = balances.After(lane, first + t);
+    for (std::int32_t t = 0; t < count; ++t) handOver.Stretch[t] = ticks.InCurrency(balances.After(lane, first + t));
     handOver.Observer->TradeBalances(handOver.Run, first,
                                      std::span<const double>(handOver.Stretch, static_cast<std::size_t>(count)));
   }
@@ -400,7 +399,7 @@ TSimulationResult SimulateTwoOutcomes(const TSimulationParams& params, const TRu
     if (ahead.Holds(mode) && (!keepBalances || ahead.Balances)) {
       const auto lane = static_cast<std::size_t>(ahead.Next++);
       outcome = ahead.Group.Runs[lane];
-      if (keepBalances) HandOverLane(handOver, *laneBalances, lane, outcome.Trades);
+      if (keepBalances) HandOverLane(handOver, *laneBalances, lane, outcome.Trades, ticks);
       outcomes.Take(outcome.Trades);
     } else {
       ahead.Next = ahead.Group.Count;
@@ -422,27 +421,47 @@ TSimulationResult SimulateTradeList(const TSimulationParams& params, const TRunR
   TSimulationTotals totals;
   TRunsAhead ahead;
   TBalanceStretch<kRecord> stretch;
+  // As for the two outcomes: runs whose balances are wanted are played in
+  // lanes that keep them, where the lanes can.
+  std::optional<TLaneBalances> laneBalances;
+  if (kRecord && params.NumTrades > 0 && params.NumTrades <= TLaneBalances::kMaxTrades) {
+    laneBalances.emplace(params.NumTrades);
+  }
   double ruinShare = 0.0;
   for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
     const TSizingMode mode = host.SizingMode();
-    // As for the two outcomes: no run whose balances are wanted is played
-    // beside another.
     const bool keepBalances = WantsBalances<kRecord>(observer, run);
-    if (!ahead.Holds(mode) && !keepBalances && run + 1 < params.NumRuns && lanes.CanPlay(mode, kTracking<kRecord>)) {
-      std::int32_t runs = 1;
-      while (runs < TRunGroup::kMaxRuns && run + runs < params.NumRuns &&
-             !WantsBalances<kRecord>(observer, run + runs)) {
-        ++runs;
-      }
-      const int laneRuns = ListLaneRuns(!play.IntegerTrades.Phases(mode).Lots.OneLot, ruinShare, runs);
+    // A run played ahead without its balances is played again.
+    if (keepBalances && ahead.Holds(mode) && !ahead.Balances) ahead.Next = ahead.Group.Count;
+    if (!ahead.Holds(mode) && run + 1 < params.NumRuns && lanes.CanPlay(mode, kTracking<kRecord>)) {
+      // The runs from this one on that may be played ahead, up to a group,
+      // and those of them before the first whose balances are wanted.
+      const std::int32_t runs = std::min<std::int32_t>(TRunGroup::kMaxRuns, params.NumRuns - run);
+      std::int32_t plainRuns = 0;
+      while (plainRuns < runs && !WantsBalances<kRecord>(observer, run + plainRuns)) ++plainRuns;
+      const bool proportional = !play.IntegerTrades.Phases(mode).Lots.OneLot;
       ahead.Mode = mode;
       ahead.Next = 0;
       ahead.Group.Count = 0;
-      if (laneRuns > 0) lanes.Play(mode, outcomes.State(), std::min(laneRuns, runs), ahead.Group);
+      ahead.Balances = false;
+      if (plainRuns < runs && laneBalances && lanes.KeepsBalances(mode)) {
+        // Far cheaper than the general rules' single run even where most
+        // runs are ruined.
+        ahead.Balances = true;
+        const int laneRuns = std::min(std::max(ListLaneRuns(proportional, ruinShare, runs), 4), runs);
+        lanes.Play(mode, outcomes.State(), laneRuns, ahead.Group, kTracking<kRecord>, &*laneBalances);
+      } else if (plainRuns > 0) {
+        const int laneRuns = ListLaneRuns(proportional, ruinShare, plainRuns);
+        if (laneRuns > 0) {
+          lanes.Play(mode, outcomes.State(), std::min(laneRuns, plainRuns), ahead.Group, kTracking<kRecord>);
+        }
+      }
     }
     TRunState outcome;
-    if (ahead.Holds(mode) && !keepBalances) {
-      outcome = ahead.Group.Runs[static_cast<std::size_t>(ahead.Next++)];
+    if (ahead.Holds(mode) && (!keepBalances || ahead.Balances)) {
+      const auto lane = static_cast<std::size_t>(ahead.Next++);
+      outcome = ahead.Group.Runs[lane];
+      if (keepBalances) HandOverLane(stretch.For(observer, run, true), *laneBalances, lane, outcome.Trades, play.Ticks);
       outcomes.Skip(lanes.DrawsOf(outcome.Trades));
     } else {
       ahead.Next = ahead.Group.Count;

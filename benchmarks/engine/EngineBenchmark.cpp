@@ -380,6 +380,30 @@ void BM_EngineTradeListByKernel(benchmark::State& state) {
   ReportPerTrade(state, trades);
 }
 
+// The same keeping every run's record, as quorvan-sim --details does.
+void BM_EngineTradeListKeepingRecordsByKernel(benchmark::State& state) {
+  const TSizingMode mode = ModeOf(state);
+  const auto instructions = static_cast<TInstructionSet>(state.range(2));
+  if (!MachineHas(instructions)) {
+    state.SkipWithError("this processor lacks the instructions");
+    return;
+  }
+  const TSimulationParams params = StrategyParams(TStrategy::kDefaults, state.range(3));
+  TRunRules rules;
+  if (state.range(1) > 0) {
+    rules.TradeList = BenchmarkTradeList();
+    rules.Block = static_cast<std::int32_t>(state.range(1));
+  }
+  const std::int64_t trades = ListTradesPlayed(mode, params, rules);
+  for (auto _ : state) {
+    TQuietHost host(mode);
+    TTradeRandom random;
+    TRunRecorder recorder(params.NumRuns);
+    benchmark::DoNotOptimize(TRuinSimulator(kClock, instructions).Run(params, rules, host, random, recorder));
+  }
+  ReportPerTrade(state, trades);
+}
+
 // The list's runs where ruins are common: the state's mode, drawdown limit
 // and run count, blocks of one.
 void BM_EngineRiskyTradeList(benchmark::State& state) {
@@ -600,6 +624,7 @@ BENCHMARK(BM_EngineRunLength)->Apply(RunLengths);
 BENCHMARK(BM_EngineRunLengthKeepingRecords)->Apply(RunLengths);
 BENCHMARK(BM_EngineTradeList)->Apply(ListModes);
 BENCHMARK(BM_EngineTradeListByKernel)->Apply(ListModesByKernel);
+BENCHMARK(BM_EngineTradeListKeepingRecordsByKernel)->Apply(ListModesByKernel);
 BENCHMARK(BM_EngineRiskyTradeList)->Apply(RiskyListStrategies);
 BENCHMARK(BM_EngineChallenge)->Apply(ChallengeCases);
 BENCHMARK(BM_EnginePercent)->Apply(PercentCases);

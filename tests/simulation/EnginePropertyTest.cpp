@@ -1106,6 +1106,9 @@ TEST(EngineProperty, AgreesOnTradeListRunsOfProportionalLotsSideBySide) {
       {{automatic}, {-10, 25}, 0, 3000, 30, 100, 3001, 100, 350, "one unit above the deposit"},
       {both, {-10}, 0, 1000, 31, 100, 10000, 1, 350, "a ruin at a block's last trade"},
       {both, {-10}, 0, 1000, 32, 100, 10000, 1, 350, "at the next block's first trade"},
+      // 100 × 320 passes 30 × 1066 by only 20, at a block's last trade: a
+      // test that misses so narrow a ruin finds it a trade late.
+      {both, {-10}, 0, 1066, 30, 100, 10000, 1, 350, "a ruin just past the limit at a block's last trade"},
       {both, mixed, 0, 3000, 30, 1, 10000, 100, 350, "a divisor of 1"},
       // fl(fl(1/49) × 49k) < k for small k: the half above the balance
       // keeps the quotient's floor.

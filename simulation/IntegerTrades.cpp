@@ -117,7 +117,10 @@ template <typename TKind, bool kNegative, typename TOutcomes>
 std::int32_t PlayDividedBy(const TLotPhase& phase, const TOutcomes& outcomes, const TLoopRules& rules,
                            TLoopState& state, std::int32_t count) {
   const TLotDivision& d = phase.Division;
-  if constexpr (std::is_same_v<TOutcomes, TTwoOutcomes>) {
+  // The band where nothing of the drawdown is kept: with the share divided
+  // at every trade, that division bounds the loop, and the band's
+  // mispredicted tests are a cost with nothing to gain.
+  if constexpr (std::is_same_v<TOutcomes, TTwoOutcomes> && TKind::kTrack == TTrack::kNothing) {
     const std::uint64_t perLot = std::max(Magnitude(phase.WinAmount), Magnitude(phase.LossAmount));
     switch (d.Quotient) {
       case TQuotient::kItself: break;

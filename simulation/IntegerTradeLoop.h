@@ -130,9 +130,12 @@ double TrackDrawdown(double largest, std::int64_t balance, std::int64_t peak, do
 
 // The trade loop: a select instead of a branch for win or loss, and only the
 // rare exits (ruin, the switch, the goal) as branches.
+// The lot rule may hold what it computed from one trade to the next
+// (TLotBand), so the loop plays its own copy.
 template <typename TKind, typename TLots, typename TOutcomes>
-std::int32_t PlayTrades(const TLots& lots, const TOutcomes& tradeOutcomes, const TLoopRules& rules, TLoopState& state,
-                        std::int32_t count) {
+std::int32_t PlayTrades(const TLots& lotRule, const TOutcomes& tradeOutcomes, const TLoopRules& rules,
+                        TLoopState& state, std::int32_t count) {
+  TLots lots = lotRule;
   const TOutcomes outcomes = tradeOutcomes;
   std::int64_t balance = state.Balance;
   std::int64_t peak = state.Peak;

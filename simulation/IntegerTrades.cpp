@@ -6,6 +6,7 @@
 
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/IntegerTradeLoop.h"
+#include "simulation/LotBand.h"
 #include "simulation/OneLotStretches.h"
 
 namespace quorvan {
@@ -116,6 +117,20 @@ template <typename TKind, bool kNegative, typename TOutcomes>
 std::int32_t PlayDividedBy(const TLotPhase& phase, const TOutcomes& outcomes, const TLoopRules& rules,
                            TLoopState& state, std::int32_t count) {
   const TLotDivision& d = phase.Division;
+  // The band where nothing of the drawdown is kept: with the share divided
+  // at every trade, that division bounds the loop, and the band's
+  // mispredicted tests are a cost with nothing to gain.
+  if constexpr (std::is_same_v<TOutcomes, TTwoOutcomes> && TKind::kTrack == TTrack::kNothing) {
+    const std::uint64_t perLot = std::max(Magnitude(phase.WinAmount), Magnitude(phase.LossAmount));
+    switch (d.Quotient) {
+      case TQuotient::kItself: break;
+      case TQuotient::kHighWord:
+        return PlayTrades<TKind>(TLotBand<kNegative, TQuotient::kHighWord>(d, perLot), outcomes, rules, state, count);
+      case TQuotient::kShiftedHighWord:
+        return PlayTrades<TKind>(TLotBand<kNegative, TQuotient::kShiftedHighWord>(d, perLot), outcomes, rules, state,
+                                 count);
+    }
+  }
   switch (d.Quotient) {
     case TQuotient::kItself:
       return PlayTrades<TKind>(TDividedLots<kNegative, TQuotient::kItself>{d}, outcomes, rules, state, count);

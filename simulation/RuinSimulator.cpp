@@ -237,16 +237,29 @@ void GroupOfPair(const TRunPair& pair, std::int32_t trades, TRunGroup& group) {
   group.Runs[1].Trades = pair.SecondTrades;
 }
 
+// Up to `runs` in whole registers of four, no more than are left to play.
+int InWholeRegisters(int runs, std::int32_t runsLeft) {
+  const int needed = static_cast<int>(std::min<std::int32_t>(runsLeft, TRunGroup::kMaxRuns) + 3) / 4 * 4;
+  return std::min(runs, needed);
+}
+
 // How many runs to play ahead in lanes. Runs after the first one ruined in
 // a group are played for nothing, so the group shrinks as ruins grow common,
 // down to none where one run in five or more is ruined. `ruinShare` follows
 // the share of recent runs that were ruined; `runsLeft` counts those that may
 // be played ahead.
 int LaneRuns(double ruinShare, std::int32_t runsLeft) {
-  const int runs = ruinShare < 0.05 ? 16 : ruinShare < 0.1 ? 8 : ruinShare < 0.2 ? 4 : 0;
-  // Whole registers of four, no more than are left to play.
-  const int needed = static_cast<int>(std::min<std::int32_t>(runsLeft, TRunGroup::kMaxRuns) + 3) / 4 * 4;
-  return std::min(runs, needed);
+  return InWholeRegisters(ruinShare < 0.05 ? 16 : ruinShare < 0.1 ? 8 : ruinShare < 0.2 ? 4 : 0, runsLeft);
+}
+
+// The same where the runs' records are kept. The runs played one at a time
+// or in pairs then divide each trade's drawdown share on its own, where the
+// lanes divide them side by side (or once a block), so a group pays at more
+// ruins than without records: groups of eight, measured in None and Simple
+// with AVX2 and AVX-512 (BM_EngineRiskyKeepingRecords), pay until about two
+// runs in five are ruined.
+int LaneRunsKeepingRecords(double ruinShare, std::int32_t runsLeft) {
+  return InWholeRegisters(ruinShare < 0.05 ? 16 : ruinShare < 0.4 ? 8 : 0, runsLeft);
 }
 
 // The same for runs drawn from a list (ListLanes). Proportional lots there
@@ -382,7 +395,9 @@ TSimulationResult SimulateTwoOutcomes(const TSimulationParams& params, const TRu
         lanes.Play(mode, outcomes, std::max(LaneRuns(ruinShare, runs), 4), ahead.Group, kTracking<kRecord>,
                    &*laneBalances);
       } else if (plainRuns > 0) {
-        const int laneRuns = lanesPlay ? LaneRuns(ruinShare, plainRuns) : 0;
+        const int laneRuns = !lanesPlay ? 0
+                             : kRecord  ? LaneRunsKeepingRecords(ruinShare, plainRuns)
+                                        : LaneRuns(ruinShare, plainRuns);
         if (laneRuns > 0) {
           lanes.Play(mode, outcomes, laneRuns, ahead.Group, kTracking<kRecord>);
         } else if (plainRuns >= 2 && integerTrades.CanPlayPairs(mode) && PairsPay(ruinShare)) {

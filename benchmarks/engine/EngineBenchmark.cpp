@@ -256,6 +256,31 @@ void BM_EngineRisky(benchmark::State& state) {
       TStrategy::kRisky, static_cast<std::int32_t>(state.range(1)));
 }
 
+// The same keeping every run's record, as every point of a sweep does, by
+// each kernel the machine has (the state's mode, wins, kernel and run
+// count): the lanes' groups against the runs one at a time where ruins are
+// common. The trades are each run's, from the records.
+void BM_EngineRiskyKeepingRecords(benchmark::State& state) {
+  const TSizingMode mode = ModeOf(state);
+  const auto instructions = static_cast<TInstructionSet>(state.range(2));
+  if (!MachineHas(instructions)) {
+    state.SkipWithError("this processor lacks the instructions");
+    return;
+  }
+  const TSimulationParams params =
+      StrategyParams(TStrategy::kRisky, state.range(3), static_cast<std::int32_t>(state.range(1)));
+  std::int64_t trades = 0;
+  for (auto _ : state) {
+    TQuietHost host(mode);
+    TTradeRandom random;
+    TRunRecorder recorder(params.NumRuns);
+    benchmark::DoNotOptimize(TRuinSimulator(kClock, instructions).Run(params, host, random, recorder));
+    trades = 0;
+    for (const TRunRecord& record : recorder.Records()) trades += record.Trades;
+  }
+  ReportPerTrade(state, trades);
+}
+
 // Runs of other lengths, about 10^8 trades' worth of them, the defaults
 // otherwise: the cost per trade should not depend on the length.
 void BM_EngineRunLength(benchmark::State& state) {
@@ -611,6 +636,23 @@ void RiskyStrategies(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+// Ruins from rare to nearly every run: about 6%, 31%, 59%, 84% and 97% of
+// the runs in None, 16%, 39%, 63% and 90% in Simple.
+void RiskyStrategiesByKernel(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"mode", "wins", "kernel", "runs"});
+  const auto none = static_cast<std::int64_t>(TSizingMode::smNone);
+  const auto simple = static_cast<std::int64_t>(TSizingMode::smSimple);
+  for (const TInstructionSet instructions : {TInstructionSet::kAvx2, TInstructionSet::kAvx512}) {
+    for (const std::int64_t wins : {34, 31, 29, 27, 25}) {
+      b->Args({none, wins, static_cast<std::int64_t>(instructions), 100000});
+    }
+    for (const std::int64_t wins : {44, 40, 37, 33}) {
+      b->Args({simple, wins, static_cast<std::int64_t>(instructions), 100000});
+    }
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_Draws)->Apply(RunCounts);
 BENCHMARK(BM_DrawsByKernel)->Apply(KernelsAndRunCounts);
 BENCHMARK(BM_Engine)->Apply(Modes);
@@ -620,6 +662,7 @@ BENCHMARK(BM_EngineKeepingFanBalances)->Apply(Modes);
 BENCHMARK(BM_EngineGeneralRules)->Apply(ModesGeneralRules);
 BENCHMARK(BM_Reference)->Apply(Modes);
 BENCHMARK(BM_EngineRisky)->Apply(RiskyStrategies);
+BENCHMARK(BM_EngineRiskyKeepingRecords)->Apply(RiskyStrategiesByKernel);
 BENCHMARK(BM_EngineRunLength)->Apply(RunLengths);
 BENCHMARK(BM_EngineRunLengthKeepingRecords)->Apply(RunLengths);
 BENCHMARK(BM_EngineTradeList)->Apply(ListModes);

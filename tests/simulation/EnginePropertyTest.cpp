@@ -834,6 +834,25 @@ TEST(EngineProperty, AgreesAtTheEdgesOfRunsPlayedSideBySide) {
   ExpectSameAtEdges(edges, 40, {5U, 1700000000U});
 }
 
+TEST(EngineProperty, AgreesWhereRunsInTurnLandOnTheirLotCountsEdges) {
+  // Runs played one trade at a time hold their lot count while the balance
+  // stays in its band (LotBand.h). Small drawdown limits ruin most runs, so
+  // that after the first groups the runs go in turn, and trades of a unit
+  // or two a lot land on the bands' edges and one unit either side of them.
+  const TSizingMode simple = TSizingMode::smSimple;
+  const TSizingMode automatic = TSizingMode::smAutomatic;
+  const std::vector<TSizingMode> proportional = {simple, automatic};
+  const TProportionalEdge edges[] = {
+      {{simple}, 3002, 1, 1, 0, 1, 1000, kMax, 100, 350, "every trade a loss: one unit below the band of 3 lots"},
+      {{simple}, 3998, 1, 1, 100, 1, 1000, kMax, 100, 350, "every trade a win: at the band of 4 lots, no ruin"},
+      {proportional, 9, 1, 1, 50, 20, 3, 30, 100, 350, "a divisor of 3: a band's edge at most trades"},
+      {proportional, 9, 2, 1, 45, 15, 3, 60, 100, 350, "steps of 2 and 1 a lot"},
+      {proportional, 300, 1, 1, 50, 5, 3, 400, 100, 350, "up to the lot bound of 100 and back"},
+      {{simple}, 20, 1, 1, 50, 20, 3, kMax, 7, 350, "a lot bound of 7: the top band has no end"},
+  };
+  ExpectSameAtEdges(edges, 60, {5U, 1700000000U});
+}
+
 TEST(EngineProperty, AgreesOnRunsAroundASegmentOfOutcomesAndLongerOnes) {
   // A group of runs of up to 4096 trades reads its outcomes from one block
   // (up to 512 before the block grew); longer runs in lanes read theirs from

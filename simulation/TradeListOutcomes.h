@@ -56,6 +56,10 @@ private:
   // How many of the run's next `count` trades start a block.
   [[nodiscard]] std::int32_t BlockStartsWithin(std::int32_t count) const;
   void Refill();
+  // Fills held_ from tail_ up to `end`, a whole number of rounds of the
+  // lanes, with held(entry) of each entry drawn.
+  template <typename THeld>
+  void FillTo(std::int32_t end, THeld held);
 
   const std::int64_t* entries_;
   std::uint32_t size_;
@@ -71,7 +75,11 @@ private:
   std::uint64_t skipped_ = 0;
   std::int32_t head_ = 0;
   std::int32_t tail_ = 0;
-  std::array<std::uint32_t, kCapacity> draws_{};
+  // The draws held, from head_ to tail_: with blocks of one the amounts of
+  // the entries drawn, which Ready hands out as they are, so that a run
+  // ruined early costs no copy of the trades it never plays; with longer
+  // blocks the entries drawn.
+  std::array<std::int64_t, kCapacity> held_{};
   std::array<std::int64_t, kMaxBlock> amounts_{};
 };
 

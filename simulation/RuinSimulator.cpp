@@ -491,7 +491,7 @@ TSimulationResult SimulateChallenges(const TSimulationParams& params, const TRun
     RequireDrawableTradeList(*rules.TradeList);
     if (rules.Block < 1) throw std::invalid_argument("a block takes 1 or more trades");
     if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, true);
-    TTradeListOutcomes outcomes(random.State(), *rules.TradeList, rules.Block);
+    TTradeListOutcomes outcomes(random.State(), *rules.TradeList, rules.Block, instructions);
     const TStateHandBack handBack(random, outcomes);
     return SimulateChallengeTrades(params, rules, host, outcomes, observer);
   }
@@ -511,7 +511,7 @@ TSimulationResult Simulate(const TSimulationParams& params, const TRunRules& rul
     RequireDrawableTradeList(*rules.TradeList);
     if (rules.Block < 1) throw std::invalid_argument("a block takes 1 or more trades");
     if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, true);
-    TTradeListOutcomes outcomes(random.State(), *rules.TradeList, rules.Block);
+    TTradeListOutcomes outcomes(random.State(), *rules.TradeList, rules.Block, instructions);
     const TStateHandBack handBack(random, outcomes);
     if (rules.PercentRisk) return SimulatePercentTradeList(params, rules, host, outcomes, observer);
     return SimulateTradeList<kRecord>(params, rules, host, outcomes, instructions, observer);

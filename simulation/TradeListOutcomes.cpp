@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "simulation/LotDivision.h"
+#include "simulation/ListDrawFill.h"
 #include "simulation/RandomJump.h"
 
 namespace quorvan {
 
-TTradeListOutcomes::TTradeListOutcomes(std::uint64_t seededState, const TTradeList& list, std::int32_t block)
+TTradeListOutcomes::TTradeListOutcomes(std::uint64_t seededState, const TTradeList& list, std::int32_t block,
+                                       TInstructionSet instructions)
     : entries_(list.Ticks.data()),
       size_(static_cast<std::uint32_t>(list.Ticks.size())),
-      // Wraps to 0 for n = 1, which gives the remainder 0 as it should.
-      fastMod_(~std::uint64_t{0} / static_cast<std::uint32_t>(list.Ticks.size()) + 1U),
+      remainder_(TListRemainder::For(size_)),
+      instructions_(instructions),
       block_(block),
       seededState_(seededState) {
   std::uint64_t state = seededState;
@@ -66,21 +67,6 @@ void TTradeListOutcomes::Skip(std::uint64_t draws) {
   head_ = tail_;
 }
 
-template <typename THeld>
-void TTradeListOutcomes::FillTo(std::int32_t end, THeld held) {
-  constexpr TAffineStep kLaneJump = TradeRandomJump(kLanes);
-  for (std::int32_t out = tail_; out != end; out += static_cast<std::int32_t>(kLanes)) {
-#pragma GCC unroll 16
-    for (unsigned i = 0; i < kLanes; ++i) {
-      const auto value = static_cast<std::uint32_t>((lanes_[i] >> 32U) & 0x7FFFFFFFU);
-      const std::uint64_t fraction = fastMod_ * value;
-      const auto entry = static_cast<std::uint32_t>((static_cast<TUint128>(fraction) * size_) >> 64U);
-      held_[static_cast<std::size_t>(out) + i] = held(entry);
-      lanes_[i] = lanes_[i] * kLaneJump.Multiplier + kLaneJump.Increment;
-    }
-  }
-}
-
 void TTradeListOutcomes::Refill() {
   // After draws skipped past those held only what one Ready takes at most
   // is filled: runs played elsewhere may soon skip the rest again.
@@ -99,11 +85,8 @@ void TTradeListOutcomes::Refill() {
   tail_ = static_cast<std::int32_t>(kept);
   room = std::max(room, tail_ + kMaxBlock + static_cast<std::int32_t>(kLanes));
   const std::int32_t end = room - (room - tail_) % static_cast<std::int32_t>(kLanes);
-  if (block_ == 1) {
-    FillTo(end, [this](std::uint32_t entry) { return entries_[entry]; });
-  } else {
-    FillTo(end, [](std::uint32_t entry) { return static_cast<std::int64_t>(entry); });
-  }
+  FillListDraws(lanes_, remainder_, block_ == 1 ? entries_ : nullptr, held_.data() + tail_,
+                (end - tail_) / static_cast<std::int32_t>(kLanes), instructions_);
   tail_ = end;
 }
 

@@ -1,6 +1,7 @@
 #include "simulation/RuinSimulator.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/IntegerTrades.h"
 #include "simulation/ListLanes.h"
+#include "simulation/OneLotListTrades.h"
 #include "simulation/OutcomeBits.h"
 #include "simulation/PercentAmount.h"
 #include "simulation/PercentAsOneLot.h"
@@ -413,6 +415,28 @@ TSimulationResult SimulateTwoOutcomes(const TSimulationParams& params, const TRu
   return totals.Finish(ticks);
 }
 
+// A list run of one lot a trade played alone, eight trades to a register
+// (OneLotListTrades.h), from the same amounts and with the same balances,
+// peak and ruin as PlayRun's integer trades, which play all of it where the
+// whole run is in their proven range (TListLanes::CanPlay).
+TRunState PlayOneLotListRun(const TSimulationParams& p, const TTickRules& ticks, const TOneLotListRules& rules,
+                            TTradeListOutcomes& outcomes) {
+  TRunState run{ticks.Deposit, ticks.Deposit};
+  TOneLotListState state{static_cast<std::int64_t>(ticks.Deposit), static_cast<std::int64_t>(ticks.Deposit)};
+  std::int32_t left = p.NumTrades;
+  while (left > 0 && !state.Ruined) {
+    const std::int32_t count = std::min(left, kRunStretch);
+    const std::int32_t played = PlayOneLotListTrades(rules, outcomes.Ready(count), count, state);
+    outcomes.Take(played);
+    run.Trades += played;
+    left -= played;
+  }
+  run.Balance = static_cast<double>(state.Balance);
+  run.Peak = static_cast<double>(state.Peak);
+  run.Ruined = state.Ruined;
+  return run;
+}
+
 template <bool kRecord>
 TSimulationResult SimulateTradeList(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
                                     TTradeListOutcomes& outcomes, TInstructionSet instructions,
@@ -422,6 +446,16 @@ TSimulationResult SimulateTradeList(const TSimulationParams& params, const TRunR
   TSimulationTotals totals;
   TRunsAhead ahead;
   TBalanceStretch<kRecord> stretch;
+  // The modes whose runs played alone go eight trades to a register: one
+  // lot a trade with no switch, where the lanes could play the whole run.
+  std::array<bool, kSizingModes.size()> oneLotRuns{};
+  for (const TSizingMode mode : kSizingModes) {
+    const TModePhases& phases = play.IntegerTrades.Phases(mode);
+    oneLotRuns[SizingIndex(mode)] = OneLotListTradesRunOn(instructions) && phases.Lots.OneLot && !phases.Switches &&
+                                    lanes.CanPlay(mode, kTracking<kRecord>);
+  }
+  const TOneLotListRules oneLotRules{play.IntegerTrades.Ruin(), params.MaxDrawdown, play.IntegerTrades.RuinBelow(),
+                                     play.IntegerTrades.Phases(TSizingMode::smNone).Lots.AmountFactor};
   double ruinShare = 0.0;
   for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
     const TSizingMode mode = host.SizingMode();
@@ -447,8 +481,12 @@ TSimulationResult SimulateTradeList(const TSimulationParams& params, const TRunR
     } else {
       ahead.Next = ahead.Group.Count;
       outcomes.StartRun();
-      outcome = PlayRun<kRecord>(params, play.Ticks, mode, play.IntegerTrades, outcomes,
-                                 stretch.For(observer, run, keepBalances));
+      if (oneLotRuns[SizingIndex(mode)] && !keepBalances) {
+        outcome = PlayOneLotListRun(params, play.Ticks, oneLotRules, outcomes);
+      } else {
+        outcome = PlayRun<kRecord>(params, play.Ticks, mode, play.IntegerTrades, outcomes,
+                                   stretch.For(observer, run, keepBalances));
+      }
     }
     ruinShare += ((outcome.Ruined ? 1.0 : 0.0) - ruinShare) / 32.0;
     totals.Add<kRecord>(run, outcome, play.Ticks, observer);

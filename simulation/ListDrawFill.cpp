@@ -26,12 +26,16 @@ namespace {
 constexpr TAffineStep kRoundJump = TradeRandomJump(kListDrawLanes);
 constexpr std::uint64_t kDrawBits = 0x7FFFFFFFU;
 
+#if QUORVAN_USE_AVX2 || QUORVAN_USE_AVX512
+
 // One load each: the vector gathers were no faster.
 void LookUpAmounts(const std::int64_t* amounts, std::int64_t* out, std::int32_t rounds) {
   if (amounts == nullptr) return;
   const auto count = static_cast<std::size_t>(rounds) * kListDrawLanes;
   for (std::size_t i = 0; i < count; ++i) out[i] = amounts[out[i]];
 }
+
+#endif
 
 void FillPlain(std::array<std::uint64_t, kListDrawLanes>& lanes, TListRemainder remainder, const std::int64_t* amounts,
                std::int64_t* out, std::int32_t rounds) {
@@ -118,8 +122,8 @@ __attribute__((target("avx512f,avx512dq"))) void FillAvx512(std::array<std::uint
   const __m512i drawBits = _mm512_set1_epi64(static_cast<long long>(kDrawBits));
   const __m512i reciprocal = _mm512_set1_epi64(static_cast<long long>(remainder.Reciprocal));
   const __m512i size = _mm512_set1_epi64(static_cast<long long>(remainder.Size));
-  __m512i low = _mm512_loadu_si512(&lanes[0]);
-  __m512i high = _mm512_loadu_si512(&lanes[8]);
+  __m512i low = _mm512_loadu_si512(lanes.data());
+  __m512i high = _mm512_loadu_si512(lanes.data() + 8);
   for (std::int32_t round = 0; round < rounds; ++round) {
     std::int64_t* at = out + static_cast<std::size_t>(round) * kListDrawLanes;
     _mm512_storeu_si512(at, EntriesAvx512(low, drawBits, reciprocal, size));
@@ -127,8 +131,8 @@ __attribute__((target("avx512f,avx512dq"))) void FillAvx512(std::array<std::uint
     low = _mm512_add_epi64(_mm512_mullo_epi64(low, multiplier), increment);
     high = _mm512_add_epi64(_mm512_mullo_epi64(high, multiplier), increment);
   }
-  _mm512_storeu_si512(&lanes[0], low);
-  _mm512_storeu_si512(&lanes[8], high);
+  _mm512_storeu_si512(lanes.data(), low);
+  _mm512_storeu_si512(lanes.data() + 8, high);
 }
 
 #endif

@@ -1,6 +1,7 @@
 #include "simulation/RuinSimulator.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "simulation/ExtendedArithmetic.h"
 #include "simulation/IntegerTrades.h"
 #include "simulation/ListLanes.h"
+#include "simulation/OneLotListTrades.h"
 #include "simulation/OutcomeBits.h"
 #include "simulation/PercentAmount.h"
 #include "simulation/PercentAsOneLot.h"
@@ -427,6 +429,28 @@ TSimulationResult SimulateTwoOutcomes(const TSimulationParams& params, const TRu
   return totals.Finish(ticks);
 }
 
+// A list run of one lot a trade played alone, eight trades to a register
+// (OneLotListTrades.h), from the same amounts and with the same balances,
+// peak and ruin as PlayRun's integer trades, which play all of it where the
+// whole run is in their proven range (TListLanes::CanPlay).
+TRunState PlayOneLotListRun(const TSimulationParams& p, const TTickRules& ticks, const TOneLotListRules& rules,
+                            TTradeListOutcomes& outcomes) {
+  TRunState run{ticks.Deposit, ticks.Deposit};
+  TOneLotListState state{static_cast<std::int64_t>(ticks.Deposit), static_cast<std::int64_t>(ticks.Deposit)};
+  std::int32_t left = p.NumTrades;
+  while (left > 0 && !state.Ruined) {
+    const std::int32_t count = std::min(left, kRunStretch);
+    const std::int32_t played = PlayOneLotListTrades(rules, outcomes.Ready(count), count, state);
+    outcomes.Take(played);
+    run.Trades += played;
+    left -= played;
+  }
+  run.Balance = static_cast<double>(state.Balance);
+  run.Peak = static_cast<double>(state.Peak);
+  run.Ruined = state.Ruined;
+  return run;
+}
+
 template <bool kRecord>
 TSimulationResult SimulateTradeList(const TSimulationParams& params, const TRunRules& rules, TSimulationHost& host,
                                     TTradeListOutcomes& outcomes, TInstructionSet instructions,
@@ -442,6 +466,18 @@ TSimulationResult SimulateTradeList(const TSimulationParams& params, const TRunR
   if (kRecord && params.NumTrades > 0 && params.NumTrades <= TLaneBalances::kMaxTrades) {
     laneBalances.emplace(params.NumTrades);
   }
+  // The modes whose runs played alone go eight trades to a register: one
+  // lot a trade with no switch, where the lanes could play the whole run.
+  // The register keeps no drawdown share nor losing streak, so runs whose
+  // records are kept are played by the integer trades.
+  std::array<bool, kSizingModes.size()> oneLotRuns{};
+  for (const TSizingMode mode : kSizingModes) {
+    const TModePhases& phases = play.IntegerTrades.Phases(mode);
+    oneLotRuns[SizingIndex(mode)] = !kRecord && OneLotListTradesRunOn(instructions) && phases.Lots.OneLot &&
+                                    !phases.Switches && lanes.CanPlay(mode);
+  }
+  const TOneLotListRules oneLotRules{play.IntegerTrades.Ruin(), params.MaxDrawdown, play.IntegerTrades.RuinBelow(),
+                                     play.IntegerTrades.Phases(TSizingMode::smNone).Lots.AmountFactor};
   double ruinShare = 0.0;
   for (std::int32_t run = 0; run < params.NumRuns && !host.StopRequested(); ++run) {
     const TSizingMode mode = host.SizingMode();
@@ -481,8 +517,12 @@ TSimulationResult SimulateTradeList(const TSimulationParams& params, const TRunR
     } else {
       ahead.Next = ahead.Group.Count;
       outcomes.StartRun();
-      outcome = PlayRun<kRecord>(params, play.Ticks, mode, play.IntegerTrades, outcomes,
-                                 stretch.For(observer, run, keepBalances));
+      if (oneLotRuns[SizingIndex(mode)] && !keepBalances) {
+        outcome = PlayOneLotListRun(params, play.Ticks, oneLotRules, outcomes);
+      } else {
+        outcome = PlayRun<kRecord>(params, play.Ticks, mode, play.IntegerTrades, outcomes,
+                                   stretch.For(observer, run, keepBalances));
+      }
     }
     ruinShare += ((outcome.Ruined ? 1.0 : 0.0) - ruinShare) / 32.0;
     totals.Add<kRecord>(run, outcome, play.Ticks, observer);
@@ -525,7 +565,7 @@ TSimulationResult SimulateChallenges(const TSimulationParams& params, const TRun
     RequireDrawableTradeList(*rules.TradeList);
     if (rules.Block < 1) throw std::invalid_argument("a block takes 1 or more trades");
     if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, true);
-    TTradeListOutcomes outcomes(random.State(), *rules.TradeList, rules.Block);
+    TTradeListOutcomes outcomes(random.State(), *rules.TradeList, rules.Block, instructions);
     const TStateHandBack handBack(random, outcomes);
     return SimulateChallengeTrades(params, rules, host, outcomes, observer);
   }
@@ -545,7 +585,7 @@ TSimulationResult Simulate(const TSimulationParams& params, const TRunRules& rul
     RequireDrawableTradeList(*rules.TradeList);
     if (rules.Block < 1) throw std::invalid_argument("a block takes 1 or more trades");
     if (rules.PercentRisk) RequirePlayablePercentRisk(*rules.PercentRisk, params, true);
-    TTradeListOutcomes outcomes(random.State(), *rules.TradeList, rules.Block);
+    TTradeListOutcomes outcomes(random.State(), *rules.TradeList, rules.Block, instructions);
     const TStateHandBack handBack(random, outcomes);
     if (rules.PercentRisk) return SimulatePercentTradeList(params, rules, host, outcomes, observer);
     return SimulateTradeList<kRecord>(params, rules, host, outcomes, instructions, observer);

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "simulation/LotDivision.h"
+#include "simulation/ListDrawFill.h"
 #include "simulation/RandomJump.h"
 
 namespace quorvan {
 
-TTradeListOutcomes::TTradeListOutcomes(std::uint64_t seededState, const TTradeList& list, std::int32_t block)
+TTradeListOutcomes::TTradeListOutcomes(std::uint64_t seededState, const TTradeList& list, std::int32_t block,
+                                       TInstructionSet instructions)
     : entries_(list.Ticks.data()),
       size_(static_cast<std::uint32_t>(list.Ticks.size())),
-      // Wraps to 0 for n = 1, which gives the remainder 0 as it should.
-      fastMod_(~std::uint64_t{0} / static_cast<std::uint32_t>(list.Ticks.size()) + 1U),
+      remainder_(TListRemainder::For(size_)),
+      instructions_(instructions),
       block_(block),
       seededState_(seededState) {
   std::uint64_t state = seededState;
@@ -31,15 +32,12 @@ std::int32_t TTradeListOutcomes::BlockStartsWithin(std::int32_t count) const {
 const std::int64_t* TTradeListOutcomes::Ready(std::int32_t count) {
   const std::int32_t starts = BlockStartsWithin(count);
   if (tail_ - head_ < starts) Refill();
-  const std::uint32_t* draw = &draws_[static_cast<std::size_t>(head_)];
-  if (block_ == 1) {
-    for (std::int32_t t = 0; t < count; ++t) amounts_[static_cast<std::size_t>(t)] = entries_[draw[t]];
-    return amounts_.data();
-  }
+  const std::int64_t* draw = &held_[static_cast<std::size_t>(head_)];
+  if (block_ == 1) return draw;
   std::int64_t place = inBlock_;
   std::uint32_t entry = static_cast<std::uint32_t>((blockStart_ + static_cast<std::uint64_t>(place)) % size_);
   for (std::int32_t t = 0; t < count; ++t) {
-    if (place == 0) entry = *draw++;
+    if (place == 0) entry = static_cast<std::uint32_t>(*draw++);
     amounts_[static_cast<std::size_t>(t)] = entries_[entry];
     entry = entry + 1 == size_ ? 0 : entry + 1;
     place = place + 1 == block_ ? 0 : place + 1;
@@ -50,7 +48,7 @@ const std::int64_t* TTradeListOutcomes::Ready(std::int32_t count) {
 void TTradeListOutcomes::Take(std::int32_t count) {
   const std::int32_t starts = BlockStartsWithin(count);
   if (starts > 0) {
-    blockStart_ = draws_[static_cast<std::size_t>(head_ + starts - 1)];
+    if (block_ != 1) blockStart_ = static_cast<std::uint32_t>(held_[static_cast<std::size_t>(head_ + starts - 1)]);
     head_ += starts;
     taken_ += static_cast<std::uint64_t>(starts);
   }
@@ -82,22 +80,13 @@ void TTradeListOutcomes::Refill() {
     room = kMaxBlock + static_cast<std::int32_t>(kLanes);
   }
   const auto kept = static_cast<std::size_t>(tail_ - head_);
-  std::memmove(draws_.data(), draws_.data() + head_, kept * sizeof(draws_[0]));
+  std::memmove(held_.data(), held_.data() + head_, kept * sizeof(held_[0]));
   head_ = 0;
   tail_ = static_cast<std::int32_t>(kept);
-  constexpr TAffineStep kLaneJump = TradeRandomJump(kLanes);
   room = std::max(room, tail_ + kMaxBlock + static_cast<std::int32_t>(kLanes));
   const std::int32_t end = room - (room - tail_) % static_cast<std::int32_t>(kLanes);
-  for (std::int32_t out = tail_; out != end; out += static_cast<std::int32_t>(kLanes)) {
-#pragma GCC unroll 16
-    for (unsigned i = 0; i < kLanes; ++i) {
-      const auto value = static_cast<std::uint32_t>((lanes_[i] >> 32U) & 0x7FFFFFFFU);
-      const std::uint64_t fraction = fastMod_ * value;
-      draws_[static_cast<std::size_t>(out) + i] =
-          static_cast<std::uint32_t>((static_cast<TUint128>(fraction) * size_) >> 64U);
-      lanes_[i] = lanes_[i] * kLaneJump.Multiplier + kLaneJump.Increment;
-    }
-  }
+  FillListDraws(lanes_, remainder_, block_ == 1 ? entries_ : nullptr, held_.data() + tail_,
+                (end - tail_) / static_cast<std::int32_t>(kLanes), instructions_);
   tail_ = end;
 }
 

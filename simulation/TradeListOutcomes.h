@@ -9,14 +9,16 @@
 // its block undrawn.
 //
 // The draws are generated ahead by the same interleaved streams as
-// TTradeOutcomes, the remainder by n taken with a multiplication (fastmod:
-// for 32-bit x and n, with M = floor((2^64 − 1) / n) + 1,
-// x mod n = floor(((M·x) mod 2^64) · n / 2^64), exact for every pair).
+// TTradeOutcomes, in vector registers where the machine has them, the
+// remainder by n taken with multiplications (ListDrawFill.h).
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "simulation/InstructionSet.h"
+#include "simulation/ListDrawFill.h"
+#include "simulation/ListRemainder.h"
 #include "simulation/TradeList.h"
 #include "simulation/TradeOutcomes.h"
 
@@ -29,7 +31,9 @@ public:
 
   // `seededState` is the state of a freshly seeded TTradeRandom; `list` must
   // pass RequireDrawableTradeList and outlive this; `block` is 1 or more.
-  TTradeListOutcomes(std::uint64_t seededState, const TTradeList& list, std::int32_t block);
+  // `instructions` must be one the machine has.
+  TTradeListOutcomes(std::uint64_t seededState, const TTradeList& list, std::int32_t block,
+                     TInstructionSet instructions = TInstructionSet::kSse2);
 
   // The next trade taken is the first of a run.
   void StartRun() { inBlock_ = 0; }
@@ -50,7 +54,7 @@ public:
   [[nodiscard]] std::uint64_t State() const { return AdvanceTradeRandom(seededState_, taken_); }
 
 private:
-  static constexpr unsigned kLanes = 16;
+  static constexpr unsigned kLanes = kListDrawLanes;
   static constexpr std::int32_t kCapacity = 4096;  // a multiple of kLanes, at least kMaxBlock + kLanes
 
   // How many of the run's next `count` trades start a block.
@@ -59,7 +63,8 @@ private:
 
   const std::int64_t* entries_;
   std::uint32_t size_;
-  std::uint64_t fastMod_;
+  TListRemainder remainder_;
+  TInstructionSet instructions_;
   std::int64_t block_;
   std::int64_t inBlock_ = 0;       // the next trade's place in its block
   std::uint32_t blockStart_ = 0;   // the entry the current block started at
@@ -71,7 +76,11 @@ private:
   std::uint64_t skipped_ = 0;
   std::int32_t head_ = 0;
   std::int32_t tail_ = 0;
-  std::array<std::uint32_t, kCapacity> draws_{};
+  // The draws held, from head_ to tail_: with blocks of one the amounts of
+  // the entries drawn, which Ready hands out as they are, so that a run
+  // ruined early costs no copy of the trades it never plays; with longer
+  // blocks the entries drawn.
+  std::array<std::int64_t, kCapacity> held_{};
   std::array<std::int64_t, kMaxBlock> amounts_{};
 };
 

@@ -999,6 +999,36 @@ struct TListLaneEdge {
   const char* What;
 };
 
+// Each edge against the reference model, with the same mode throughout or
+// another one now and then, so that groups are left half counted; and a
+// host that stops within a group.
+void ExpectListEdgesAgree(std::span<const TListLaneEdge> edges) {
+  const TSizingMode none = TSizingMode::smNone;
+  const std::vector<std::vector<TSizingMode>> scripts = {{none}, {none, none, none, TSizingMode::smSimple, none}};
+  for (const TListLaneEdge& e : edges) {
+    SCOPED_TRACE(e.What);
+    for (const auto& modes : scripts) {
+      for (const std::int32_t stopAfter : {-1, 21}) {
+        TScenario s;
+        s.Params.Deposit = e.Deposit;
+        s.Params.MaxDrawdown = e.MaxDrawdown;
+        s.Params.NumTrades = e.Trades;
+        s.Params.NumRuns = e.Runs;
+        s.Modes = modes;
+        s.StopAfterRuns = stopAfter;
+        s.Seed = static_cast<std::uint32_t>(e.Trades * 7919 + e.MaxDrawdown * 31 + stopAfter);
+        auto list = std::make_shared<TTradeList>();
+        list->Ticks = e.Entries;
+        s.Rules.TradeList = list;
+        s.Rules.Block = e.Block;
+        s.Rules.Ruin = e.Ruin;
+        ExpectSameOutcome(s);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
 TEST(EngineProperty, AgreesAtTheEdgesOfTradeListRunsPlayedSideBySide) {
   // Runs of one lot a trade drawn from a list are played sixteen (or eight)
   // side by side, 32 trades to a block, each lane from its own place in the
@@ -1038,32 +1068,42 @@ TEST(EngineProperty, AgreesAtTheEdgesOfTradeListRunsPlayedSideBySide) {
       {{kMaxTradeTicks / 300, -(kMaxTradeTicks / 300)}, 1, 1000, 100, 350, 37, peak,
        "and ones whose runs may leave it"},
   };
-  // The same mode throughout, or another one now and then, so that groups
-  // are left half counted; and a host that stops within a group.
-  const TSizingMode none = TSizingMode::smNone;
-  const std::vector<std::vector<TSizingMode>> scripts = {{none}, {none, none, none, TSizingMode::smSimple, none}};
-  for (const TListLaneEdge& e : edges) {
-    SCOPED_TRACE(e.What);
-    for (const auto& modes : scripts) {
-      for (const std::int32_t stopAfter : {-1, 21}) {
-        TScenario s;
-        s.Params.Deposit = e.Deposit;
-        s.Params.MaxDrawdown = e.MaxDrawdown;
-        s.Params.NumTrades = e.Trades;
-        s.Params.NumRuns = e.Runs;
-        s.Modes = modes;
-        s.StopAfterRuns = stopAfter;
-        s.Seed = static_cast<std::uint32_t>(e.Trades * 7919 + e.MaxDrawdown * 31 + stopAfter);
-        auto list = std::make_shared<TTradeList>();
-        list->Ticks = e.Entries;
-        s.Rules.TradeList = list;
-        s.Rules.Block = e.Block;
-        s.Rules.Ruin = e.Ruin;
-        ExpectSameOutcome(s);
-        if (HasFailure()) return;
-      }
-    }
-  }
+  ExpectListEdgesAgree(edges);
+}
+
+TEST(EngineProperty, AgreesOnTradeListRunsOfOneLotPlayedAlone) {
+  // Where one run in ten or more is ruined, runs of one lot a trade go one
+  // at a time, eight trades to a register under AVX-512. The entry of −10
+  // from 1000 ruins at trade MaxDrawdown + 1 (see above): every place in
+  // the first two registers. The rest end at and beside a register's last
+  // trade, and at and beside the end of the outcomes made ready at once.
+  const TRuinRule peak = TRuinRule::rrPeak;
+  const TRuinRule deposit = TRuinRule::rrDeposit;
+  const std::vector<std::int64_t> mixed = {250, -120, 75, -300, 40, 0, -60, 180, -15, 90, -200};
+  const TListLaneEdge edges[] = {
+      {{-10}, 1, 1000, 0, 350, 120, peak, "ruined at the first trade of the first register"},
+      {{-10}, 1, 1000, 3, 350, 120, peak, "at a trade within it"},
+      {{-10}, 1, 1000, 7, 350, 120, peak, "at its last trade"},
+      {{-10}, 1, 1000, 8, 350, 120, peak, "at the second register's first trade"},
+      {{-10}, 1, 1000, 15, 350, 120, peak, "at its last trade"},
+      {{-10}, 1, 1000, 7, 350, 120, deposit, "at a register's last trade under the deposit rule"},
+      {{-10, 35, -40, 5}, 1, 1000, 4, 350, 200, peak, "peaks that rise within a register"},
+      {mixed, 1, 3000, 3, 350, 300, peak, "most runs ruined, the rest playing to their end"},
+      {mixed, 1, 3000, 3, 1, 300, peak, "runs of one trade"},
+      {mixed, 1, 3000, 3, 7, 300, peak, "runs ending before a register's last trade"},
+      {mixed, 1, 3000, 3, 8, 300, peak, "at its last trade"},
+      {mixed, 1, 3000, 3, 9, 300, peak, "one trade into the next register"},
+      {mixed, 1, 3000, 6, 1024, 300, peak, "runs as long as the outcomes made ready at once"},
+      {mixed, 1, 3000, 6, 1025, 300, peak, "one trade longer"},
+      {mixed, 1, 3000, 6, 2057, 300, peak, "and past two of them"},
+      {mixed, 3, 3000, 4, 350, 300, peak, "blocks of the list"},
+      {mixed, 3, 3000, 12, 350, 300, deposit, "the deposit rule"},
+      {mixed, 1, 3000, -1, 350, 200, peak, "a negative limit"},
+      {mixed, 1, -3000, 3, 350, 200, peak, "a deposit below zero"},
+      {{kMaxTradeTicks / 1000, -(kMaxTradeTicks / 1000)}, 1, 1000, 1, 350, 200, peak,
+       "entries whose runs stay just inside the proven range"},
+  };
+  ExpectListEdgesAgree(edges);
 }
 
 TEST(EngineProperty, AgreesOnTradeListRunsSideBySideFromListsOfEveryLength) {

@@ -1,15 +1,18 @@
-// The trade-list draws against TTradeRandom::Below(n) drawn one by one, in
-// blocks as a plain loop takes them; and the remainder by multiplication
-// that the lanes of list runs take, against the remainder itself, at lengths
-// no list in a test could have.
+// The trade-list draws, filled by each instruction set's kernel, against
+// TTradeRandom::Below(n) drawn one by one, in blocks as a plain loop takes
+// them; and the remainder by multiplication that the lanes of list runs and
+// the vector kernels take, against the remainder itself, at lengths no list
+// in a test could have.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <string>
 #include <vector>
 
+#include "simulation/InstructionSet.h"
 #include "simulation/ListRemainder.h"
 #include "simulation/TradeListOutcomes.h"
 #include "simulation/TradeRandom.h"
@@ -57,7 +60,26 @@ TEST(ListRemainder, EqualsTheRemainderAtTheEdges) {
   }
 }
 
-TEST(TradeListOutcomes, EqualTheBoundedDrawsAndBlocksOfTradeRandom) {
+// The draws are filled by the kernel of each instruction set.
+class TradeListOutcomesKernel : public ::testing::TestWithParam<TInstructionSet> {
+protected:
+  void SetUp() override {
+    if (!MachineHas(GetParam())) GTEST_SKIP() << "this machine (or this build) has no " << InstructionSetName(GetParam());
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, TradeListOutcomesKernel,
+                         ::testing::Values(TInstructionSet::kSse2, TInstructionSet::kAvx2, TInstructionSet::kAvx512),
+                         [](const ::testing::TestParamInfo<TInstructionSet>& kernel) {
+                           switch (kernel.param) {
+                             case TInstructionSet::kSse2: return std::string("Sse2");
+                             case TInstructionSet::kAvx2: return std::string("Avx2");
+                             case TInstructionSet::kAvx512: return std::string("Avx512");
+                           }
+                           return std::string("Unknown");
+                         });
+
+TEST_P(TradeListOutcomesKernel, EqualTheBoundedDrawsAndBlocksOfTradeRandom) {
   // Irregular takes cross refills; runs end mid-block now and then, as a
   // ruined run does, and the next run starts a block of its own.
   const std::int32_t takes[] = {1, 7, 350, 1024, 3, 8, 9, 1000, 513, 64, 2, 1023};
@@ -67,7 +89,7 @@ TEST(TradeListOutcomes, EqualTheBoundedDrawsAndBlocksOfTradeRandom) {
     for (const std::int32_t block : {1, 2, 5, 350, std::numeric_limits<std::int32_t>::max()}) {
       TTradeRandom random;
       random.Seed(1700000000U + static_cast<std::uint32_t>(size));
-      TTradeListOutcomes outcomes(random.State(), list, block);
+      TTradeListOutcomes outcomes(random.State(), list, block, GetParam());
       std::int32_t start = 0;
       std::int64_t inRun = 0;
       for (std::size_t round = 0; round < 60; ++round) {
@@ -90,13 +112,13 @@ TEST(TradeListOutcomes, EqualTheBoundedDrawsAndBlocksOfTradeRandom) {
   }
 }
 
-TEST(TradeListOutcomes, RemainderByMultiplicationEqualsTheSignedRemainder) {
+TEST_P(TradeListOutcomesKernel, RemainderByMultiplicationEqualsTheSignedRemainder) {
   // Sizes that are powers of two, just beside them, and neither.
   for (const std::int32_t size : {1, 2, 3, 10, 99, 100, 1000, 4097, 1 << 16, 65537, 3000017}) {
     const TTradeList list = Numbered(size);
     TTradeRandom random;
     random.Seed(42);
-    TTradeListOutcomes outcomes(random.State(), list, 1);
+    TTradeListOutcomes outcomes(random.State(), list, 1, GetParam());
     for (int round = 0; round < 8; ++round) {
       const std::int64_t* amounts = outcomes.Ready(1024);
       for (int t = 0; t < 1024; ++t) ASSERT_EQ(amounts[t], random.Below(size) + 1) << size;
@@ -105,7 +127,7 @@ TEST(TradeListOutcomes, RemainderByMultiplicationEqualsTheSignedRemainder) {
   }
 }
 
-TEST(TradeListOutcomes, GoOnFromTheDrawAfterThoseSkipped) {
+TEST_P(TradeListOutcomesKernel, GoOnFromTheDrawAfterThoseSkipped) {
   // Runs played side by side take their draws elsewhere and skip them here:
   // none, fewer than those held, exactly those held, past them, and many
   // refills' worth; then the next run starts a block of its own.
@@ -113,7 +135,7 @@ TEST(TradeListOutcomes, GoOnFromTheDrawAfterThoseSkipped) {
   for (const std::int32_t block : {1, 3}) {
     TTradeRandom random;
     random.Seed(99);
-    TTradeListOutcomes outcomes(random.State(), list, block);
+    TTradeListOutcomes outcomes(random.State(), list, block, GetParam());
     std::int32_t inRun = 0;
     std::int32_t start = 0;
     for (const std::uint64_t skip : {0U, 5U, 1U, 4090U, 4096U, 100000U, 3U}) {

@@ -4,7 +4,8 @@
 #include <array>
 #include <stdexcept>
 
-#include "statistics/Percentile.h"
+#include "statistics/BandSelector.h"
+#include "statistics/PrefaultedMemory.h"
 
 namespace quorvan {
 namespace {
@@ -32,7 +33,11 @@ TEquityFanRecorder::TEquityFanRecorder(const TSimulationParams& params, std::int
   const std::int64_t fitting = rowSize_ == 0 ? params.NumRuns : balanceBudget / static_cast<std::int64_t>(rowSize_);
   fanRuns_ = static_cast<std::int32_t>(
       std::clamp<std::int64_t>(std::min<std::int64_t>(fitting, maxRuns), 0, std::max(params.NumRuns, 0)));
-  balances_ = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(fanRuns_) * rowSize_);
+  const std::size_t kept = static_cast<std::size_t>(fanRuns_) * rowSize_;
+  balances_ = std::make_unique_for_overwrite<double[]>(kept);
+  // Every balance kept is written as the runs are played, column by column
+  // across the runs: mapped in one call instead of a fault for every 4 KB.
+  Prefault(balances_.get(), kept * sizeof(double));
 }
 
 std::int64_t TEquityFanRecorder::ColumnOf(std::int32_t trade) const {
@@ -78,8 +83,10 @@ std::vector<TEquityBand> TEquityFanRecorder::Bands() const {
   std::vector<TEquityBand> bands;
   bands.reserve(tradeNumbers_.size() + 1);
   bands.push_back({0, deposit_, deposit_, deposit_, deposit_, deposit_});
-  const auto bandOf = [](std::int32_t trade, std::span<const double> balances) {
-    const std::vector<double> p = NearestRankValues(balances, std::span<const int>(kBandPercents));
+  TBandSelector selector;
+  const auto bandOf = [&selector](std::int32_t trade, std::span<const double> balances) {
+    std::array<double, kBandPercents.size()> p{};
+    selector.Select(balances, kBandPercents, p);
     return TEquityBand{trade, p[0], p[1], p[2], p[3], p[4]};
   };
   for (std::size_t column = 0; column < rowSize_; ++column) {

@@ -105,8 +105,8 @@ private:
   std::size_t rowSize_ = 0;
   std::int32_t fanRuns_ = 0;
   // Column by column, so that the balances after one trade number lie side
-  // by side for its percentiles. Not initialised: the pages are touched as
-  // the runs are played.
+  // by side for its percentiles. Not initialised, but mapped up front: each
+  // is written as the runs are played.
   std::unique_ptr<double[]> balances_;
 };
 

@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@
 
 #include "cli/RunFiles.h"
 #include "simulation/RuinSimulator.h"
+#include "statistics/EquityFan.h"
 #include "statistics/Percentile.h"
 #include "statistics/RuinCurve.h"
 #include "statistics/RunColumns.h"
@@ -121,6 +124,58 @@ void BM_RuinCurveCsv(benchmark::State& state) {
   std::filesystem::remove(file);
 }
 
+// The report's fan as quorvan-sim --report keeps it: ten thousand runs of
+// 350 trades, 35% wins.
+const TEquityFanRecorder& Fan(TSizingMode mode) {
+  static std::map<TSizingMode, std::unique_ptr<TEquityFanRecorder>> fans;
+  if (const auto found = fans.find(mode); found != fans.end()) return *found->second;
+  TSimulationParams params;
+  params.PercWins = 35;
+  params.NumTrades = 350;
+  params.NumRuns = TEquityFanRecorder::kMaxRuns;
+  const TFixedSeedClock clock(1700000000U);
+  TQuietHost host(mode);
+  TTradeRandom random;
+  auto fan = std::make_unique<TEquityFanRecorder>(params);
+  (void)TRuinSimulator(clock).Run(params, host, random, *fan);
+  return *fans.emplace(mode, std::move(fan)).first->second;
+}
+
+// The five percentiles at each of the fan's 351 trade numbers.
+void BM_FanBands(benchmark::State& state) {
+  const TEquityFanRecorder& fan = Fan(static_cast<TSizingMode>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(fan.Bands());
+  state.SetItemsProcessed(state.iterations() * fan.FanRuns() * static_cast<std::int64_t>(fan.TradeNumbers().size()));
+}
+
+// The same percentiles by the general selection, one trade number at a
+// time, as the fan took them before: the yardstick for BM_FanBands.
+void BM_FanBandsByGeneralSelection(benchmark::State& state) {
+  const TEquityFanRecorder& fan = Fan(static_cast<TSizingMode>(state.range(0)));
+  const std::vector<TEquityPath> paths = fan.Paths(fan.FanRuns());
+  std::vector<std::vector<double>> columns(fan.TradeNumbers().size());
+  for (const TEquityPath& path : paths) {
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+      columns[column].push_back(path.Points[std::min(column, path.Points.size() - 1)].Balance);
+    }
+  }
+  const std::vector<int> percents = {5, 25, 50, 75, 95};
+  for (auto _ : state) {
+    for (const std::vector<double>& column : columns) {
+      benchmark::DoNotOptimize(NearestRankValues(std::span<const double>(column), std::span<const int>(percents)));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * fan.FanRuns() * static_cast<std::int64_t>(columns.size()));
+}
+
+void Modes(benchmark::internal::Benchmark* b) {
+  b->ArgName("sizing")
+      ->Arg(static_cast<int>(TSizingMode::smNone))
+      ->Arg(static_cast<int>(TSizingMode::smSimple))
+      ->Arg(static_cast<int>(TSizingMode::smAutomatic))
+      ->Unit(benchmark::kMillisecond);
+}
+
 void Runs(benchmark::internal::Benchmark* b) {
   b->ArgName("runs")->Arg(1000000)->Arg(1000)->Unit(benchmark::kMillisecond);
 }
@@ -131,6 +186,8 @@ BENCHMARK(BM_PercentileSelection)->Apply(Runs);
 BENCHMARK(BM_RunsCsv)->Apply(Runs);
 BENCHMARK(BM_RunsCsvSimple)->Apply(Runs);
 BENCHMARK(BM_RuinCurveCsv)->Apply(Runs);
+BENCHMARK(BM_FanBands)->Apply(Modes);
+BENCHMARK(BM_FanBandsByGeneralSelection)->Apply(Modes);
 
 }  // namespace
 }  // namespace quorvan

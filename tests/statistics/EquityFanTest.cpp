@@ -71,6 +71,11 @@ TEST(EquityFan, BandsAreThePercentilesOfTheKeptRunsAtEachTradeNumber) {
        "stopped: the runs carried out"},
       {TSizingMode::smSimple, 25000, 100, TEquityFanRecorder::kBalanceBudget, TEquityFanRecorder::kMaxRuns, -1,
        "every third trade number kept"},
+      {TSizingMode::smNone, 120, 6000, TEquityFanRecorder::kBalanceBudget, TEquityFanRecorder::kMaxRuns, -1,
+       "many runs tied on the one-lot lattice, selected by their bits"},
+      {TSizingMode::smAutomatic, 150, 1000, TEquityFanRecorder::kBalanceBudget, TEquityFanRecorder::kMaxRuns, -1,
+       "balances that seldom repeat, many runs ruined early"},
+      {TSizingMode::smNone, 50, 1, TEquityFanRecorder::kBalanceBudget, TEquityFanRecorder::kMaxRuns, -1, "one run"},
   };
   for (const TFanCase& c : cases) {
     SCOPED_TRACE(c.Why);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "exact/FlushDenormals.h"
+#include "exact/WholeDivision.h"
 #include "exact/WorkLowerBound.h"
 #include "simulation/ExtendedArithmetic.h"
 
@@ -13,12 +14,6 @@ namespace quorvan {
 namespace {
 
 constexpr std::int64_t kNoLimit = std::int64_t{1} << 62;
-
-// floor(a / b) for b > 0.
-std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return q * b > a ? q - 1 : q;
-}
 
 // The largest drop in ticks below `reference` that does not ruin: drops are
 // whole numbers and the engine's test is drop > fl(fl(MaxDrawdown ×

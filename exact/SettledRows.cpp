@@ -2,17 +2,9 @@
 
 #include <algorithm>
 
+#include "exact/WholeDivision.h"
+
 namespace quorvan {
-namespace {
-
-std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return q * b > a ? q - 1 : q;
-}
-
-std::int64_t CeilDivide(std::int64_t a, std::int64_t b) { return -FloorDivide(-a, b); }
-
-}  // namespace
 
 TSettledRows::TSettledRows(std::int64_t spread, std::int64_t fall, std::int64_t zoneDrop, std::int64_t peaks)
     : spread_(spread), fall_(fall), zoneDrop_(zoneDrop), zoneCells_(spread > 0 ? zoneDrop / spread : 0),

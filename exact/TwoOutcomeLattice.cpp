@@ -1,5 +1,6 @@
 #include "exact/TwoOutcomeLattice.h"
 
+#include "exact/WholeDivision.h"
 #include "simulation/TargetFeatures.h"
 
 #if QUORVAN_USE_AVX512
@@ -10,16 +11,6 @@
 #include <cstdint>
 
 namespace quorvan {
-namespace {
-
-std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return q * b > a ? q - 1 : q;
-}
-
-std::int64_t CeilDivide(std::int64_t a, std::int64_t b) { return -FloorDivide(-a, b); }
-
-}  // namespace
 
 TTwoOutcomeLattice::TTwoOutcomeLattice(std::int64_t high, std::int64_t low, std::int64_t gcd, std::int64_t peaks,
                                        const TSafeDropAt& safeDrop, std::int64_t zoneDrop, TInstructionSet rowsBy,

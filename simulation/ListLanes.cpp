@@ -215,6 +215,38 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Wrapped(__m256i a,
   return _mm256_add_epi64(less, _mm256_and_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), less), size));
 }
 
+// The list draws' constants in AVX2 lanes: the generator's step multiplier
+// in 32-bit halves, its increment, and the remainder by the list's length.
+struct TAvx2ListDraws {
+  __m256i MultiplierLow;
+  __m256i MultiplierHigh;
+  __m256i One;
+  __m256i DrawBits;
+  __m256i Reciprocal;
+  __m256i Size;
+};
+
+__attribute__((target("avx2"), always_inline)) inline TAvx2ListDraws Avx2ListDraws(const TListConstants& c) {
+  return {_mm256_set1_epi64x(static_cast<long long>(TTradeRandom::kStepMultiplier & 0xFFFFFFFFU)),
+          _mm256_set1_epi64x(static_cast<long long>(TTradeRandom::kStepMultiplier >> 32U)),
+          _mm256_set1_epi64x(1),
+          _mm256_set1_epi64x(static_cast<long long>(kDrawBits)),
+          _mm256_set1_epi64x(static_cast<long long>(c.Remainder.Reciprocal)),
+          _mm256_set1_epi64x(static_cast<long long>(c.Remainder.Size))};
+}
+
+// Steps each lane's generator once and gives the entry its draw picks.
+__attribute__((target("avx2"), always_inline)) inline __m256i NextEntryAvx2(__m256i& draw, const TAvx2ListDraws& d) {
+  const __m256i high = _mm256_srli_epi64(draw, 32);
+  const __m256i cross =
+      _mm256_add_epi64(_mm256_mul_epu32(high, d.MultiplierLow), _mm256_mul_epu32(draw, d.MultiplierHigh));
+  draw =
+      _mm256_add_epi64(_mm256_add_epi64(_mm256_mul_epu32(draw, d.MultiplierLow), _mm256_slli_epi64(cross, 32)), d.One);
+  const __m256i x = _mm256_and_si256(_mm256_srli_epi64(draw, 32), d.DrawBits);
+  const __m256i quotient = _mm256_srli_epi64(_mm256_mul_epu32(x, d.Reciprocal), 32);
+  return Wrapped(_mm256_sub_epi64(x, _mm256_mul_epu32(quotient, d.Size)), d.Size);
+}
+
 // A whole number x with |x| < 2^51 as a double: the bits of 1.5 × 2^52 plus x
 // are the double 1.5 × 2^52 + x (its last bit is worth one, and the
 // mantissa 2^51 + x stays within [0, 2^52)), less 1.5 × 2^52 exactly.
@@ -257,25 +289,15 @@ __attribute__((target("avx2"))) unsigned PlayBlockAvx2(TListLaneState& l, const 
       _mm256_store_si256(at(l.StartLongest, r), longest[r]);
     }
   }
-  const __m256i multiplierLow = _mm256_set1_epi64x(static_cast<long long>(TTradeRandom::kStepMultiplier & 0xFFFFFFFFU));
-  const __m256i multiplierHigh = _mm256_set1_epi64x(static_cast<long long>(TTradeRandom::kStepMultiplier >> 32U));
-  const __m256i one = _mm256_set1_epi64x(1);
-  const __m256i drawBits = _mm256_set1_epi64x(static_cast<long long>(kDrawBits));
-  const __m256i reciprocal = _mm256_set1_epi64x(static_cast<long long>(c.Remainder.Reciprocal));
-  const __m256i size = _mm256_set1_epi64x(static_cast<long long>(c.Remainder.Size));
+  const TAvx2ListDraws draws = Avx2ListDraws(c);
+  const __m256i one = draws.One;
+  const __m256i size = draws.Size;
   TBlockEntries block;
   for (std::int32_t t = 0; t < count; ++t) {
     if (place == 0) {
 #pragma GCC unroll 4
       for (std::size_t r = 0; r < kRegisters; ++r) {
-        const __m256i high = _mm256_srli_epi64(draw[r], 32);
-        const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(high, multiplierLow),
-                                               _mm256_mul_epu32(draw[r], multiplierHigh));
-        draw[r] = _mm256_add_epi64(
-            _mm256_add_epi64(_mm256_mul_epu32(draw[r], multiplierLow), _mm256_slli_epi64(cross, 32)), one);
-        const __m256i x = _mm256_and_si256(_mm256_srli_epi64(draw[r], 32), drawBits);
-        const __m256i quotient = _mm256_srli_epi64(_mm256_mul_epu32(x, reciprocal), 32);
-        entry[r] = Wrapped(_mm256_sub_epi64(x, _mm256_mul_epu32(quotient, size)), size);
+        entry[r] = NextEntryAvx2(draw[r], draws);
       }
     } else {
 #pragma GCC unroll 4
@@ -397,25 +419,15 @@ __attribute__((target("avx2,fma"))) unsigned PlayLotsBlockAvx2(TListLaneState& l
       _mm256_store_si256(at(l.StartLongest, r), longest[r]);
     }
   }
-  const __m256i multiplierLow = _mm256_set1_epi64x(static_cast<long long>(TTradeRandom::kStepMultiplier & 0xFFFFFFFFU));
-  const __m256i multiplierHigh = _mm256_set1_epi64x(static_cast<long long>(TTradeRandom::kStepMultiplier >> 32U));
-  const __m256i one = _mm256_set1_epi64x(1);
-  const __m256i drawBits = _mm256_set1_epi64x(static_cast<long long>(kDrawBits));
-  const __m256i reciprocal = _mm256_set1_epi64x(static_cast<long long>(c.Remainder.Reciprocal));
-  const __m256i size = _mm256_set1_epi64x(static_cast<long long>(c.Remainder.Size));
+  const TAvx2ListDraws draws = Avx2ListDraws(c);
+  const __m256i one = draws.One;
+  const __m256i size = draws.Size;
   TBlockEntries block;
   for (std::int32_t t = 0; t < count; ++t) {
     if (place == 0) {
 #pragma GCC unroll 4
       for (std::size_t r = 0; r < kRegisters; ++r) {
-        const __m256i high = _mm256_srli_epi64(draw[r], 32);
-        const __m256i cross =
-            _mm256_add_epi64(_mm256_mul_epu32(high, multiplierLow), _mm256_mul_epu32(draw[r], multiplierHigh));
-        draw[r] = _mm256_add_epi64(
-            _mm256_add_epi64(_mm256_mul_epu32(draw[r], multiplierLow), _mm256_slli_epi64(cross, 32)), one);
-        const __m256i x = _mm256_and_si256(_mm256_srli_epi64(draw[r], 32), drawBits);
-        const __m256i quotient = _mm256_srli_epi64(_mm256_mul_epu32(x, reciprocal), 32);
-        entry[r] = Wrapped(_mm256_sub_epi64(x, _mm256_mul_epu32(quotient, size)), size);
+        entry[r] = NextEntryAvx2(draw[r], draws);
       }
     } else {
 #pragma GCC unroll 4
